@@ -1,0 +1,58 @@
+#pragma once
+// eMemory: all ROM and RAM of the machine as twelve 16 KiB pages in one store, and the map
+// of the processor's four 16 KiB slots onto them. The map is kept as resolved pointers, so
+// an access is a shift, a mask and one pointer lookup. Slot 0 is never writable, whatever
+// page it shows; slots 1 to 3 write where they read. SetPage changes only the map: which
+// ROM the machine considers paged in is the ROM device's business (eRom).
+
+#include "machine/Types.h"
+
+enum ePage
+{
+	ROM_128 = 0,
+	ROM_48 = 1,
+	ROM_SERVICE = 2,
+	ROM_TRDOS = 3,
+	RAM_0 = 4, // RAM page n is page RAM_0 + n
+	RAM_5 = RAM_0 + 5,
+	RAM_7 = RAM_0 + 7,
+	PAGE_COUNT = 12
+};
+
+class eMemory
+{
+public:
+	static constexpr int PAGE_SIZE = 16384;
+	static constexpr int SLOT_COUNT = 4;
+
+	eMemory();
+	virtual ~eMemory();
+	eMemory(const eMemory&) = delete;
+	eMemory& operator=(const eMemory&) = delete;
+
+	void SetPage(int slot, int page);
+	// The page whose start the slot shows, or -1.
+	int Page(int slot) const;
+
+	byte ReadByte(word address) const { return read[address >> 14][address & 0x3FFF]; }
+	void WriteByte(word address, byte value)
+	{
+		if(byte* w = write[address >> 14])
+			w[address & 0x3FFF] = value;
+	}
+	byte* PagePtr(int page) { return store + page * PAGE_SIZE; }
+	const byte* PagePtr(int page) const { return store + page * PAGE_SIZE; }
+
+	// The resolved slot pointers, for the processor's inline access paths.
+	byte* const* ReadSlots() const { return read; }
+	byte* const* WriteSlots() const { return write; }
+
+	// Test rigs that need RAM under 0000-3FFF (CP/M programs) map a page there writable;
+	// nothing in the emulated machine can do this.
+	void MapWritableForTest(int slot, int page);
+
+private:
+	byte* read[SLOT_COUNT];
+	byte* write[SLOT_COUNT];
+	byte* store;
+};

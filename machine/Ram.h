@@ -1,0 +1,24 @@
+#pragma once
+// eRam: the RAM half of the 128K paging. Slots 1 and 2 always show RAM pages 5 and 2;
+// port 7FFD bits 0-2 choose the RAM page in slot 3. Bits 5-7 are ignored: there is no
+// paging lock. In 48K mode port 7FFD is not decoded.
+
+#include "machine/Device.h"
+#include "machine/Memory.h"
+
+class eRam : public eDevice
+{
+public:
+	explicit eRam(eMemory* memory) : memory(memory) {}
+
+	void Reset() override;
+	bool DecodeWrite(word port) const override;
+	void PortWrite(word port, byte value, int tact) override;
+	dword PortAccess() const override { return PORT_WRITE; }
+
+	void Mode48k(bool on) { mode48 = on; }
+
+private:
+	eMemory* memory;
+	bool mode48 = false;
+};

@@ -1,0 +1,59 @@
+#include "machine/Rom.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ui/Io.h"
+
+namespace
+{
+struct eRomImage
+{
+	int page;
+	const char* file;
+	const char* lost; // what will not work without it
+};
+const eRomImage rom_images[] = {
+	{ROM_128, "res/rom/sos128.rom", "the 128K editor and 128 BASIC will not work"},
+	{ROM_48, "res/rom/sos48.rom", "48K BASIC and tape loading will not work"},
+	{ROM_SERVICE, "res/rom/service.rom", "a 128K reset will not reach any system"},
+	{ROM_TRDOS, "res/rom/dos513f.rom", "the Beta Disk interface (TR-DOS) will not work"},
+};
+} // namespace
+
+bool eRom::LoadImage(int p, const char* file)
+{
+	byte* dst = memory->PagePtr(p);
+	size_t got = 0;
+	if(FILE* f = std::fopen(xIo::ResourcePath(file), "rb"))
+	{
+		got = std::fread(dst, 1, eMemory::PAGE_SIZE, f);
+		std::fclose(f);
+	}
+	std::memset(dst + got, 0xFF, eMemory::PAGE_SIZE - got);
+	return got == eMemory::PAGE_SIZE;
+}
+
+void eRom::Init()
+{
+	for(const eRomImage& image : rom_images)
+	{
+		if(!LoadImage(image.page, image.file))
+			std::fprintf(stderr, "%s is missing or shorter than 16384 bytes: %s\n", image.file, image.lost);
+	}
+}
+
+void eRom::Reset()
+{
+	SelectPage(mode48 ? ROM_48 : ROM_SERVICE);
+}
+
+bool eRom::DecodeWrite(word port) const
+{
+	return !mode48 && IsPort7FFD(port);
+}
+
+void eRom::PortWrite(word /*port*/, byte value, int /*tact*/)
+{
+	SelectPage((page & ~1) | ((value >> 4) & 1));
+}

@@ -1,0 +1,60 @@
+#pragma once
+// eRom: the ROM half of the 128K paging. It loads the four ROM images at Init and keeps the
+// machine's notion of which ROM is paged in (`page`), which only its own Reset and PortWrite
+// and the TR-DOS switch change. Port 7FFD bit 4 chooses within a pair: 128K editor / 48K
+// BASIC while the page is 0 or 1, service / TR-DOS while it is 2 or 3.
+//
+// The TR-DOS switch is the Beta Disk interface's address decoder: executing in 3D00-3DFF
+// with the 48K BASIC ROM in pages TR-DOS in, executing at or above 4000 pages 48K BASIC
+// back. The processor calls TrDosSwitch before every instruction fetch.
+//
+// In 48K mode port 7FFD is not decoded and a reset selects the 48K BASIC ROM.
+
+#include "machine/Device.h"
+#include "machine/Memory.h"
+
+class eRom : public eDevice
+{
+public:
+	explicit eRom(eMemory* memory) : memory(memory) {}
+
+	void Init() override;
+	void Reset() override;
+	bool DecodeWrite(word port) const override;
+	void PortWrite(word port, byte value, int tact) override;
+	dword PortAccess() const override { return PORT_WRITE; }
+
+	void TrDosSwitch(word pc)
+	{
+		if(page == ROM_48 && (pc >> 8) == 0x3D)
+			SelectPage(ROM_TRDOS);
+		else if(page == ROM_TRDOS && pc >= 0x4000)
+			SelectPage(ROM_48);
+	}
+
+	int Page() const { return page; }
+	void Mode48k(bool on) { mode48 = on; }
+	bool Mode48k() const { return mode48; }
+
+	// Loads one ROM image into a page. A missing or short file leaves the rest of the page
+	// filled with 0xFF and says on standard error what will not work. Returns whether the
+	// whole image was read.
+	bool LoadImage(int page, const char* file);
+
+private:
+	void SelectPage(int p)
+	{
+		page = p;
+		memory->SetPage(0, p);
+	}
+
+	eMemory* memory;
+	int page = ROM_SERVICE;
+	bool mode48 = false;
+};
+
+// Port 7FFD as the 128K machine decodes it: A15 = 0 and A1 = 0, all other lines ignored.
+inline bool IsPort7FFD(word port)
+{
+	return !(port & 0x8002);
+}
