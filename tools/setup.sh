@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# One-step set-up for a fresh Debian machine, then run the emulator or the test suite.
+#
+#   tools/setup.sh run     install what is missing, build, provision res/, start the emulator
+#   tools/setup.sh test    the same set-up, then the whole test suite (normal and sanitizer builds)
+#   tools/setup.sh build   the set-up and the normal build only
+#
+# Idempotent: packages already installed, ROM images already in res/rom/ and up-to-date
+# builds are left alone. ROM images come from $ZORVEXA_ROM_DIR when set (the test command
+# sets it to ../shared/testdata/roms when that folder exists), otherwise from Debian's
+# opense-basic package, an open replacement firmware. There is no open TR-DOS image.
+set -euo pipefail
+
+mode=${1:-run}
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+packages=(
+	cmake ninja-build g++ pkg-config
+	libsdl1.2-dev zlib1g-dev libminizip-dev libpng-dev libtinyxml-dev
+	googletest libgtest-dev libbenchmark-dev
+	pasmo opense-basic
+	xvfb xdotool
+)
+
+as_root() {
+	if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing_packages() {
+	local missing=()
+	for p in "${packages[@]}"; do
+		dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+	done
+	[ ${#missing[@]} -eq 0 ] && return 0
+	echo "setup: installing ${missing[*]}"
+	as_root apt-get update -qq
+	as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# provision_rom NAME OPEN_FALLBACK: fills res/rom/NAME when it is missing.
+provision_rom() {
+	local name=$1 fallback=$2 target="res/rom/$1"
+	[ -s "$target" ] && return 0
+	mkdir -p res/rom
+	if [ -n "${ZORVEXA_ROM_DIR:-}" ] && [ -s "$ZORVEXA_ROM_DIR/$name" ]; then
+		cp "$ZORVEXA_ROM_DIR/$name" "$target"
+	elif [ -n "$fallback" ] && [ -s "/usr/share/spectrum-roms/$fallback" ]; then
+		cp "/usr/share/spectrum-roms/$fallback" "$target"
+	else
+		echo "setup: no $name available: $3" >&2
+	fi
+}
+
+provision_roms() {
+	provision_rom sos128.rom opense-stub.rom "the 128K editor will not work"
+	provision_rom sos48.rom opense.rom "48K BASIC will not work"
+	provision_rom dos513f.rom "" "there is no open TR-DOS image; the disk interface will not work"
+}
+
+# build DIR [cmake options...]
+build() {
+	local dir=$1; shift
+	if [ ! -f "$dir/build.ninja" ]; then
+		cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+	fi
+	local log
+	log=$(mktemp)
+	if ! ninja -C "$dir" >"$log" 2>&1; then
+		cat "$log"
+		rm -f "$log"
+		return 1
+	fi
+	rm -f "$log"
+}
+
+install_missing_packages
+if [ "$mode" = test ] && [ -z "${ZORVEXA_ROM_DIR:-}" ] && [ -d ../shared/testdata/roms ]; then
+	export ZORVEXA_ROM_DIR=$(cd ../shared/testdata/roms && pwd)
+fi
+provision_roms
+
+case "$mode" in
+run)
+	build build -DCMAKE_BUILD_TYPE=Release
+	exec ./build/zorvexa
+	;;
+build)
+	build build -DCMAKE_BUILD_TYPE=Release
+	;;
+test)
+	build build -DCMAKE_BUILD_TYPE=Release
+	build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEXA_SANITIZE=ON -DZORVEXA_BENCH=OFF
+	jobs=$(nproc)
+	echo "== tests: release build"
+	(cd build && ctest --output-on-failure -j "$jobs")
+	echo "== tests: sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+	(cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE slow)
+	;;
+*)
+	echo "usage: tools/setup.sh run|test|build" >&2
+	exit 2
+	;;
+esac
