@@ -1,0 +1,265 @@
+#include "sound/Ay.h"
+
+#include <array>
+
+namespace
+{
+constexpr dword ALL = ~dword(0);
+
+constexpr dword Mask(bool on)
+{
+	return on ? ALL : 0;
+}
+
+// Bits kept of a value written to each register.
+constexpr byte VALUE_MASK[16] = {
+	0xFF, 0x0F, 0xFF, 0x0F, 0xFF, 0x0F, 0x1F, 0xFF, 0x1F, 0x1F, 0x1F, 0xFF, 0xFF, 0x0F, 0xFF, 0xFF};
+
+// What the envelope does when a step leaves 0..31, by shape (register 13).
+enum eEnvelopeEnd : byte
+{
+	ENV_SILENT, // stay at 0
+	ENV_REPEAT, // sawtooth: start the same ramp again
+	ENV_TURN,	// triangle: ramp back, holding the end value one more step
+	ENV_FULL	// stay at 31
+};
+// From the shape bits: without CONTINUE (bit 3) the envelope falls silent after one ramp;
+// with HOLD (bit 0) it stays where the ramp ended, flipped by ALTERNATE (bit 1), so it ends at
+// 31 when exactly one of ATTACK (bit 2) and ALTERNATE is set; otherwise ALTERNATE turns it
+// round and its absence restarts the ramp.
+constexpr eEnvelopeEnd EnvelopeEnd(int shape)
+{
+	const bool hold = shape & 1, alternate = shape & 2, attack = shape & 4, cont = shape & 8;
+	if(!cont)
+		return ENV_SILENT;
+	if(hold)
+		return attack != alternate ? ENV_FULL : ENV_SILENT;
+	return alternate ? ENV_TURN : ENV_REPEAT;
+}
+constexpr std::array<eEnvelopeEnd, 16> MakeEnvelopeEnds()
+{
+	std::array<eEnvelopeEnd, 16> t {};
+	for(int shape = 0; shape < 16; ++shape)
+		t[shape] = EnvelopeEnd(shape);
+	return t;
+}
+constexpr std::array<eEnvelopeEnd, 16> ENVELOPE_END = MakeEnvelopeEnds();
+} // namespace
+
+eAY::eAY()
+{
+	SetTimings(chip_tick_rate, DEFAULT_SAMPLE_RATE);
+	SetVolumes(MASTER_VOLUME, &SNDR_VOL_AY, &SNDR_PAN_ABC);
+	ResetRegisters();
+}
+
+void eAY::Reset()
+{
+	ResetRegisters();
+}
+
+// Registers 0-13 are cleared; then every register is written with a different value and back,
+// so that each one's effect is applied again although its value ends up unchanged. The
+// envelope restarts. Counters, outputs and the noise register run on.
+void eAY::ResetRegisters()
+{
+	for(int r = 0; r < 14; ++r)
+		regs[r] = 0;
+	for(int r = 0; r < REGS; ++r)
+	{
+		active_reg = byte(r);
+		const byte value = regs[r];
+		WriteRegister(value ^ 1, 0);
+		WriteRegister(value, 0);
+	}
+}
+
+void eAY::PortRead(word /*port*/, byte* value, int /*tact*/)
+{
+	*value = active_reg < REGS ? regs[active_reg] : 0xFF;
+}
+
+void eAY::PortWrite(word port, byte value, int tact)
+{
+	if(IsSelectPort(port))
+		Select(value);
+	if(IsDataPort(port))
+		WriteRegister(value, dword(tact));
+}
+
+void eAY::WriteRegister(byte value, dword tact)
+{
+	const int r = active_reg;
+	if(r >= REGS)
+		return;
+	value &= VALUE_MASK[r];
+	// Writing the envelope shape always restarts the envelope, even with the same value.
+	if(r != 13 && value == regs[r])
+		return;
+	regs[r] = value;
+	// The chip runs up to the write with the new value already stored, so that an envelope
+	// cycle ending on the way is judged by the new shape.
+	if(tact)
+		RunTo(tact * tick_mult / 16384);
+	ApplyRegister(r);
+}
+
+void eAY::ApplyRegister(int r)
+{
+	remix = true;
+	switch(r)
+	{
+	case 0:
+	case 1:
+	case 2:
+	case 3:
+	case 4:
+	case 5:
+	{
+		const int k = r / 2;
+		tone_period[k] = regs[2 * k] + 256u * regs[2 * k + 1];
+		break;
+	}
+	case 6:
+		noise_period = 2u * regs[6];
+		break;
+	case 7:
+		for(int k = 0; k < 3; ++k)
+		{
+			tone_off[k] = Mask(regs[7] & (1 << k));
+			noise_off[k] = Mask(regs[7] & (8 << k));
+		}
+		break;
+	case 8:
+	case 9:
+	case 10:
+	{
+		const int k = r - 8;
+		const bool envelope = regs[r] & 0x10;
+		env_use[k] = Mask(envelope);
+		fixed_vol[k] = envelope ? 0 : 2u * (regs[r] & 0x0F) + 1;
+		break;
+	}
+	case 11:
+	case 12:
+		env_period = regs[11] + 256u * regs[12];
+		break;
+	case 13:
+		env_count = 0;
+		if(regs[13] & 4)
+		{
+			env = 0;
+			env_step = 1;
+		}
+		else
+		{
+			env = 31;
+			env_step = -1;
+		}
+		break;
+	default: // 14, 15: the I/O ports, no sound
+		break;
+	}
+}
+
+void eAY::FrameEnd(dword tacts)
+{
+	const std::uint64_t end = (total_tacts + tacts) * chip_tick_rate / system_clock;
+	RunTo(dword(end - chip_ticks_base));
+	eDeviceSound::FrameEnd(tick);
+	total_tacts += tacts;
+	chip_ticks_base += tick;
+	tick = 0;
+}
+
+void eAY::SetVolumes(unsigned amplitude, const SNDCHIP_VOLTAB* volumes, const SNDCHIP_PANTAB* panning)
+{
+	// 65535 (full volume) x 300 (the panning percentages of the three channels of one side
+	// sum to at most 300, so a full mix reaches the amplitude).
+	constexpr std::uint64_t SCALE = 65535ull * 300;
+	for(int i = 0; i < SIDES; ++i)
+	{
+		for(int j = 0; j < LEVELS; ++j)
+			vols[i][j] = int(std::uint64_t(volumes->v[j]) * panning->raw[i] * amplitude / SCALE);
+	}
+	remix = true;
+}
+
+// A counter that reaches its period restarts, so periods 0 and 1 both fire every tick. The
+// mix is a function of the generator outputs, the registers and `vols`; on a tick where none
+// of them changed it would repeat the last mix, so it is skipped.
+void eAY::RunTo(dword n)
+{
+	while(tick < n)
+	{
+		++tick;
+		bool changed = remix;
+		for(int k = 0; k < 3; ++k)
+		{
+			if(++tone_count[k] >= tone_period[k])
+			{
+				tone_count[k] = 0;
+				tone_out[k] = ~tone_out[k];
+				changed = true;
+			}
+		}
+		if(++noise_count >= noise_period)
+		{
+			StepNoise();
+			changed = true;
+		}
+		if(++env_count >= env_period)
+		{
+			StepEnvelope();
+			changed = true;
+		}
+		if(changed)
+			Mix();
+	}
+}
+
+// A 17-bit shift register with inverted feedback from bits 16 and 13 (x^17 + x^14 + 1): it runs
+// through every 17-bit state but all ones. The output is the bit shifted into position 16.
+void eAY::StepNoise()
+{
+	noise_count = 0;
+	const dword feedback = ((noise_shift >> 16) ^ (noise_shift >> 13)) & 1;
+	noise_shift = (2 * noise_shift + 1) ^ feedback;
+	noise_out = Mask(noise_shift & 0x10000);
+}
+
+void eAY::StepEnvelope()
+{
+	env_count = 0;
+	env += env_step;
+	if(env >= 0 && env <= 31)
+		return;
+	switch(ENVELOPE_END[regs[13]])
+	{
+	case ENV_SILENT:
+		env = 0;
+		env_step = 0;
+		break;
+	case ENV_REPEAT:
+		env &= 31;
+		break;
+	case ENV_TURN:
+		env_step = -env_step;
+		env += env_step;
+		break;
+	case ENV_FULL:
+		env = 31;
+		env_step = 0;
+		break;
+	}
+}
+
+void eAY::Mix()
+{
+	remix = false;
+	const int a = ChannelIndex(0), b = ChannelIndex(1), c = ChannelIndex(2);
+	const int left = vols[0][a] + vols[2][b] + vols[4][c];
+	const int right = vols[1][a] + vols[3][b] + vols[5][c];
+	if(left != MixLeft() || right != MixRight())
+		ChangeLevel(tick, left, right);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// eAY: the Spectrum 128's three-channel sound chip, an AY-3-8910 or a YM2149F.
+//
+// The processor selects a register through port FFFD, writes it through BFFD and reads the
+// selected register back through FFFD (both with their mirrors: see IsSelectPort and
+// IsDataPort). The chip is simulated tick by tick at one eighth of its 1.7744 MHz clock,
+// 221800 ticks per second. On every tick the three tone counters, the noise shift register and
+// the envelope advance, and the channels are mixed into a stereo level through `vols`, which
+// folds volume curve, panning and master volume into one lookup per channel side. Mixed level
+// changes go to the sound base, whose tacts are chip ticks of the current frame.
+//
+// The chip runs lazily: a register write first brings it up to the write's moment (converted
+// with the rounded slope `tick_mult`), and the frame end runs it to the exact tick that the
+// 64-bit totals of T-states and ticks give, so no rounding accumulates over frames:
+//
+//   ay.FrameStart();
+//   ay.PortWrite(0xFFFD, reg, tact); ay.PortWrite(0xBFFD, value, tact);   // any number
+//   ay.FrameEnd(frame_tacts);                                             // T-states
+//
+// The two chip types differ here in their volume curve (chosen through SetVolumes) and in
+// register selection: the AY keeps four select bits, the YM all eight, and a YM register
+// number above 15 selects nothing.
+
+#include <cstdint>
+
+#include "sound/AyTables.h"
+#include "sound/DeviceSound.h"
+
+class eAY final : public eDeviceSound
+{
+public:
+	enum eChipType
+	{
+		CHIP_AY = 0,
+		CHIP_YM = 1,
+		CHIP_COUNT
+	};
+	static constexpr dword CHIP_TICK_RATE = 221800; // 1.7744 MHz / 8
+	static constexpr dword SYSTEM_CLOCK = 3500000;	// processor T-states per second
+	static constexpr unsigned MASTER_VOLUME = 0x7FFF;
+
+	eAY();
+
+	void Reset() override;
+	void FrameEnd(dword tacts) override;
+	bool DecodeRead(word port) const override { return IsSelectPort(port); }
+	bool DecodeWrite(word port) const override { return !(port & 2) && (IsSelectPort(port) || IsDataPort(port)); }
+	void PortRead(word port, byte* value, int tact) override;
+	void PortWrite(word port, byte value, int tact) override;
+	dword PortAccess() const override { return PORT_READ | PORT_WRITE; }
+
+	// Folds volume curve, panning and master volume into the per-index levels; effective from
+	// the next tick on.
+	void SetVolumes(unsigned amplitude, const SNDCHIP_VOLTAB* volumes, const SNDCHIP_PANTAB* panning);
+	void ChipType(eChipType type) { chip_type = type; }
+	eChipType ChipType() const { return eChipType(chip_type); }
+	static const char* ChipName(eChipType type) { return type == CHIP_YM ? "YM2149F" : "AY-3-8910"; }
+
+	// Ticks run since construction.
+	std::uint64_t ChipTicks() const { return chip_ticks_base + tick; }
+	// Envelope level 0..31.
+	int Envelope() const { return env; }
+	// Level of a volume index on a channel side (0 A left, 1 A right, ... 5 C right).
+	int Volume(int side, int index) const { return vols[side][index]; }
+
+	static bool IsSelectPort(word port) { return (port & 0xC0FF) == 0xC0FD; }
+	static bool IsDataPort(word port) { return (port & 0xC000) == 0x8000; }
+
+private:
+	enum
+	{
+		REGS = 16,
+		SIDES = 6,
+		LEVELS = 32
+	};
+
+	void ResetRegisters();
+	void Select(byte value) { active_reg = chip_type == CHIP_YM ? value : byte(value & 0x0F); }
+	void WriteRegister(byte value, dword tact);
+	void ApplyRegister(int r);
+	void RunTo(dword n);
+	void StepNoise();
+	void StepEnvelope();
+	void Mix();
+	int ChannelIndex(int k) const
+	{
+		return int((tone_out[k] | tone_off[k]) & (noise_out | noise_off[k]) & ((dword(env) & env_use[k]) | fixed_vol[k]));
+	}
+
+	dword tick = 0;
+	dword tone_count[3] = {};
+	dword noise_count = 0;
+	dword env_count = 0;
+	int env = 0;
+	int env_step = 0;
+	dword tone_out[3] = {};
+	dword noise_out = 0;
+	dword noise_shift = 0xFFFF;
+	dword tone_off[3] = {};
+	dword noise_off[3] = {};
+	dword env_use[3] = {};
+	dword fixed_vol[3] = {};
+	dword tone_period[3] = {};
+	dword noise_period = 0;
+	dword env_period = 0;
+	dword tick_mult = dword(std::uint64_t(CHIP_TICK_RATE) * 16384 / SYSTEM_CLOCK);
+	byte active_reg = 0;
+	int vols[SIDES][LEVELS] = {};
+	dword chip_type = CHIP_AY;
+	byte regs[REGS] = {};
+	dword chip_tick_rate = CHIP_TICK_RATE;
+	dword system_clock = SYSTEM_CLOCK;
+	std::uint64_t chip_ticks_base = 0;
+	std::uint64_t total_tacts = 0;
+	bool remix = true; // a register or `vols` changed since the last mix
+};

@@ -1,0 +1,90 @@
+#include "sound/DeviceSound.h"
+
+#include "sound/BandlimitedStep.h"
+
+namespace
+{
+constexpr dword SUB_MASK = xSound::SUBSAMPLES - 1;
+
+constexpr dword SampleOf(dword position)
+{
+	return position & ~SUB_MASK;
+}
+constexpr int Phase(dword position)
+{
+	return int(position & SUB_MASK);
+}
+// Weight x level, modulo 2^32 (the same bits a signed product gives when it does not overflow).
+constexpr dword Weighted(int weight, int level)
+{
+	return dword(weight) * dword(level);
+}
+} // namespace
+
+eDeviceSound::eDeviceSound() : write_pos(buffer)
+{
+}
+
+void eDeviceSound::SetTimings(dword clock, dword rate)
+{
+	clock_rate = clock;
+	sample_rate = rate;
+	write_pos = buffer;
+	passed = frame_base = 0;
+}
+
+void eDeviceSound::Update(dword tact, int left, int right)
+{
+	if(left == mix_l && right == mix_r)
+		return;
+	ChangeLevel(tact, left, right);
+}
+
+// The level signal between `passed` and `end` is constant (mix_l, mix_r). Its share of an
+// output sample is the step table's rise across the part of the two-sample window it covers:
+// the window of output sample n spans sub-samples 64(n-1) .. 64(n+1), so a stretch inside
+// sample n feeds both sample n (through the upper half of the table) and sample n + 1 (through
+// the lower half). cur_* collects sample n, next_* sample n + 1.
+void eDeviceSound::Render(dword end)
+{
+	const auto& s = bandlimited_step;
+	const int L = mix_l, R = mix_r;
+	dword p = passed;
+	// A position behind the one reached (a tact from before the last frame end, as a port write
+	// between frames gives) renders nothing: the change takes effect where rendering stands.
+	if(std::int32_t(end - p) < 0)
+		end = p;
+	const int pe = Phase(end), pp = Phase(p);
+	if(SampleOf(end) == SampleOf(p))
+	{
+		cur_l += Weighted(s[64 + pe] - s[64 + pp], L);
+		cur_r += Weighted(s[64 + pe] - s[64 + pp], R);
+		next_l += Weighted(s[pe] - s[pp], L);
+		next_r += Weighted(s[pe] - s[pp], R);
+		passed = end;
+		return;
+	}
+	// Close the current sample with the rest of its upper half.
+	const int c = xSound::STEP_FULL - s[64 + pp];
+	Emit(Weighted(c, L) + cur_l, Weighted(c, R) + cur_r);
+	const int w = xSound::STEP_HALF - s[pp];
+	cur_l = Weighted(w, L) + next_l;
+	cur_r = Weighted(w, R) + next_r;
+	p = SampleOf(p) + xSound::SUBSAMPLES;
+	// Whole samples: half a window from the previous sample, half from their own.
+	const dword half_l = Weighted(xSound::STEP_HALF, L), half_r = Weighted(xSound::STEP_HALF, R);
+	while(SampleOf(end) != p)
+	{
+		Emit(half_l + cur_l, half_r + cur_r);
+		cur_l = half_l;
+		cur_r = half_r;
+		p += xSound::SUBSAMPLES;
+	}
+	// Open the sample in which `end` lies: its share up to `end`, and the next sample's.
+	passed = end;
+	const int d = s[64 + pe] - xSound::STEP_HALF;
+	cur_l += Weighted(d, L);
+	cur_r += Weighted(d, R);
+	next_l = Weighted(s[pe], L);
+	next_r = Weighted(s[pe], R);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// eDeviceSound: the base of every device that makes sound (beeper, AY chip, tape recorder).
+//
+// A sound device samples nothing. Its owner tells it, through Update, the moment (a tact of
+// the current frame, in units of `clock_rate` per second) at which its stereo output level
+// changes, and the base turns that piecewise-constant signal into 44100 Hz stereo samples.
+// Each edge is spread over two output samples by the 128-phase step table, so edges between
+// samples land with sub-sample precision instead of aliasing.
+//
+// Time runs in sub-samples (64 per output sample) from the last SetTimings. A frame's tact 0
+// is where the previous frame ended:
+//
+//   dev.FrameStart();                    // tact 0 of this frame = end of the previous one
+//   dev.Update(tact, left, right);       // any number, at non-decreasing tacts
+//   dev.FrameEnd(frame_tacts);           // renders up to the end of the frame
+//   take AudioDataReady() bytes at AudioData(), then AudioDataUse()
+//
+// A sample is one 32-bit word, left in the low half and right in the high half, which is
+// interleaved signed 16-bit little-endian stereo in memory. Levels are 0..32767, so every
+// sample is a valid signed 16-bit value. The buffer holds 16384 samples; when nobody empties
+// it, it starts again from its beginning. Integer arithmetic only; nothing allocates.
+
+#include "machine/Device.h"
+
+class eDeviceSound : public eDevice
+{
+public:
+	static constexpr int BUFFER_SAMPLES = 16384;
+	static constexpr dword DEFAULT_CLOCK_RATE = 3500000; // processor T-states per second
+	static constexpr dword DEFAULT_SAMPLE_RATE = 44100;
+
+	eDeviceSound();
+
+	void FrameStart() override { frame_base = passed; }
+	void FrameEnd(dword tacts) override { Render(Position(tacts)); }
+	// The output level changes to (left, right) at `tact` of the current frame.
+	virtual void Update(dword tact, int left, int right);
+
+	// Restarts the time base with new rates and empties the buffer; levels are kept.
+	void SetTimings(dword clock_rate, dword sample_rate);
+
+	const void* AudioData() const { return buffer; }
+	// Bytes of samples written since the buffer was last emptied (a multiple of 4).
+	unsigned AudioDataReady() const { return unsigned(write_pos - buffer) * sizeof(dword); }
+	// Empties the buffer; what the caller did not take is dropped.
+	void AudioDataUse(unsigned /*bytes*/) { write_pos = buffer; }
+
+	int MixLeft() const { return mix_l; }
+	int MixRight() const { return mix_r; }
+
+protected:
+	// The levels differ from the current ones: render up to `tact`, then switch.
+	void ChangeLevel(dword tact, int left, int right)
+	{
+		Render(Position(tact));
+		mix_l = left;
+		mix_r = right;
+	}
+
+private:
+	// Sub-sample position of a tact of the current frame (wraps modulo 2^32).
+	dword Position(dword tact) const
+	{
+		return frame_base + dword(std::uint64_t(tact) * sample_rate * 64 / clock_rate);
+	}
+	// Renders the current levels from `passed` up to `end`.
+	void Render(dword end);
+	void Emit(dword left, dword right)
+	{
+		*write_pos = (right & 0xFFFF0000u) | (left >> 16);
+		if(++write_pos == buffer + BUFFER_SAMPLES)
+			write_pos = buffer;
+	}
+
+	int mix_l = 0;
+	int mix_r = 0;
+	dword* write_pos;
+	dword clock_rate = DEFAULT_CLOCK_RATE;
+	dword sample_rate = DEFAULT_SAMPLE_RATE;
+	dword buffer[BUFFER_SAMPLES];
+	dword passed = 0;
+	dword frame_base = 0;
+	// Weight x level sums, in units of 1/65536 of a level. They are kept unsigned so that the
+	// arithmetic is modular; with levels in 0..32767 no sum exceeds 65536 x 32767.
+	dword next_l = 0;
+	dword next_r = 0;
+	dword cur_l = 0;
+	dword cur_r = 0;
+};
