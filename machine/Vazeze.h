@@ -33,6 +33,9 @@ public:
 
 	void Update();
 	void Reset();
+	// Turns port 7FFD off (48K mode) or on for every device that decodes it and rebuilds
+	// the port tables. Nothing is reset: the next reset selects the ROM of the mode.
+	void Mode48k(bool on);
 
 	xZ80::eZ80* CPU() const { return cpu; }
 	eMemory* Memory() const { return memory; }

@@ -1,0 +1,64 @@
+#include "machine/Vazeze.h"
+
+#include "disk/WD1793.h"
+#include "machine/KempstonJoy.h"
+#include "machine/KempstonMouse.h"
+#include "machine/Keyboard.h"
+#include "machine/Memory.h"
+#include "machine/Ram.h"
+#include "machine/Rom.h"
+#include "machine/Ula.h"
+#include "sound/Ay.h"
+#include "sound/Beeper.h"
+#include "tape/Tape.h"
+#include "z80/Z80.h"
+
+eVazeze::eVazeze()
+{
+	memory = new eMemory;
+	eRom* rom = new eRom(memory);
+	devices._Add(DEVICE_ROM, rom);
+	devices._Add(DEVICE_RAM, new eRam(memory));
+	devices._Add(DEVICE_ULA, new eUla(memory));
+	devices._Add(DEVICE_KEYBOARD, new eKeyboard);
+	devices._Add(DEVICE_KEMPSTON_JOY, new eKempstonJoy);
+	devices._Add(DEVICE_KEMPSTON_MOUSE, new eKempstonMouse);
+	devices._Add(DEVICE_BEEPER, new eBeeper);
+	devices._Add(DEVICE_AY, new eAY);
+	devices._Add(DEVICE_WD1793, new eWD1793(this, rom));
+	devices._Add(DEVICE_TAPE, new eTape(this));
+	devices.Init();
+	cpu = new xZ80::eZ80(memory, &devices, frame_tacts);
+	cpu->Reset();
+	devices.Reset();
+}
+
+eVazeze::~eVazeze()
+{
+	SAFE_DELETE(cpu);
+	SAFE_DELETE(memory);
+}
+
+void eVazeze::Update()
+{
+	devices.FrameStart();
+	cpu->Update(int_length);
+	const dword frame_end = dword(frame_tacts + cpu->t);
+	devices.FrameUpdate();
+	devices.FrameEnd(frame_end);
+	t += frame_tacts;
+}
+
+void eVazeze::Reset()
+{
+	cpu->Reset();
+	devices.Reset();
+}
+
+void eVazeze::Mode48k(bool on)
+{
+	Device<eRom>(DEVICE_ROM)->Mode48k(on);
+	Device<eRam>(DEVICE_RAM)->Mode48k(on);
+	Device<eUla>(DEVICE_ULA)->Mode48k(on);
+	devices.Init();
+}

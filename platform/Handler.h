@@ -1,0 +1,63 @@
+#pragma once
+// eHandler: the one interface between the platform shell (main loop, video, audio, user
+// interface) and the emulated machine. Constructing a handler registers it as the current
+// one (there is exactly one, a static object); Handler() finds it.
+
+#include <cstddef>
+
+#include "machine/Types.h"
+
+namespace xPlatform
+{
+enum eKeyFlag : dword
+{
+	KEY_FLAG_DOWN = 0x01,
+	KEY_FLAG_SHIFT = 0x02,
+	KEY_FLAG_CTRL = 0x04,
+	KEY_FLAG_ALT = 0x08,
+	KEY_FLAG_KEMPSTON = 0x10,
+	KEY_FLAG_CURSOR = 0x20,
+	KEY_FLAG_QAOP = 0x40,
+	KEY_FLAG_SINCLAIR2 = 0x80,
+	KEY_FLAG_BYPASS_UI = 0x100,
+};
+
+enum eAction
+{
+	ACTION_RESET = 0,
+	ACTION_TAPE_TOGGLE = 1,
+	ACTION_TAPE_QUERY = 2,
+};
+
+class eHandler
+{
+public:
+	eHandler();
+	~eHandler();
+
+	virtual void OnInit() = 0;
+	virtual void OnDone() = 0;
+	virtual void OnLoop() = 0;
+	virtual const char* Caption() const = 0;
+	virtual void OnKey(char key, dword flags) = 0;
+	virtual void OnMouse(int event, byte a, byte b) = 0;
+	virtual bool OpenFile(const char* name, const void* data, size_t size) = 0;
+	virtual bool StoreFile(const char* name) = 0;
+	virtual bool CanOpenFile(const char* name) = 0;
+	virtual int DoAction(int action) = 0;
+	virtual const byte* ScreenData() const = 0;
+	virtual const dword* UiScreenData() const = 0;
+	virtual void Pause(bool on) = 0;
+	virtual int SoundSourceCount() const = 0;
+	virtual const void* AudioData(int source) const = 0;
+	virtual dword AudioDataReady(int source) const = 0;
+	virtual void AudioDataUse(int source, dword size) = 0;
+	virtual bool FastTapeActive() const = 0;
+
+protected:
+	eHandler(const eHandler&) = delete;
+	eHandler& operator=(const eHandler&) = delete;
+};
+
+eHandler* Handler();
+} // namespace xPlatform

@@ -1,0 +1,45 @@
+#include "platform/Video.h"
+
+namespace xPlatform
+{
+namespace
+{
+word Blend(dword c, dword u)
+{
+	const int s = (u >> 24) & 31;
+	const dword r = (((c & 0xFF) >> s) + (u & 0xFF)) & 0xFF;
+	const dword g = ((((c >> 8) & 0xFF) >> s) + ((u >> 8) & 0xFF)) & 0xFF;
+	const dword b = ((((c >> 16) & 0xFF) >> s) + ((u >> 16) & 0xFF)) & 0xFF;
+	return Rgb565(r, g, b);
+}
+
+void ConvertRow(const byte* s, word* row)
+{
+	for(int x = 0; x < SCREEN_WIDTH; x += 4)
+	{
+		row[x] = palette16[s[x]];
+		row[x + 1] = palette16[s[x + 1]];
+		row[x + 2] = palette16[s[x + 2]];
+		row[x + 3] = palette16[s[x + 3]];
+	}
+}
+
+void BlendRow(const byte* s, const dword* u, word* row)
+{
+	for(int x = 0; x < SCREEN_WIDTH; ++x)
+		row[x] = Blend(palette32[s[x]], u[x]);
+}
+} // namespace
+
+void ConvertScreen(const byte* src, const dword* ui, word* dst, int pitch)
+{
+	for(int y = 0; y < SCREEN_HEIGHT; ++y)
+	{
+		word* row = reinterpret_cast<word*>(reinterpret_cast<byte*>(dst) + y * pitch);
+		if(ui)
+			BlendRow(src + y * SCREEN_WIDTH, ui + y * SCREEN_WIDTH, row);
+		else
+			ConvertRow(src + y * SCREEN_WIDTH, row);
+	}
+}
+} // namespace xPlatform

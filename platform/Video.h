@@ -1,0 +1,47 @@
+#pragma once
+// The picture path from the ULA's 320 × 240 colour indices to 16-bit RGB565 display pixels.
+// Without the menu each pixel is one lookup in palette16; with the menu each pixel of the
+// UI layer dims the emulated colour under it by a right shift (its top byte) and adds its
+// own red, green and blue (palette32 keeps the channels apart for that).
+//
+// InitVideo, UpdateScreen and DoneVideo put the converted picture on the SDL display,
+// centred; they live in the SDL program.
+
+#include <array>
+
+#include "machine/Types.h"
+
+namespace xPlatform
+{
+constexpr int SCREEN_WIDTH = 320;
+constexpr int SCREEN_HEIGHT = 240;
+
+// Colour index i: level 255 with bit 3 (bright), else 200; bit 0 blue, bit 1 red, bit 2 green.
+constexpr dword PaletteChannel(int i, int bit)
+{
+	return (i & bit) ? ((i & 8) ? 255 : 200) : 0;
+}
+constexpr word Rgb565(dword r, dword g, dword b)
+{
+	return word(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3));
+}
+constexpr std::array<word, 16> palette16 = [] {
+	std::array<word, 16> p{};
+	for(int i = 0; i < 16; ++i)
+		p[i] = Rgb565(PaletteChannel(i, 2), PaletteChannel(i, 4), PaletteChannel(i, 1));
+	return p;
+}();
+constexpr std::array<dword, 16> palette32 = [] {
+	std::array<dword, 16> p{};
+	for(int i = 0; i < 16; ++i)
+		p[i] = PaletteChannel(i, 2) | (PaletteChannel(i, 4) << 8) | (PaletteChannel(i, 1) << 16);
+	return p;
+}();
+
+// Converts one picture into rows of `pitch` bytes; `ui` may be null (no menu).
+void ConvertScreen(const byte* src, const dword* ui, word* dst, int pitch);
+
+bool InitVideo();
+void UpdateScreen();
+void DoneVideo();
+} // namespace xPlatform

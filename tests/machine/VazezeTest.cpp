@@ -1,0 +1,78 @@
+// The machine's frame loop: the T-state counter, the overrun carried into the next frame,
+// reset, and a machine stopped by DI + HALT.
+
+#include <gtest/gtest.h>
+
+#include "machine/Memory.h"
+#include "machine/Vazeze.h"
+#include "z80/Z80.h"
+
+namespace
+{
+// Starts the processor at `pc` in RAM with the given code, interrupts off.
+void Load(eVazeze& m, word pc, std::initializer_list<byte> code)
+{
+	word a = pc;
+	for(byte b : code)
+		m.Memory()->WriteByte(a++, b);
+	m.CPU()->pc = pc;
+	m.CPU()->iff1 = m.CPU()->iff2 = 0;
+}
+} // namespace
+
+TEST(Vazeze, CounterGrowsByWholeFramesWhateverTheOverrun)
+{
+	eVazeze m;
+	EXPECT_EQ(m.T(), 0u);
+	// LD HL,nn (10 T-states), then a loop of three NOPs and JR (24 T-states).
+	Load(m, 0x8000, {0x21, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0xFB});
+	m.Update();
+	EXPECT_EQ(m.T(), 71680u);
+	// 10 + 2986 loops = 71674, then two NOPs end at 71682: 2 T-states late.
+	EXPECT_EQ(m.CPU()->t, 2);
+	EXPECT_EQ(m.CPU()->pc, 0x8005);
+	m.Update();
+	// The next frame started at 2, mid-loop, and ended at 71682 after a JR: the same overrun.
+	EXPECT_EQ(m.CPU()->t, 2);
+	EXPECT_EQ(m.CPU()->pc, 0x8003);
+	EXPECT_EQ(m.T(), 2u * 71680u);
+	m.Reset();
+	EXPECT_EQ(m.T(), 2u * 71680u);
+	for(int i = 0; i < 5; ++i)
+		m.Update();
+	EXPECT_EQ(m.T(), 7u * 71680u);
+}
+
+TEST(Vazeze, DiHaltStopsTheProcessorButFramesGoOn)
+{
+	eVazeze m;
+	Load(m, 0x8000, {0xF3, 0x76}); // DI; HALT
+	m.Update();
+	EXPECT_EQ(m.CPU()->halted, 1);
+	const int t = m.CPU()->t;
+	const byte r = m.CPU()->R();
+	for(int i = 0; i < 3; ++i)
+		m.Update();
+	EXPECT_EQ(m.CPU()->t, t);
+	EXPECT_EQ(m.CPU()->R(), r);
+	EXPECT_EQ(m.CPU()->pc, 0x8002);
+	EXPECT_EQ(m.T(), 4u * 71680u);
+}
+
+TEST(Vazeze, ResetStartsTheServiceRomOr48kBasic)
+{
+	eVazeze m;
+	m.CPU()->pc = 0x1234;
+	m.Reset();
+	EXPECT_EQ(m.CPU()->pc, 0);
+	EXPECT_EQ(m.Memory()->Page(0), ROM_SERVICE);
+	m.Mode48k(true);
+	m.Reset();
+	EXPECT_EQ(m.Memory()->Page(0), ROM_48);
+	// 48K mode: port 7FFD reaches no device.
+	m.Devices().Out(0x7FFD, 0x07, 0);
+	EXPECT_EQ(m.Memory()->Page(3), RAM_0);
+	m.Mode48k(false);
+	m.Devices().Out(0x7FFD, 0x07, 0);
+	EXPECT_EQ(m.Memory()->Page(3), RAM_7);
+}

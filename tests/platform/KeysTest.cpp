@@ -1,0 +1,107 @@
+// The twelve buttons: key codes, modifiers, the quit combination, reset and sound stepping.
+
+#include <gtest/gtest.h>
+
+#include "options/MachineOptions.h"
+#include "platform/Keys.h"
+#include "tests/platform/FakeHandler.h"
+
+using namespace xPlatform;
+
+namespace
+{
+class Keys : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		ResetKeyState();
+		OpQuit(false);
+	}
+	void TearDown() override { OpQuit(false); }
+	void Press(int key) { ProcessKey(key, true); }
+	void Release(int key) { ProcessKey(key, false); }
+	eFakeHandler handler;
+};
+} // namespace
+
+TEST_F(Keys, ButtonsGiveTheirKeyCodes)
+{
+	const std::pair<int, char> cases[] = {{SDL_KEY_UP, 'u'}, {SDL_KEY_DOWN, 'd'}, {SDL_KEY_LEFT, 'l'},
+		{SDL_KEY_RIGHT, 'r'}, {SDL_KEY_LCTRL, 'f'}, {SDL_KEY_LALT, 'e'}, {SDL_KEY_LSHIFT, ' '},
+		{SDL_KEY_SPACE, '1'}, {SDL_KEY_RETURN, 'k'}, {SDL_KEY_ESCAPE, 'm'}, {SDL_KEY_TAB, 0},
+		{SDL_KEY_BACKSPACE, 0}, {'a', 0}, {282, 0}};
+	for(const auto& [sym, code] : cases)
+	{
+		dword flags = KEY_FLAG_DOWN;
+		EXPECT_EQ(TranslateKey(sym, flags), code) << sym;
+		flags = 0;
+		EXPECT_EQ(TranslateKey(sym, flags), code) << sym;
+	}
+}
+
+TEST_F(Keys, ModifierMarksPressesButNeverReleases)
+{
+	Press(SDL_KEY_TAB);
+	Press(SDL_KEY_UP);
+	Release(SDL_KEY_UP);
+	ASSERT_EQ(handler.keys.size(), 3u);
+	EXPECT_EQ(handler.keys[0], (eFakeHandler::eKey{0, KEY_FLAG_KEMPSTON | KEY_FLAG_DOWN})); // TAB's own event
+	EXPECT_EQ(handler.keys[1], (eFakeHandler::eKey{'u', KEY_FLAG_KEMPSTON | KEY_FLAG_DOWN | KEY_FLAG_SHIFT}));
+	EXPECT_EQ(handler.keys[2], (eFakeHandler::eKey{'u', KEY_FLAG_KEMPSTON}));
+	Release(SDL_KEY_TAB);
+	Press(SDL_KEY_BACKSPACE);
+	Press(SDL_KEY_LALT);
+	EXPECT_EQ(handler.keys.back(), (eFakeHandler::eKey{'e', KEY_FLAG_KEMPSTON | KEY_FLAG_DOWN | KEY_FLAG_ALT}));
+}
+
+TEST_F(Keys, TabResetsOnceOnThePressAndNotUnderTheMenu)
+{
+	Press(SDL_KEY_TAB);
+	Release(SDL_KEY_TAB);
+	EXPECT_EQ(handler.actions, std::vector<int>{ACTION_RESET});
+	handler.menu = true;
+	Press(SDL_KEY_TAB);
+	Release(SDL_KEY_TAB);
+	EXPECT_EQ(handler.actions.size(), 1u);
+}
+
+TEST_F(Keys, QuitNeedsReturnAndEscapeHeldTogether)
+{
+	struct
+	{
+		const char* name;
+		std::vector<std::pair<int, bool>> events;
+		bool quits;
+	} cases[] = {
+		{"return then escape", {{SDL_KEY_RETURN, true}, {SDL_KEY_ESCAPE, true}}, true},
+		{"escape then return", {{SDL_KEY_ESCAPE, true}, {SDL_KEY_RETURN, true}}, true},
+		{"one after the other",
+			{{SDL_KEY_RETURN, true}, {SDL_KEY_RETURN, false}, {SDL_KEY_ESCAPE, true}}, false},
+		{"escape alone", {{SDL_KEY_ESCAPE, true}, {SDL_KEY_UP, true}}, false},
+	};
+	for(const auto& c : cases)
+	{
+		ResetKeyState();
+		OpQuit(false);
+		for(const auto& [key, down] : c.events)
+			ProcessKey(key, down);
+		EXPECT_EQ(OpQuit(), c.quits) << c.name;
+	}
+}
+
+TEST_F(Keys, WhileBothQuitKeysAreHeldOnlyKeysWithEffectsAskAgain)
+{
+	Press(SDL_KEY_RETURN);
+	Press(SDL_KEY_ESCAPE);
+	ASSERT_TRUE(OpQuit());
+	OpQuit(false);
+	Press(SDL_KEY_UP);
+	EXPECT_FALSE(OpQuit());
+	Press('a');
+	EXPECT_TRUE(OpQuit());
+	OpQuit(false);
+	handler.menu = true;
+	Press(SDL_KEY_TAB);
+	EXPECT_TRUE(OpQuit());
+}

@@ -1,0 +1,51 @@
+#pragma once
+// eHeadless: the whole system without SDL, as the program runs it: the machine handler with
+// its machine, driven frame by frame at full speed, with key events delivered through the
+// handler's OnKey at given frames. The sound sources' buffers are emptied every frame, as
+// the audio output would.
+
+#include <memory>
+#include <vector>
+
+#include "tools/runner/KeySequence.h"
+
+class eVazeze;
+namespace xPlatform
+{
+class eVazezeHandler;
+}
+
+namespace xTools
+{
+class eHeadless
+{
+public:
+	explicit eHeadless(bool mode48 = false);
+	~eHeadless();
+
+	void Schedule(const std::vector<eKeyEvent>& events);
+	// Schedules a sequence (see KeySequence.h); false when it is malformed.
+	bool Schedule(const std::string& sequence);
+	void RunFrames(int n);
+	// Runs until `done` is true or `limit` frames have passed; returns whether it became true.
+	template<class Fn> bool RunUntil(Fn done, int limit)
+	{
+		for(int i = 0; i < limit; ++i)
+		{
+			if(done())
+				return true;
+			RunFrames(1);
+		}
+		return done();
+	}
+
+	int Frame() const { return frame; }
+	eVazeze& Machine();
+	xPlatform::eVazezeHandler& Handler() { return *handler; }
+
+private:
+	std::unique_ptr<xPlatform::eVazezeHandler> handler;
+	std::vector<eKeyEvent> pending;
+	int frame = 0;
+};
+} // namespace xTools

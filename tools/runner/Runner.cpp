@@ -1,0 +1,167 @@
+// zorvexa-run: the emulator without SDL, for tests, benchmarks and people. It builds the
+// machine as the program does (resources from res/ in the working directory), runs a given
+// number of frames at full speed, types keys at given frames and writes what one needs to
+// see. Its command line is kept stable: tests and tools drive it.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "machine/Memory.h"
+#include "machine/Rom.h"
+#include "machine/Vazeze.h"
+#include "platform/ScreenPng.h"
+#include "platform/VazezeHandler.h"
+#include "tools/runner/Headless.h"
+#include "tools/runner/ScreenText.h"
+#include "z80/Z80.h"
+
+namespace
+{
+const char usage[] = R"(usage: zorvexa-run [options]
+Runs the emulated machine without a window, at full speed, then reports.
+
+  --root DIR          change to DIR first (it holds res/rom and res/font)
+  --mode48            48K mode: port 7FFD off, reset into 48K BASIC
+  --frames N          frames to run (default 50)
+  --keys F:CHORDS     type at frame F: chords separated by ',', keys in a chord by '+';
+                      keys: A-Z 0-9 ENTER SPACE CAPS SYM UP DOWN LEFT RIGHT FIRE MENU KEYBOARD
+                      (each chord held 4 frames, 4 frames apart); may be repeated
+  --screen-png FILE   write the 320x240 picture as a PNG
+  --text              print the Spectrum screen's text (24 lines)
+  --regs              print the processor registers and the memory map
+  --dump ADDR:LEN     print LEN bytes from ADDR (hexadecimal) as the processor sees them
+  --help              this text
+Exit status: 0 on success, 1 when an output could not be written, 2 on a bad command line.
+)";
+
+struct eOptions
+{
+	const char* root = nullptr;
+	bool mode48 = false;
+	int frames = 50;
+	std::vector<std::string> keys;
+	const char* png = nullptr;
+	bool text = false;
+	bool regs = false;
+	std::vector<std::pair<unsigned, unsigned>> dumps;
+};
+
+bool ParseDump(const char* arg, std::pair<unsigned, unsigned>* dump)
+{
+	char* end = nullptr;
+	dump->first = unsigned(std::strtoul(arg, &end, 16));
+	if(*end != ':')
+		return false;
+	dump->second = unsigned(std::strtoul(end + 1, &end, 16));
+	return *end == 0 && dump->first <= 0xFFFF && dump->second <= 0x10000;
+}
+
+int Fail(const std::string& message)
+{
+	std::fprintf(stderr, "zorvexa-run: %s\n%s", message.c_str(), usage);
+	return 2;
+}
+
+int Parse(int argc, char** argv, eOptions* o)
+{
+	for(int i = 1; i < argc; ++i)
+	{
+		const std::string a = argv[i];
+		const bool has_value = i + 1 < argc;
+		if(a == "--help")
+		{
+			std::fputs(usage, stdout);
+			return 0;
+		}
+		else if(a == "--mode48")
+			o->mode48 = true;
+		else if(a == "--text")
+			o->text = true;
+		else if(a == "--regs")
+			o->regs = true;
+		else if(!has_value)
+			return Fail("missing value or unknown option " + a);
+		else if(a == "--root")
+			o->root = argv[++i];
+		else if(a == "--frames")
+		{
+			o->frames = std::atoi(argv[++i]);
+			if(o->frames < 0)
+				return Fail("--frames needs a count");
+		}
+		else if(a == "--keys")
+			o->keys.push_back(argv[++i]);
+		else if(a == "--screen-png")
+			o->png = argv[++i];
+		else if(a == "--dump")
+		{
+			std::pair<unsigned, unsigned> d;
+			if(!ParseDump(argv[++i], &d))
+				return Fail("--dump takes ADDR:LEN in hexadecimal");
+			o->dumps.push_back(d);
+		}
+		else
+			return Fail("unknown option " + a);
+	}
+	return -1;
+}
+
+void PrintRegs(eVazeze& m)
+{
+	const xZ80::eZ80& z = *m.CPU();
+	std::printf("pc=%04X sp=%04X af=%04X bc=%04X de=%04X hl=%04X ix=%04X iy=%04X\n", z.pc, z.sp, z.af, z.bc, z.de,
+		z.hl, z.ix, z.iy);
+	std::printf("af'=%04X bc'=%04X de'=%04X hl'=%04X i=%02X r=%02X im=%d iff1=%d iff2=%d halted=%d t=%d\n", z.alt_af,
+		z.alt_bc, z.alt_de, z.alt_hl, z.i, z.R(), z.im, z.iff1, z.iff2, z.halted, z.t);
+	std::printf("rom=%d slots=%d,%d,%d,%d tstates=%llu\n", m.Device<eRom>(DEVICE_ROM)->Page(), m.Memory()->Page(0),
+		m.Memory()->Page(1), m.Memory()->Page(2), m.Memory()->Page(3), (unsigned long long)m.T());
+}
+
+void PrintDump(eVazeze& m, unsigned from, unsigned len)
+{
+	for(unsigned i = 0; i < len; i += 16)
+	{
+		std::printf("%04X:", (from + i) & 0xFFFF);
+		for(unsigned k = i; k < len && k < i + 16; ++k)
+			std::printf(" %02X", m.Memory()->ReadByte(word(from + k)));
+		std::printf("\n");
+	}
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+	eOptions o;
+	if(const int r = Parse(argc, argv, &o); r >= 0)
+		return r;
+	if(o.root && chdir(o.root) != 0)
+		return Fail(std::string("cannot change to ") + o.root);
+
+	xTools::eHeadless headless(o.mode48);
+	for(const std::string& k : o.keys)
+	{
+		if(!headless.Schedule(k))
+			return Fail("bad key sequence " + k);
+	}
+	headless.RunFrames(o.frames);
+
+	eVazeze& m = headless.Machine();
+	int status = 0;
+	if(o.regs)
+		PrintRegs(m);
+	for(const auto& d : o.dumps)
+		PrintDump(m, d.first, d.second);
+	if(o.text)
+		std::fputs(xTools::ScreenTextJoined(m).c_str(), stdout);
+	if(o.png && !xPlatform::StoreScreenPng(headless.Handler().ScreenData(), o.png))
+	{
+		std::fprintf(stderr, "zorvexa-run: cannot write %s\n", o.png);
+		status = 1;
+	}
+	return status;
+}
