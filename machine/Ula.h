@@ -1,6 +1,30 @@
 #pragma once
-// eUla: the picture. (Placeholder until the beam renderer lands: it keeps the interface the
-// processor uses — BeamTact and UpdateRay — and draws nothing.)
+// eUla: the picture. It follows the electron beam through the Pentagon frame (320 lines of
+// 224 T-states, the first paper pixel at T-state 17989) and turns screen memory, border
+// colour and flash phase into a 320 x 240 picture of colour indices 0-15: 24 border lines,
+// 192 paper lines with 32 border pixels either side, 24 border lines. The border moves two
+// pixels per T-state, the paper one 8-pixel character per 4 T-states.
+//
+// Drawing is lazy. The frame is cut once, at Init, into a list of beam segments in T-state
+// order (skip, border or paper, each a straight run of pixels), and nothing is drawn until
+// something is about to change the picture. Whoever changes it first brings the beam up to
+// the current T-state, so every part of the picture shows the memory as it was when the
+// beam passed:
+//
+//   if(ula->BeamTact() < t) ula->UpdateRay(t);   // the processor, before every memory write
+//   ula->FrameUpdate();                          // the frame loop: finish, rewind, flash
+//
+// Border changes (port FE), screen page changes (port 7FFD bit 3) and port FF reads bring
+// the beam up themselves. The border is exact to the T-state; a paper character is drawn
+// whole from the bytes as they are when the beam reaches it, so a write into a character
+// the beam is already showing appears next frame.
+//
+// Ink and paper, bright and flash of every attribute are folded into two 256-entry colour
+// tables (the two flash phases); the phase changes every 15 frames by switching the table.
+//
+// Port FF returns the attribute of the character under the beam, 0xFF outside the paper.
+// In 48K mode port 7FFD is not decoded; an even port with A1 = 0 and A15 = 0 (7FFC) still
+// reaches the ULA through its port FE decoding and then selects the screen page as well.
 
 #include "machine/Device.h"
 #include "machine/Memory.h"
@@ -8,20 +32,82 @@
 class eUla : public eDevice
 {
 public:
+	static constexpr int WIDTH = 320;
+	static constexpr int HEIGHT = 240;
+	static constexpr int SCREEN_SIZE = WIDTH * HEIGHT;
+
+	static constexpr int LINE_TACTS = 224;
+	static constexpr int PAPER_TACT = 17989; // line 0, column 0 of the paper
+	static constexpr int BORDER_LINES = 24;  // above and below the paper
+	static constexpr int PAPER_LINES = 192;
+	static constexpr int SIDE_TACTS = 16;   // left and right border of a paper line
+	static constexpr int PAPER_TACTS = 128; // 32 characters of 4 T-states
+	static constexpr int VISIBLE_TACTS = SIDE_TACTS + PAPER_TACTS + SIDE_TACTS;
+	// First T-state of visible line v (0 to 239).
+	static constexpr int LineTact(int v) { return PAPER_TACT - SIDE_TACTS + (v - BORDER_LINES) * LINE_TACTS; }
+	static constexpr int FLASH_FRAMES = 15;
+
 	explicit eUla(eMemory* memory) : memory(memory) {}
+	eUla(const eUla&) = delete;
+	eUla& operator=(const eUla&) = delete;
+
+	void Init() override;
+	void Reset() override;
+	void FrameUpdate() override;
+	bool DecodeRead(word port) const override { return (port & 0xFF) == 0xFF; }
+	bool DecodeWrite(word port) const override;
+	void PortRead(word port, byte* value, int tact) override;
+	void PortWrite(word port, byte value, int tact) override;
+	dword PortAccess() const override { return PORT_READ | PORT_WRITE; }
 
 	// The picture is complete up to this frame-relative T-state.
 	int BeamTact() const { return beam_tact; }
-	// Draws from the beam position up to `tact`.
-	void UpdateRay(int tact)
-	{
-		if(tact > beam_tact)
-			beam_tact = tact;
-	}
-	void FrameUpdate() override { beam_tact = 0; }
-	dword PortAccess() const override { return 0; }
+	// Draws from the beam position up to `tact`. The beam may stop up to three T-states past
+	// it, at the end of the paper character it was in.
+	void UpdateRay(int tact);
+
+	void Mode48k(bool on) { mode48 = on; }
+	bool Mode48k() const { return mode48; }
+
+	// The picture: WIDTH x HEIGHT colour indices, row by row from the top left.
+	const byte* Screen() const { return screen; }
+	byte Border() const { return border; }
+	// RAM_5 (the normal screen) or RAM_7 (the shadow screen).
+	int ScreenPage() const { return screen_normal ? RAM_5 : RAM_7; }
 
 private:
+	enum eSegmentKind : byte
+	{
+		SEGMENT_SKIP,
+		SEGMENT_BORDER,
+		SEGMENT_PAPER
+	};
+	// A straight run of the beam; it ends where the next segment starts.
+	struct eSegment
+	{
+		byte* dst;
+		int start;
+		eSegmentKind kind;
+		int pixel_row; // paper: offsets of the line's pixel and attribute rows in the screen page
+		int attr_row;
+	};
+	// One skip at 0, two segments per border line, four per paper line, the final skip.
+	static constexpr int SEGMENT_COUNT = 1 + 2 * 2 * BORDER_LINES + 4 * PAPER_LINES + 1;
+
+	void BuildSegments();
+	void DrawBorder(const eSegment& s, int to);
+	void DrawPaper(const eSegment& s, int to);
+	void SelectScreen(bool normal);
+
 	eMemory* memory;
+	byte border = 0;
+	bool screen_normal = true;
+	bool mode48 = false;
+	const byte* screen_base = nullptr;
+	const byte* colours = nullptr; // the colour table of the current flash phase
+	const eSegment* segment = nullptr; // the segment the beam is in
 	int beam_tact = 0;
+	int frame_counter = 0; // frames since the last flash phase change
+	eSegment segments[SEGMENT_COUNT];
+	byte screen[SCREEN_SIZE] = {};
 };

@@ -25,7 +25,8 @@ struct ePaging
 		ram = new eRam(&memory);
 		devices._Add(DEVICE_ROM, rom);
 		devices._Add(DEVICE_RAM, ram);
-		devices._Add(DEVICE_ULA, new eUla(&memory));
+		ula = new eUla(&memory);
+		devices._Add(DEVICE_ULA, ula);
 		SetMode48(mode48);
 		devices.Reset();
 	}
@@ -33,6 +34,7 @@ struct ePaging
 	{
 		rom->Mode48k(on);
 		ram->Mode48k(on);
+		ula->Mode48k(on);
 		devices.Init();
 	}
 	void Out7FFD(byte v) { devices.Out(0x7FFD, v, 0); }
@@ -42,6 +44,7 @@ struct ePaging
 	eDevices devices;
 	eRom* rom;
 	eRam* ram;
+	eUla* ula;
 };
 } // namespace
 
@@ -66,6 +69,11 @@ struct ePagingCase
 	int write_count;
 	int slot0, slot1, slot2, slot3;
 };
+
+void PrintTo(const ePagingCase& c, std::ostream* os)
+{
+	*os << c.name;
+}
 
 class PagingTable : public testing::TestWithParam<ePagingCase>
 {

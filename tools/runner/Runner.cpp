@@ -157,7 +157,14 @@ int main(int argc, char** argv)
 	for(const auto& d : o.dumps)
 		PrintDump(m, d.first, d.second);
 	if(o.text)
-		std::fputs(xTools::ScreenTextJoined(m).c_str(), stdout);
+	{
+		// The service ROM prints with the user interface's font.
+		const std::vector<byte> ui_font = xTools::FontFileGlyphs("res/font/spxtrm4f.fnt");
+		std::vector<xTools::eCharset> extra;
+		if(!ui_font.empty())
+			extra.push_back({ui_font.data()});
+		std::fputs(xTools::ScreenTextJoined(m, extra).c_str(), stdout);
+	}
 	if(o.png && !xPlatform::StoreScreenPng(headless.Handler().ScreenData(), o.png))
 	{
 		std::fprintf(stderr, "zorvexa-run: cannot write %s\n", o.png);

@@ -1,5 +1,6 @@
 #include "tools/runner/ScreenText.h"
 
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -59,6 +60,24 @@ void AddCharsVariable(eGlyphTable& table, const eMemory& memory)
 	table.Add(glyphs);
 }
 } // namespace
+
+std::vector<byte> FontFileGlyphs(const char* file)
+{
+	std::vector<byte> planes(2048);
+	FILE* f = std::fopen(file, "rb");
+	const size_t got = f ? std::fread(planes.data(), 1, planes.size(), f) : 0;
+	if(f)
+		std::fclose(f);
+	if(got != planes.size())
+		return {};
+	std::vector<byte> glyphs(96 * 8);
+	for(int c = 0; c < 96; ++c)
+	{
+		for(int r = 0; r < 8; ++r)
+			glyphs[c * 8 + r] = planes[r * 256 + 0x20 + c];
+	}
+	return glyphs;
+}
 
 std::vector<std::string> ScreenText(eVazeze& machine, const std::vector<eCharset>& extra)
 {

@@ -20,6 +20,11 @@ struct eCharset
 	const byte* glyphs;
 };
 
+// The glyphs 20h-7Fh of a font file of the user interface's layout (eight planes of 256
+// bytes, plane r holding pixel row r), as the service ROM prints them; empty when the file
+// cannot be read.
+std::vector<byte> FontFileGlyphs(const char* file);
+
 // 24 lines of up to 32 characters, trailing spaces removed.
 std::vector<std::string> ScreenText(eVazeze& machine, const std::vector<eCharset>& extra = {});
 // All lines joined with '\n'.

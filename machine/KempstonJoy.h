@@ -1,0 +1,21 @@
+#pragma once
+// eKempstonJoy: the Kempston joystick interface, one byte read from any port with A5 = 0
+// (port 1F) except the three Kempston mouse ports. Bit set = pressed: bit 0 right ('r'),
+// 1 left ('l'), 2 down ('d'), 3 up ('u'), 4 fire ('f'); bits 5-7 are always 0.
+
+#include "machine/Device.h"
+
+class eKempstonJoy : public eDevice
+{
+public:
+	void Init() override { Reset(); }
+	void Reset() override { state = 0; }
+	bool DecodeRead(word port) const override;
+	void PortRead(word port, byte* value, int tact) override;
+	dword PortAccess() const override { return PORT_READ; }
+
+	void OnKey(char key, bool down);
+
+private:
+	byte state = 0;
+};

@@ -1,0 +1,222 @@
+#include "machine/Ula.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "machine/Rom.h"
+
+namespace
+{
+// Colour index of a 3-bit colour: BRIGHT adds 8, but bright black stays 0.
+constexpr byte ColourIndex(int colour, int bright)
+{
+	return byte(colour ? colour + 8 * bright : 0);
+}
+
+// Per attribute: high nibble the index of a clear pixel bit, low nibble of a set one.
+// Phase A shows every attribute as it is; phase B swaps ink and paper where FLASH is set.
+struct eColourTables
+{
+	byte a[256];
+	byte b[256];
+};
+constexpr eColourTables MakeColourTables()
+{
+	eColourTables t = {};
+	for(int attr = 0; attr < 256; ++attr)
+	{
+		const int bright = (attr >> 6) & 1;
+		const byte ink = ColourIndex(attr & 7, bright);
+		const byte paper = ColourIndex((attr >> 3) & 7, bright);
+		t.a[attr] = byte(paper << 4 | ink);
+		t.b[attr] = (attr & 0x80) ? byte(ink << 4 | paper) : t.a[attr];
+	}
+	return t;
+}
+constexpr eColourTables colour_tables = MakeColourTables();
+
+// Screen page offsets of paper line y: the pixel rows are interleaved by thirds, character
+// rows and pixel lines within a character (address bits 010 y7y6 y2y1y0 y5y4y3 x4-x0);
+// the attributes follow the pixels, one row of 32 per character row.
+struct eLineTables
+{
+	int pixels[eUla::PAPER_LINES];
+	int attrs[eUla::PAPER_LINES];
+};
+constexpr eLineTables MakeLineTables()
+{
+	eLineTables t = {};
+	for(int y = 0; y < eUla::PAPER_LINES; ++y)
+	{
+		t.pixels[y] = (y >> 6) * 2048 + (y & 7) * 256 + ((y >> 3) & 7) * 32;
+		t.attrs[y] = 6144 + (y >> 3) * 32;
+	}
+	return t;
+}
+constexpr eLineTables line_tables = MakeLineTables();
+
+// Per pixel byte: the eight pixels left to right as a byte mask, 0xFF where the bit (from
+// bit 7 down) is set. Kept as bytes in screen order, so loading it is endian-neutral.
+constexpr std::array<std::array<byte, 8>, 256> MakePixelMasks()
+{
+	std::array<std::array<byte, 8>, 256> t = {};
+	for(int p = 0; p < 256; ++p)
+	{
+		for(int i = 0; i < 8; ++i)
+			t[p][i] = (p & (0x80 >> i)) ? 0xFF : 0x00;
+	}
+	return t;
+}
+constexpr std::array<std::array<byte, 8>, 256> pixel_masks = MakePixelMasks();
+
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ull;
+
+// Eight pixels of one character: the mask picks ink where set, paper where clear.
+inline void DrawCharacter(byte* dst, byte pixels, byte colours)
+{
+	std::uint64_t mask;
+	std::memcpy(&mask, pixel_masks[pixels].data(), 8);
+	const std::uint64_t ink = (colours & 15) * EVERY_BYTE;
+	const std::uint64_t paper = (colours >> 4) * EVERY_BYTE;
+	const std::uint64_t out = (ink & mask) | (paper & ~mask);
+	std::memcpy(dst, &out, 8);
+}
+} // namespace
+
+void eUla::Init()
+{
+	colours = colour_tables.a;
+	frame_counter = 0;
+	BuildSegments();
+	segment = segments;
+	beam_tact = 0;
+	SelectScreen(true);
+}
+
+// The frame as the beam sees it: what each stretch of T-states shows and where it goes.
+void eUla::BuildSegments()
+{
+	eSegment* s = segments;
+	auto add = [&s](int start, eSegmentKind kind, byte* dst, int pixel_row = 0, int attr_row = 0) {
+		*s++ = eSegment{dst, std::max(start, 0), kind, pixel_row, attr_row};
+	};
+	add(0, SEGMENT_SKIP, nullptr);
+	for(int v = 0; v < HEIGHT; ++v)
+	{
+		const int t = LineTact(v);
+		byte* row = screen + v * WIDTH;
+		const int y = v - BORDER_LINES;
+		add(t, SEGMENT_BORDER, row); // a whole border line, or the left border
+		if(y >= 0 && y < PAPER_LINES)
+		{
+			add(t + SIDE_TACTS, SEGMENT_PAPER, row + 2 * SIDE_TACTS, line_tables.pixels[y], line_tables.attrs[y]);
+			add(t + SIDE_TACTS + PAPER_TACTS, SEGMENT_BORDER, row + 2 * (SIDE_TACTS + PAPER_TACTS));
+		}
+		add(t + VISIBLE_TACTS, SEGMENT_SKIP, nullptr);
+	}
+	add(INT_MAX, SEGMENT_SKIP, nullptr); // never passed: UpdateRay's T-state is an int
+}
+
+void eUla::UpdateRay(int tact)
+{
+	while(beam_tact < tact)
+	{
+		const eSegment& s = *segment;
+		const int end = segment[1].start;
+		const int to = std::min(end, tact);
+		switch(s.kind)
+		{
+		case SEGMENT_SKIP:
+			beam_tact = end;
+			break;
+		case SEGMENT_BORDER:
+			DrawBorder(s, to);
+			break;
+		case SEGMENT_PAPER:
+			DrawPaper(s, to);
+			break;
+		}
+		if(beam_tact >= end)
+			++segment;
+	}
+}
+
+// Two pixels per T-state from the beam up to `to`.
+void eUla::DrawBorder(const eSegment& s, int to)
+{
+	std::memset(s.dst + (beam_tact - s.start) * 2, border, (to - beam_tact) * 2);
+	beam_tact = to;
+}
+
+// Whole characters from the beam up to and including the one T-state `to` - 1 falls in. The
+// beam enters a paper segment at its start and moves by characters, so it is always at a
+// character boundary here.
+void eUla::DrawPaper(const eSegment& s, int to)
+{
+	const int first = (beam_tact - s.start) >> 2;
+	const int last = (to - 1 - s.start) >> 2;
+	const byte* pixels = screen_base + s.pixel_row;
+	const byte* attrs = screen_base + s.attr_row;
+	for(int k = first; k <= last; ++k)
+		DrawCharacter(s.dst + k * 8, pixels[k], colours[attrs[k]]);
+	beam_tact = s.start + (last + 1) * 4;
+}
+
+void eUla::FrameUpdate()
+{
+	UpdateRay(0x7FFF0000); // past every visible segment
+	segment = segments;
+	beam_tact = 0;
+	if(++frame_counter == FLASH_FRAMES)
+	{
+		frame_counter = 0;
+		colours = colours == colour_tables.a ? colour_tables.b : colour_tables.a;
+	}
+}
+
+void eUla::Reset()
+{
+	if(!screen_normal)
+		SelectScreen(true);
+}
+
+void eUla::SelectScreen(bool normal)
+{
+	screen_normal = normal;
+	screen_base = memory->PagePtr(normal ? RAM_5 : RAM_7);
+}
+
+bool eUla::DecodeWrite(word port) const
+{
+	return !(port & 1) || (!mode48 && IsPort7FFD(port));
+}
+
+void eUla::PortWrite(word port, byte value, int tact)
+{
+	if(!(port & 1) && (value & 7) != border)
+	{
+		UpdateRay(tact);
+		border = value & 7;
+	}
+	// Every claimed port with A1 = A15 = 0 is the screen page port, also an even one (7FFC).
+	const bool normal = !(value & 0x08);
+	if(IsPort7FFD(port) && normal != screen_normal)
+	{
+		UpdateRay(tact);
+		SelectScreen(normal);
+	}
+}
+
+// The attribute of the character the beam is showing at `tact`, 0xFF outside the paper.
+void eUla::PortRead(word /*port*/, byte* value, int tact)
+{
+	UpdateRay(tact);
+	// The beam may have finished the character, or skipped the rest of the line, past tact.
+	const eSegment* s = segment;
+	while(s > segments && s->start > tact)
+		--s;
+	*value = s->kind == SEGMENT_PAPER ? screen_base[s->attr_row + ((tact - s->start) >> 2)] : 0xFF;
+}

@@ -1,0 +1,109 @@
+// The machine handler: key routing by joystick mode, actions, pause and the picture.
+
+#include <gtest/gtest.h>
+
+#include "machine/Vazeze.h"
+#include "platform/VazezeHandler.h"
+
+using namespace xPlatform;
+
+TEST(JoystickRemap, TableOfModes)
+{
+	struct
+	{
+		dword mode;
+		char key;
+		bool down, shift_in;
+		char expected;
+		bool shift_out;
+	} cases[] = {
+		{KEY_FLAG_CURSOR, 'l', true, false, '5', true},
+		{KEY_FLAG_CURSOR, 'r', true, false, '8', true},
+		{KEY_FLAG_CURSOR, 'd', true, false, '6', true},
+		{KEY_FLAG_CURSOR, 'u', true, false, '7', true},
+		{KEY_FLAG_CURSOR, 'u', false, true, '7', false}, // release lets CAPS SHIFT go
+		{KEY_FLAG_CURSOR, 'f', true, true, '0', false},
+		{KEY_FLAG_QAOP, 'l', true, false, 'O', false},
+		{KEY_FLAG_QAOP, 'r', true, false, 'P', false},
+		{KEY_FLAG_QAOP, 'd', true, false, 'A', false},
+		{KEY_FLAG_QAOP, 'u', true, false, 'Q', false},
+		{KEY_FLAG_QAOP, 'f', true, true, ' ', true}, // TAB held: CAPS SHIFT with SPACE
+		{KEY_FLAG_SINCLAIR2, 'l', true, false, '6', false},
+		{KEY_FLAG_SINCLAIR2, 'r', true, false, '7', false},
+		{KEY_FLAG_SINCLAIR2, 'd', true, false, '8', false},
+		{KEY_FLAG_SINCLAIR2, 'u', true, false, '9', false},
+		{KEY_FLAG_SINCLAIR2, 'f', true, false, '0', false},
+		{KEY_FLAG_KEMPSTON, 'u', true, false, 'u', false},
+		{KEY_FLAG_CURSOR, 'A', true, true, 'A', true},
+		{KEY_FLAG_CURSOR, 0, true, true, 0, true},
+		{KEY_FLAG_KEMPSTON | KEY_FLAG_QAOP | KEY_FLAG_CURSOR, 'u', true, false, '7', true}, // first of the three
+	};
+	for(const auto& c : cases)
+	{
+		bool shift = c.shift_in;
+		const char key = RemapJoystickKey(c.key, c.mode | (c.down ? dword(KEY_FLAG_DOWN) : 0), &shift);
+		EXPECT_EQ(key, c.expected) << std::hex << c.mode << " " << c.key;
+		EXPECT_EQ(shift, c.shift_out) << std::hex << c.mode << " " << c.key;
+	}
+}
+
+namespace
+{
+class Handler : public testing::Test
+{
+protected:
+	void SetUp() override { handler.OnInit(); }
+	void TearDown() override { handler.OnDone(); }
+	byte In(word port) { return handler.Machine()->Devices().In(port, 0); }
+	eVazezeHandler handler;
+};
+} // namespace
+
+TEST_F(Handler, CursorModeHoldsCapsShiftWithTheDigit)
+{
+	handler.OnKey('u', KEY_FLAG_CURSOR | KEY_FLAG_DOWN);
+	EXPECT_EQ(In(0xEFFE), 0xBF & ~0x08); // 7
+	EXPECT_EQ(In(0xFEFE), 0xBF & ~0x01); // CAPS SHIFT
+	handler.OnKey('u', KEY_FLAG_CURSOR);
+	EXPECT_EQ(In(0xEFFE), 0xBF);
+	EXPECT_EQ(In(0xFEFE), 0xBF);
+}
+
+TEST_F(Handler, KempstonModeReachesTheJoystickAndOnlyTheShiftsOfTheKeyboard)
+{
+	handler.OnKey('f', KEY_FLAG_KEMPSTON | KEY_FLAG_DOWN);
+	handler.OnKey('u', KEY_FLAG_KEMPSTON | KEY_FLAG_DOWN);
+	EXPECT_EQ(In(0x001F), 0x18);
+	EXPECT_EQ(In(0x00FE), 0xBF);
+	handler.OnKey('u', KEY_FLAG_KEMPSTON);
+	EXPECT_EQ(In(0x001F), 0x10);
+}
+
+TEST_F(Handler, OnScreenKeyboardKeysBypassTheInterface)
+{
+	handler.OnKey('P', KEY_FLAG_DOWN | KEY_FLAG_ALT | KEY_FLAG_BYPASS_UI | KEY_FLAG_KEMPSTON);
+	EXPECT_EQ(In(0xDFFE), 0xBF & ~0x01);  // P
+	EXPECT_EQ(In(0x7FFE), 0xBF & ~0x02);  // SYMBOL SHIFT
+}
+
+TEST_F(Handler, ActionsAndPause)
+{
+	eVazeze& m = *handler.Machine();
+	EXPECT_EQ(handler.DoAction(ACTION_TAPE_TOGGLE), 3);
+	EXPECT_EQ(handler.DoAction(ACTION_TAPE_QUERY), 3);
+	EXPECT_EQ(handler.DoAction(99), -1);
+	handler.OnLoop();
+	EXPECT_EQ(m.T(), 71680u);
+	handler.Pause(true);
+	handler.OnLoop();
+	EXPECT_EQ(m.T(), 71680u);
+	handler.Pause(false);
+	handler.OnLoop();
+	EXPECT_EQ(m.T(), 2u * 71680u);
+	EXPECT_EQ(handler.DoAction(ACTION_RESET), 0);
+	EXPECT_EQ(handler.SoundSourceCount(), 3);
+	EXPECT_FALSE(handler.FastTapeActive());
+	EXPECT_NE(handler.ScreenData(), nullptr);
+	EXPECT_EQ(handler.UiScreenData(), nullptr);
+	EXPECT_STREQ(handler.Caption(), "Zorvexa");
+}
