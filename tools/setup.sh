@@ -21,6 +21,7 @@ packages=(
 	googletest libgtest-dev libbenchmark-dev
 	pasmo opense-basic
 	xvfb xdotool
+	clang libclang-rt-dev
 )
 
 as_root() {
@@ -96,6 +97,12 @@ test)
 	(cd build && ctest --output-on-failure -j "$jobs")
 	echo "== tests: sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 	(cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE slow)
+	if ls tests/fuzz/*Fuzz.cpp >/dev/null 2>&1; then
+		echo "== fuzz targets, ${ZORVEXA_FUZZ_SECONDS:-30} s each (libFuzzer, AddressSanitizer)"
+		build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEXA_FUZZ=ON -DCMAKE_C_COMPILER=clang \
+			-DCMAKE_CXX_COMPILER=clang++ -DZORVEXA_FUZZ_SECONDS="${ZORVEXA_FUZZ_SECONDS:-30}"
+		(cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz)
+	fi
 	;;
 *)
 	echo "usage: tools/setup.sh run|test|build" >&2
