@@ -1,0 +1,32 @@
+#pragma once
+// eFileType: one static object per kind of file the system opens or writes, registered in
+// one list at start-up and found by the extension of a file name. A type gets the whole
+// file in memory and routes it to the module that understands it: tapes to the tape
+// recorder, disk images to the floppy controller, snapshots to the snapshot module, ZIP
+// archives back into this registry one member at a time. No type keeps the buffer.
+
+#include <cstddef>
+
+#include "platform/List.h"
+
+namespace xPlatform
+{
+class eFileType : public eList<eFileType>
+{
+public:
+	virtual bool Open(const void* data, size_t data_size) = 0;
+	virtual bool Store(const char* /*name*/) { return false; }
+	virtual bool CanOpen() const { return true; }
+	virtual const char* Extension() const = 0;
+
+	// The type whose extension (after the last '.', folded to lowercase; the whole name
+	// when there is none) matches, or null.
+	static eFileType* FindByName(const char* name);
+
+protected:
+	eFileType() = default;
+};
+
+// Reports on standard error, in one line, why an open or a store failed.
+void FileError(const char* name, const char* why);
+} // namespace xPlatform

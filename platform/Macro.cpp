@@ -1,0 +1,74 @@
+#include "platform/Macro.h"
+
+#include "machine/Devices.h"
+#include "machine/Rom.h"
+#include "machine/Vazeze.h"
+#include "platform/VazezeHandler.h"
+
+namespace xPlatform
+{
+namespace
+{
+eVazezeHandler* TheHandler()
+{
+	return static_cast<eVazezeHandler*>(Handler());
+}
+
+// A reset into 48K BASIC that leaves the machine as the service ROM's "48 BASIC" entry
+// does: TR-DOS paged in, left by running from RAM (the interface pages 48K BASIC back),
+// then 7FFD bit 4 keeps 48K BASIC. The ROM device then knows 48K BASIC is in, so software
+// that writes port 7FFD later pages the 128K editor / 48K BASIC pair as on the real machine.
+void ResetInto48kBasic(eVazeze& m)
+{
+	m.Reset();
+	m.Devices().Out(0x7FFD, 0x10, 0);
+	m.Device<eRom>(DEVICE_ROM)->TrDosSwitch(0x4000);
+	m.Devices().Out(0x7FFD, 0x10, 0);
+}
+} // namespace
+
+void eMacro::Press(char key, bool symbol_shift)
+{
+	TheHandler()->OnKey(key, KEY_FLAG_BYPASS_UI | KEY_FLAG_DOWN | (symbol_shift ? dword(KEY_FLAG_ALT) : 0));
+}
+
+void eMacro::Release(char key)
+{
+	TheHandler()->OnKey(key, KEY_FLAG_BYPASS_UI);
+}
+
+bool eMacroTapeLoad::Step(int frame)
+{
+	switch(frame)
+	{
+	case 0: ResetInto48kBasic(*TheHandler()->Machine()); break;
+	case 100: Press('J'); break; // LOAD
+	case 102:
+		Release('J');
+		Press('P', true); // "
+		break;
+	case 104: Release('P'); break;
+	case 110: Press('P', true); break;
+	case 112: Release('P'); break;
+	case 120: Press('e'); break;
+	case 122:
+		Release('e');
+		TheHandler()->DoAction(ACTION_TAPE_TOGGLE);
+		return false;
+	}
+	return true;
+}
+
+bool eMacroDiskRun::Step(int frame)
+{
+	switch(frame)
+	{
+	case 0: TheHandler()->Machine()->Reset(); break;
+	case 100: Press('e'); break;
+	case 102: Release('e'); break;
+	case 200: Press('e'); break;
+	case 202: Release('e'); return false;
+	}
+	return true;
+}
+} // namespace xPlatform

@@ -1,0 +1,39 @@
+#pragma once
+// Auto-start macros: small scripts over emulated frames that start software after an image
+// has been opened. The handler calls Update once per emulated frame, before the frame
+// runs; the first Update runs step 0. A macro that returns false has finished and is
+// destroyed. Keys go through the handler with KEY_FLAG_BYPASS_UI, so the menu never sees
+// them.
+//
+//   eMacroTapeLoad: resets into 48K BASIC, types LOAD "" and starts the tape.
+//   eMacroDiskRun:  resets and presses ENTER twice (the service ROM's menu starts TR-DOS).
+
+namespace xPlatform
+{
+class eMacro
+{
+public:
+	virtual ~eMacro() {}
+	bool Update() { return Step(++frame); }
+
+protected:
+	virtual bool Step(int frame) = 0;
+	static void Press(char key, bool symbol_shift = false);
+	static void Release(char key);
+
+private:
+	int frame = -1;
+};
+
+class eMacroTapeLoad : public eMacro
+{
+protected:
+	bool Step(int frame) override;
+};
+
+class eMacroDiskRun : public eMacro
+{
+protected:
+	bool Step(int frame) override;
+};
+} // namespace xPlatform
