@@ -74,7 +74,7 @@ std::vector<byte> FontFileGlyphs(const char* file)
 	for(int c = 0; c < 96; ++c)
 	{
 		for(int r = 0; r < 8; ++r)
-			glyphs[c * 8 + r] = planes[r * 256 + 0x20 + c];
+			glyphs[c * 8 + r] = byte(planes[r * 256 + 0x20 + c] >> 1);
 	}
 	return glyphs;
 }

@@ -21,8 +21,8 @@ struct eCharset
 };
 
 // The glyphs 20h-7Fh of a font file of the user interface's layout (eight planes of 256
-// bytes, plane r holding pixel row r), as the service ROM prints them; empty when the file
-// cannot be read.
+// bytes, plane r holding pixel row r), as the service ROM prints them: one pixel right of
+// the font's own position. Empty when the file cannot be read.
 std::vector<byte> FontFileGlyphs(const char* file);
 
 // 24 lines of up to 32 characters, trailing spaces removed.
