@@ -54,7 +54,8 @@ class Handler : public testing::Test
 protected:
 	void SetUp() override { handler.OnInit(); }
 	void TearDown() override { handler.OnDone(); }
-	byte In(word port) { return handler.Machine()->Devices().In(port, 0); }
+	// The key bits of a half-row (bit 6, the tape's EAR input, is not the keyboard's).
+	byte In(word port) { return handler.Machine()->Devices().In(port, 0) & 0xBF; }
 	eVazezeHandler handler;
 };
 } // namespace
@@ -73,10 +74,10 @@ TEST_F(Handler, KempstonModeReachesTheJoystickAndOnlyTheShiftsOfTheKeyboard)
 {
 	handler.OnKey('f', KEY_FLAG_KEMPSTON | KEY_FLAG_DOWN);
 	handler.OnKey('u', KEY_FLAG_KEMPSTON | KEY_FLAG_DOWN);
-	EXPECT_EQ(In(0x001F), 0x18);
+	EXPECT_EQ(handler.Machine()->Devices().In(0x001F, 0), 0x18);
 	EXPECT_EQ(In(0x00FE), 0xBF);
 	handler.OnKey('u', KEY_FLAG_KEMPSTON);
-	EXPECT_EQ(In(0x001F), 0x10);
+	EXPECT_EQ(handler.Machine()->Devices().In(0x001F, 0), 0x10);
 }
 
 TEST_F(Handler, OnScreenKeyboardKeysBypassTheInterface)
