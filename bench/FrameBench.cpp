@@ -1,0 +1,73 @@
+// Whole emulated frames and the picture conversion of the SDL program.
+//   BM_FrameServiceMenu   the machine idling in the service ROM's menu (HALT-bound frames)
+//   BM_FrameBusyWriter    a Z80 loop that rewrites the whole screen and the border all frame
+//                         long, so every write makes the beam catch up
+//   BM_ConvertScreen      the 320 x 240 picture to RGB565, without and with the menu layer
+// Run from the project root (it reads res/rom); frames per second are reported as items.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "machine/Memory.h"
+#include "machine/Vazeze.h"
+#include "platform/Video.h"
+#include "z80/Z80.h"
+
+namespace
+{
+// At 8000h: fill 4000h-5AFFh with a changing byte, bump the border, repeat; interrupts off.
+const byte busy_writer[] = {
+	0xF3,			  // DI
+	0x21, 0x00, 0x40, // loop: LD HL,4000h
+	0x01, 0x00, 0x1B, // LD BC,1B00h
+	0x3C,			  // fill: INC A
+	0x77,			  // LD (HL),A
+	0x23,			  // INC HL
+	0x0B,			  // DEC BC
+	0xD3, 0xFE,		  // OUT (FEh),A
+	0x78,			  // LD A,B  (keeps the fill going while BC > 0)
+	0xB1,			  // OR C
+	0x20, 0xF5,		  // JR NZ,fill
+	0x18, 0xEE,		  // JR loop
+};
+} // namespace
+
+static void BM_FrameServiceMenu(benchmark::State& state)
+{
+	eVazeze m;
+	for(int i = 0; i < 50; ++i)
+		m.Update();
+	for(auto _ : state)
+		m.Update();
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameServiceMenu)->Unit(benchmark::kMicrosecond);
+
+static void BM_FrameBusyWriter(benchmark::State& state)
+{
+	eVazeze m;
+	for(size_t i = 0; i < sizeof(busy_writer); ++i)
+		m.Memory()->WriteByte(word(0x8000 + i), busy_writer[i]);
+	m.CPU()->pc = 0x8000;
+	for(auto _ : state)
+		m.Update();
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameBusyWriter)->Unit(benchmark::kMicrosecond);
+
+static void BM_ConvertScreen(benchmark::State& state)
+{
+	std::vector<byte> src(320 * 240);
+	for(size_t i = 0; i < src.size(); ++i)
+		src[i] = byte((i / 7) & 15);
+	std::vector<dword> ui(320 * 240, state.range(0) ? 0x01202020 : 0);
+	std::vector<word> dst(320 * 240);
+	for(auto _ : state)
+	{
+		xPlatform::ConvertScreen(src.data(), state.range(0) ? ui.data() : nullptr, dst.data(), 640);
+		benchmark::DoNotOptimize(dst.data());
+	}
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConvertScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
