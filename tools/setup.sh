@@ -75,6 +75,15 @@ build() {
 	rm -f "$log"
 }
 
+# build_target DIR TARGET [cmake options...]: configures DIR like build, makes one target.
+build_target() {
+	local dir=$1 target=$2; shift 2
+	if [ ! -f "$dir/build.ninja" ]; then
+		cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+	fi
+	ninja -C "$dir" "$target" >/dev/null
+}
+
 install_missing_packages
 if [ "$mode" = test ] && [ -z "${ZORVEXA_ROM_DIR:-}" ] && [ -d ../shared/testdata/roms ]; then
 	export ZORVEXA_ROM_DIR=$(cd ../shared/testdata/roms && pwd)
@@ -97,6 +106,9 @@ test)
 	(cd build && ctest --output-on-failure -j "$jobs")
 	echo "== tests: sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 	(cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE slow)
+	echo "== audio queue against the audio thread (ThreadSanitizer)"
+	build_target build-tsan test_audio_thread -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEXA_TSAN=ON -DZORVEXA_BENCH=OFF
+	(cd build-tsan && ctest --output-on-failure -L thread)
 	if ls tests/fuzz/*Fuzz.cpp >/dev/null 2>&1; then
 		echo "== fuzz targets, ${ZORVEXA_FUZZ_SECONDS:-30} s each (libFuzzer, AddressSanitizer)"
 		build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEXA_FUZZ=ON -DCMAKE_C_COMPILER=clang \
