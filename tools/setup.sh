@@ -59,29 +59,33 @@ provision_roms() {
 	provision_rom dos513f.rom "" "there is no open TR-DOS image; the disk interface will not work"
 }
 
-# build DIR [cmake options...]
-build() {
-	local dir=$1; shift
-	if [ ! -f "$dir/build.ninja" ]; then
-		cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-	fi
-	local log
+# quietly COMMAND...: runs a command, showing its output only when it fails.
+quietly() {
+	local log status=0
 	log=$(mktemp)
-	if ! ninja -C "$dir" >"$log" 2>&1; then
-		cat "$log"
-		rm -f "$log"
-		return 1
-	fi
+	"$@" >"$log" 2>&1 || status=$?
+	[ $status -eq 0 ] || cat "$log"
 	rm -f "$log"
+	return $status
 }
 
-# build_target DIR TARGET [cmake options...]: configures DIR like build, makes one target.
+# configure DIR [cmake options...]: the first time only; later runs keep the settings.
+configure() {
+	local dir=$1; shift
+	[ -f "$dir/build.ninja" ] || quietly cmake -S . -B "$dir" -G Ninja "$@"
+}
+
+# build DIR [cmake options...]: configures and makes everything.
+build() {
+	configure "$@"
+	quietly ninja -C "$1"
+}
+
+# build_target DIR TARGET [cmake options...]: configures DIR, makes one target.
 build_target() {
 	local dir=$1 target=$2; shift 2
-	if [ ! -f "$dir/build.ninja" ]; then
-		cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-	fi
-	ninja -C "$dir" "$target" >/dev/null
+	configure "$dir" "$@"
+	quietly ninja -C "$dir" "$target"
 }
 
 install_missing_packages
