@@ -1,5 +1,6 @@
 #include "ui/AtomicFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,12 +17,25 @@ eAtomicFile::eAtomicFile(const char* name) : target(name)
 	if(fd < 0)
 		return;
 	temp = tmpl.data();
+	fchmod(fd, TargetMode());
 	file = fdopen(fd, "wb");
 	if(!file)
 	{
 		close(fd);
 		Discard();
 	}
+}
+
+// The replacement keeps the mode of the file it replaces; a new file gets the usual
+// permissions under the process's umask (mkstemp alone would make it private).
+mode_t eAtomicFile::TargetMode() const
+{
+	struct stat st;
+	if(stat(target.c_str(), &st) == 0)
+		return st.st_mode & 07777;
+	const mode_t mask = umask(0);
+	umask(mask);
+	return 0666 & ~mask;
 }
 
 eAtomicFile::~eAtomicFile()

@@ -8,6 +8,8 @@
 //   xIo::eAtomicFile f(name);
 //   if(!f.File() || fwrite(..., f.File()) != n || !f.Commit()) ... failed, old file intact
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
@@ -28,6 +30,7 @@ public:
 
 private:
 	void Discard();
+	mode_t TargetMode() const;
 
 	std::string target;
 	std::string temp;

@@ -117,6 +117,29 @@ TEST(AtomicFile, TargetIsReplacedOnlyByACommittedFile)
 	std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+TEST(AtomicFile, NewFilesGetTheUsualModeAndReplacementsKeepTheirs)
+{
+	const std::string dir = TempDir();
+	const std::string name = dir + "/b.txt";
+	const mode_t old_mask = umask(022);
+	{
+		xIo::eAtomicFile f(name.c_str());
+		ASSERT_TRUE(f.File() && f.Commit());
+	}
+	struct stat st;
+	ASSERT_EQ(stat(name.c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 07777, 0644u);
+	chmod(name.c_str(), 0600);
+	{
+		xIo::eAtomicFile f(name.c_str());
+		ASSERT_TRUE(f.File() && f.Commit());
+	}
+	ASSERT_EQ(stat(name.c_str(), &st), 0);
+	EXPECT_EQ(st.st_mode & 07777, 0600u);
+	umask(old_mask);
+	std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 TEST(AtomicFile, FullDiskKeepsTheOldFile)
 {
 	// /dev/full accepts the open but fails every flush: the commit must fail.

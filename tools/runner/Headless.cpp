@@ -55,7 +55,15 @@ void eHeadless::RunFrames(int n)
 		pending.erase(pending.begin(), due);
 		handler->OnLoop();
 		for(int s = 0; s < handler->SoundSourceCount(); ++s)
-			handler->AudioDataUse(s, handler->AudioDataReady(s));
+		{
+			const dword bytes = handler->AudioDataReady(s);
+			if(s == recorded_source)
+			{
+				const dword* samples = static_cast<const dword*>(handler->AudioData(s));
+				recorded.insert(recorded.end(), samples, samples + bytes / 4);
+			}
+			handler->AudioDataUse(s, bytes);
+		}
 	}
 }
 } // namespace xTools

@@ -39,6 +39,11 @@ public:
 		return done();
 	}
 
+	// Keeps the samples of one sound source (0 beeper, 1 AY, 2 tape) from now on.
+	void RecordSound(int source) { recorded_source = source; }
+	// The recorded samples: one 32-bit word per stereo pair, left in the low half.
+	const std::vector<dword>& Recorded() const { return recorded; }
+
 	int Frame() const { return frame; }
 	eVazeze& Machine();
 	xPlatform::eVazezeHandler& Handler() { return *handler; }
@@ -46,6 +51,8 @@ public:
 private:
 	std::unique_ptr<xPlatform::eVazezeHandler> handler;
 	std::vector<eKeyEvent> pending;
+	std::vector<dword> recorded;
+	int recorded_source = -1;
 	int frame = 0;
 };
 } // namespace xTools

@@ -18,6 +18,7 @@
 #include "platform/VazezeHandler.h"
 #include "tools/runner/Headless.h"
 #include "tools/runner/ScreenText.h"
+#include "tools/runner/WavFile.h"
 #include "z80/Z80.h"
 
 namespace
@@ -35,6 +36,8 @@ Runs the emulated machine without a window, at full speed, then reports.
   --text              print the Spectrum screen's text (24 lines)
   --regs              print the processor registers and the memory map
   --dump ADDR:LEN     print LEN bytes from ADDR (hexadecimal) as the processor sees them
+  --wav FILE          write the sound of one source over the run (44100 Hz, 16-bit stereo)
+  --wav-source NAME   the source for --wav: beeper, ay (default) or tape
   --help              this text
 Exit status: 0 on success, 1 when an output could not be written, 2 on a bad command line.
 )";
@@ -49,7 +52,20 @@ struct eOptions
 	bool text = false;
 	bool regs = false;
 	std::vector<std::pair<unsigned, unsigned>> dumps;
+	const char* wav = nullptr;
+	int wav_source = 1;
 };
+
+int SoundSource(const std::string& name)
+{
+	const char* names[] = {"beeper", "ay", "tape"};
+	for(int i = 0; i < 3; ++i)
+	{
+		if(name == names[i])
+			return i;
+	}
+	return -1;
+}
 
 bool ParseDump(const char* arg, std::pair<unsigned, unsigned>* dump)
 {
@@ -98,6 +114,14 @@ int Parse(int argc, char** argv, eOptions* o)
 			o->keys.push_back(argv[++i]);
 		else if(a == "--screen-png")
 			o->png = argv[++i];
+		else if(a == "--wav")
+			o->wav = argv[++i];
+		else if(a == "--wav-source")
+		{
+			o->wav_source = SoundSource(argv[++i]);
+			if(o->wav_source < 0)
+				return Fail("--wav-source is beeper, ay or tape");
+		}
 		else if(a == "--dump")
 		{
 			std::pair<unsigned, unsigned> d;
@@ -148,6 +172,8 @@ int main(int argc, char** argv)
 		if(!headless.Schedule(k))
 			return Fail("bad key sequence " + k);
 	}
+	if(o.wav)
+		headless.RecordSound(o.wav_source);
 	headless.RunFrames(o.frames);
 
 	eVazeze& m = headless.Machine();
@@ -168,6 +194,11 @@ int main(int argc, char** argv)
 	if(o.png && !xPlatform::StoreScreenPng(headless.Handler().ScreenData(), o.png))
 	{
 		std::fprintf(stderr, "zorvexa-run: cannot write %s\n", o.png);
+		status = 1;
+	}
+	if(o.wav && !xTools::WriteWav(o.wav, headless.Recorded()))
+	{
+		std::fprintf(stderr, "zorvexa-run: cannot write %s\n", o.wav);
 		status = 1;
 	}
 	return status;
