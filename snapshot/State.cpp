@@ -1,0 +1,102 @@
+#include "snapshot/State.h"
+
+#include <cstring>
+
+#include "machine/Rom.h"
+#include "machine/Ula.h"
+#include "machine/Vazeze.h"
+#include "z80/Z80.h"
+
+namespace xSnapshot
+{
+namespace
+{
+using xZ80::eZ80;
+
+// The register pairs that go across unchanged.
+struct ePair
+{
+	word eState::*state;
+	word eZ80::*cpu;
+};
+constexpr ePair pairs[] = {
+	{&eState::af, &eZ80::af},
+	{&eState::bc, &eZ80::bc},
+	{&eState::de, &eZ80::de},
+	{&eState::hl, &eZ80::hl},
+	{&eState::alt_af, &eZ80::alt_af},
+	{&eState::alt_bc, &eZ80::alt_bc},
+	{&eState::alt_de, &eZ80::alt_de},
+	{&eState::alt_hl, &eZ80::alt_hl},
+	{&eState::ix, &eZ80::ix},
+	{&eState::iy, &eZ80::iy},
+	{&eState::sp, &eZ80::sp},
+	{&eState::pc, &eZ80::pc},
+};
+
+constexpr word PORT_FE = 0x00FE;
+constexpr word PORT_7FFD = 0x7FFD;
+} // namespace
+
+void eState::Apply(eVazeze* vazeze) const
+{
+	eZ80* cpu = vazeze->CPU();
+	eMemory* memory = vazeze->Memory();
+	for(const ePair& p : pairs)
+		cpu->*p.cpu = this->*p.state;
+	cpu->i = i;
+	cpu->r_low = r_low;
+	cpu->r_hi = r_hi;
+	cpu->im = im;
+	cpu->iff1 = iff1 ? 1 : 0;
+	cpu->iff2 = iff2 ? 1 : 0;
+	// No EI is in flight in a loaded program: an enabled interrupt is taken at once, even in
+	// a machine that has not yet run a frame (whose EI marker still equals its T-state 0).
+	cpu->ei_at = -1;
+	for(int page = 0; page < RAM_PAGES; ++page)
+	{
+		if(Loaded(page))
+			std::memcpy(memory->PagePtr(RAM_0 + page), Ram(page), PAGE_SIZE);
+	}
+	vazeze->Devices().Out(PORT_FE, border, cpu->t);
+	if(pc_on_stack)
+	{
+		cpu->pc = word(memory->ReadByte(cpu->sp) | memory->ReadByte(word(cpu->sp + 1)) << 8);
+		cpu->sp += 2;
+	}
+	if(write_7ffd)
+		vazeze->Devices().Out(PORT_7FFD, port_7ffd, cpu->t);
+	memory->SetPage(0, rom);
+}
+
+bool eState::Capture(eVazeze* vazeze, std::string* error)
+{
+	const eZ80* cpu = vazeze->CPU();
+	const eMemory* memory = vazeze->Memory();
+	const int top = memory->Page(3) - RAM_0;
+	if(top < 0 || top >= RAM_PAGES)
+	{
+		*error = "the page at C000 is not a RAM page";
+		return false;
+	}
+	for(const ePair& p : pairs)
+		this->*p.state = cpu->*p.cpu;
+	i = cpu->i;
+	r_low = cpu->r_low;
+	r_hi = cpu->r_hi;
+	im = byte(cpu->im);
+	iff1 = cpu->iff1;
+	iff2 = cpu->iff2;
+	const eUla* ula = vazeze->Device<eUla>(DEVICE_ULA);
+	const eRom* rom_device = vazeze->Device<eRom>(DEVICE_ROM);
+	border = ula->Border();
+	mode48 = rom_device->Mode48k();
+	write_7ffd = !mode48;
+	port_7ffd = byte(top | (ula->ScreenPage() == RAM_7 ? 0x08 : 0));
+	rom = rom_device->Page() == ROM_TRDOS ? ROM_TRDOS : ROM_48;
+	pc_on_stack = false;
+	for(int page = 0; page < RAM_PAGES; ++page)
+		std::memcpy(Ram(page), memory->PagePtr(RAM_0 + page), PAGE_SIZE);
+	return true;
+}
+} // namespace xSnapshot

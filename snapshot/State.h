@@ -1,0 +1,59 @@
+#pragma once
+// eState: a machine state as a snapshot file holds it, parsed and checked before anything in
+// the machine changes, so that a refused file leaves the machine as it was. Loading is
+// parse, then reset and Apply; storing is Capture, then writing the file from the state.
+//
+// What a state carries: the processor's registers, the border, any of the eight RAM pages
+// (only the pages the file brought are applied; the others keep what the machine holds),
+// an optional write to port 7FFD (RAM page at C000, screen page, ROM device bit) and the
+// page shown in slot 0 afterwards. A 48K SNA keeps PC on the stack: Apply pops it once the
+// RAM is in place, through the address map the reset left.
+
+#include <string>
+#include <vector>
+
+#include "machine/Memory.h"
+
+class eVazeze;
+
+namespace xSnapshot
+{
+struct eState
+{
+	static constexpr int RAM_PAGES = 8;
+	static constexpr int PAGE_SIZE = eMemory::PAGE_SIZE;
+
+	eState() : ram(RAM_PAGES * PAGE_SIZE) {}
+
+	// The page's bytes for filling; the page is then part of the state.
+	byte* Ram(int page)
+	{
+		loaded |= byte(1 << page);
+		return ram.data() + page * PAGE_SIZE;
+	}
+	const byte* Ram(int page) const { return ram.data() + page * PAGE_SIZE; }
+	bool Loaded(int page) const { return loaded & (1 << page); }
+
+	// Puts the state into a machine that has just been reset.
+	void Apply(eVazeze* vazeze) const;
+	// Takes the running machine's state with every RAM page; false when slot 3 shows no
+	// RAM page (which no snapshot can describe).
+	bool Capture(eVazeze* vazeze, std::string* error);
+
+	word af = 0, bc = 0, de = 0, hl = 0;
+	word alt_af = 0, alt_bc = 0, alt_de = 0, alt_hl = 0;
+	word ix = 0, iy = 0, sp = 0, pc = 0;
+	byte i = 0, r_low = 0, r_hi = 0;
+	byte im = 0, iff1 = 0, iff2 = 0;
+	byte border = 0;	   // written to port FE as it stands
+	bool pc_on_stack = false; // 48K SNA: PC is popped at load
+	bool write_7ffd = false;  // a 128K state: port_7ffd goes to port 7FFD
+	byte port_7ffd = 0;	   // RAM page at C000 (bits 0-2), shadow screen (bit 3), ROM bit (4)
+	int rom = ROM_48;	   // the page mapped into slot 0 at the end
+	bool mode48 = false;	   // Capture: the machine was in 48K mode
+
+private:
+	std::vector<byte> ram;
+	byte loaded = 0; // bit n: RAM page n is part of the state
+};
+} // namespace xSnapshot

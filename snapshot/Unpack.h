@@ -1,0 +1,17 @@
+#pragma once
+// Unpack: the run-length code of Z80 snapshots. The four bytes ED ED n b stand for n copies
+// of b (n = 0 stands for nothing); every other byte stands for itself. ED ED starts a run only
+// while at least four input bytes remain, so a lone ED, or ED ED at the very end, is copied.
+//
+// Damaged input cannot reach past either buffer: decoding stops when the input ends or the
+// output is full, and a run that would overflow the output is cut at its end.
+
+#include <cstddef>
+
+#include "machine/Types.h"
+
+namespace xSnapshot
+{
+// Decodes `in` into `out`; returns the number of bytes written (at most out_size).
+size_t Unpack(const byte* in, size_t in_size, byte* out, size_t out_size);
+} // namespace xSnapshot
