@@ -62,3 +62,9 @@ void eVazeze::Mode48k(bool on)
 	Device<eUla>(DEVICE_ULA)->Mode48k(on);
 	devices.Init();
 }
+
+void eVazeze::EnterBasicRoms()
+{
+	devices.Out(0x7FFD, 0x10, cpu->t);
+	Device<eRom>(DEVICE_ROM)->TrDosSwitch(0x4000);
+}

@@ -36,6 +36,11 @@ public:
 	// Turns port 7FFD off (48K mode) or on for every device that decodes it and rebuilds
 	// the port tables. Nothing is reset: the next reset selects the ROM of the mode.
 	void Mode48k(bool on);
+	// Brings the 128K editor / 48K BASIC pair in the way the service ROM's BASIC entries do:
+	// TR-DOS paged in through port 7FFD, then left by running from RAM, which leaves 48K
+	// BASIC in and the ROM device knowing it. Port 7FFD then reads 0x10: write it again
+	// for other paging. Nothing changes in 48K mode, where 48K BASIC is always in.
+	void EnterBasicRoms();
 
 	xZ80::eZ80* CPU() const { return cpu; }
 	eMemory* Memory() const { return memory; }

@@ -1,7 +1,5 @@
 #include "platform/Macro.h"
 
-#include "machine/Devices.h"
-#include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "platform/VazezeHandler.h"
 
@@ -14,16 +12,13 @@ eVazezeHandler* TheHandler()
 	return static_cast<eVazezeHandler*>(Handler());
 }
 
-// A reset into 48K BASIC that leaves the machine as the service ROM's "48 BASIC" entry
-// does: TR-DOS paged in, left by running from RAM (the interface pages 48K BASIC back),
-// then 7FFD bit 4 keeps 48K BASIC. The ROM device then knows 48K BASIC is in, so software
-// that writes port 7FFD later pages the 128K editor / 48K BASIC pair as on the real machine.
+// A reset into 48K BASIC. The ROM device is told, as the service ROM's "48 BASIC" entry
+// tells it, so that software that writes port 7FFD later pages the 128K editor / 48K BASIC
+// pair as on the real machine.
 void ResetInto48kBasic(eVazeze& m)
 {
 	m.Reset();
-	m.Devices().Out(0x7FFD, 0x10, 0);
-	m.Device<eRom>(DEVICE_ROM)->TrDosSwitch(0x4000);
-	m.Devices().Out(0x7FFD, 0x10, 0);
+	m.EnterBasicRoms();
 }
 } // namespace
 
