@@ -1,46 +1,346 @@
+// The sixteen options of the machine and the platform, in the order of the menu and the
+// options file ("open file" belongs to the user interface), and the accessors of
+// MachineOptions.h. Options that act on the machine reach it through the handler and do
+// nothing when there is no machine (before start-up, in tests of the options alone).
+
 #include "options/MachineOptions.h"
 
-#include <cstdio>
+#include <cstring>
 
-#include "platform/Handler.h"
+#include "machine/Rom.h"
+#include "machine/Vazeze.h"
+#include "options/OptionBool.h"
+#include "options/OptionInt.h"
+#include "options/OptionState.h"
+#include "options/OptionString.h"
+#include "platform/VazezeHandler.h"
+#include "sound/Ay.h"
 
-// Until the option objects exist these hold the options' defaults: Kempston joystick,
-// sound from the AY, no quit request, last file "/".
 namespace xPlatform
 {
 namespace
 {
-bool quit = false;
-char last_file[1024] = "/";
+eVazeze* Machine()
+{
+	eVazezeHandler* h = dynamic_cast<eVazezeHandler*>(Handler());
+	return h ? h->Machine() : nullptr;
+}
+
+constexpr bool MENU = true, NO_MENU = false, STORED = true, NOT_STORED = false;
 } // namespace
+
+class eOptionLastFile : public xOptions::eOptionString
+{
+public:
+	eOptionLastFile() : eOptionString(NO_MENU, STORED) {}
+	const char* Name() const override { return "last file"; }
+} op_last_file;
+
+class eOptionSaveState : public eOptionState
+{
+public:
+	const char* Name() const override { return "save state"; }
+	int Order() const override { return 1; }
+	void Change(bool) override
+	{
+		const char* name = SnapshotName();
+		if(name && Handler())
+			Handler()->StoreFile(name);
+	}
+} op_save_state;
+
+class eOptionLoadState : public eOptionState
+{
+public:
+	const char* Name() const override { return "load state"; }
+	int Order() const override { return 2; }
+	void Change(bool) override
+	{
+		const char* name = SnapshotName();
+		if(name && Handler())
+			Handler()->OpenFile(name, nullptr, 0);
+	}
+} op_load_state;
+
+// A list option stepping with wrap-around through all of its values.
+template<int ORDER, int DEFAULT, bool IN_FILE> class eOptionList : public xOptions::eOptionInt
+{
+public:
+	eOptionList() : eOptionInt(DEFAULT, MENU, IN_FILE) {}
+	int Order() const override { return ORDER; }
+	void Change(bool next) override { eOptionInt::Change(0, Count(), next); }
+
+private:
+	int Count() const
+	{
+		int n = 0;
+		for(const char* const* v = Values(); *v; ++v)
+			++n;
+		return n;
+	}
+};
+
+class eOptionJoy : public eOptionList<10, 0, STORED>
+{
+public:
+	const char* Name() const override { return "joystick"; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {"kempston", "cursor", "qaop", "sinclair2", nullptr};
+		return values;
+	}
+} op_joy;
+
+class eOptionSound : public eOptionList<20, 1, STORED>
+{
+public:
+	const char* Name() const override { return "sound"; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {"beeper", "ay", "tape", nullptr};
+		return values;
+	}
+} op_sound;
+
+// "sound chip" and "ay stereo" both feed the AY's volume and panning tables.
+void ApplyAyTables();
+
+class eOptionSoundChip : public eOptionList<24, 0, STORED>
+{
+public:
+	const char* Name() const override { return "sound chip"; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {"ay", "ym", nullptr};
+		return values;
+	}
+	void Change(bool next) override
+	{
+		eOptionList::Change(next);
+		Apply();
+	}
+	void Apply() override { ApplyAyTables(); }
+} op_sound_chip;
+
+class eOptionAYStereo : public eOptionList<25, 0, STORED>
+{
+public:
+	const char* Name() const override { return "ay stereo"; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {"abc", "acb", "bac", "bca", "cab", "cba", "mono", nullptr};
+		return values;
+	}
+	void Change(bool next) override
+	{
+		eOptionList::Change(next);
+		Apply();
+	}
+	void Apply() override { ApplyAyTables(); }
+} op_ay_stereo;
+
+void ApplyAyTables()
+{
+	eVazeze* m = Machine();
+	if(!m)
+		return;
+	static const SNDCHIP_PANTAB* const panning[] = {
+		&SNDR_PAN_ABC, &SNDR_PAN_ACB, &SNDR_PAN_BAC, &SNDR_PAN_BCA, &SNDR_PAN_CAB, &SNDR_PAN_CBA};
+	const int stereo = op_ay_stereo.Get();
+	const SNDCHIP_PANTAB* pan = stereo >= 0 && stereo < 6 ? panning[stereo] : &SNDR_PAN_MONO;
+	const bool ay_chip = op_sound_chip.Get() == 0;
+	eAY* ay = m->Device<eAY>(DEVICE_AY);
+	ay->ChipType(ay_chip ? eAY::CHIP_AY : eAY::CHIP_YM);
+	ay->SetVolumes(eAY::MASTER_VOLUME, ay_chip ? &SNDR_VOL_AY : &SNDR_VOL_YM, pan);
+}
+
+class eOptionVolume : public eOptionList<30, 5, STORED>
+{
+public:
+	const char* Name() const override { return "volume"; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {
+			"mute", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%", nullptr};
+		return values;
+	}
+} op_volume;
+
+// Shows what the tape did on the last step; "n/a" until then.
+class eOptionTape : public xOptions::eOptionInt
+{
+public:
+	eOptionTape() : eOptionInt(0, MENU, NOT_STORED) {}
+	const char* Name() const override { return "tape"; }
+	int Order() const override { return 40; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {"n/a", "stop", "start", nullptr};
+		return values;
+	}
+	void Change(bool) override
+	{
+		if(!Handler())
+			return;
+		switch(Handler()->DoAction(ACTION_TAPE_TOGGLE))
+		{
+		case 1: Set(2); break;
+		case 2: Set(1); break;
+		case 3: Set(0); break;
+		}
+	}
+} op_tape;
+
+template<int ORDER, bool DEFAULT, bool IN_FILE> class eOptionSwitch : public xOptions::eOptionBool
+{
+public:
+	eOptionSwitch() : eOptionBool(DEFAULT, MENU, IN_FILE) {}
+	int Order() const override { return ORDER; }
+};
+
+class eOptionTapeFast : public eOptionSwitch<50, true, STORED>
+{
+public:
+	const char* Name() const override { return "fast tape"; }
+} op_tape_fast;
+
+class eOptionAutoPlayImage : public eOptionSwitch<55, true, STORED>
+{
+public:
+	const char* Name() const override { return "auto play image"; }
+} op_auto_play_image;
+
+class eOptionDrive : public eOptionList<60, 0, NOT_STORED>
+{
+public:
+	const char* Name() const override { return "drive"; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {"A", "B", "C", "D", nullptr};
+		return values;
+	}
+} op_drive;
+
+class eOption48K : public eOptionSwitch<65, false, STORED>
+{
+public:
+	const char* Name() const override { return "mode 48k"; }
+	void Change(bool next) override
+	{
+		eOptionSwitch::Change(next);
+		Apply();
+	}
+	// The ROM, the RAM paging and the ULA always switch together; the port tables are
+	// rebuilt only when the mode really changes.
+	void Apply() override
+	{
+		eVazeze* m = Machine();
+		if(m && m->Device<eRom>(DEVICE_ROM)->Mode48k() != value)
+			m->Mode48k(value);
+	}
+} op_48k;
+
+class eOptionPause : public eOptionSwitch<70, false, NOT_STORED>
+{
+public:
+	const char* Name() const override { return "pause"; }
+	void Change(bool next) override
+	{
+		eOptionSwitch::Change(next);
+		if(Handler())
+			Handler()->Pause(value);
+	}
+} op_pause;
+
+class eOptionReset : public xOptions::eOptionB
+{
+public:
+	eOptionReset() : eOptionB(MENU, NOT_STORED) {}
+	const char* Name() const override { return "reset"; }
+	int Order() const override { return 80; }
+	void Change(bool) override
+	{
+		if(Handler())
+			Handler()->DoAction(ACTION_RESET);
+	}
+} op_reset;
+
+// A command in the menu: it shows no value, and only pressing the line sets it.
+class eOptionQuit : public eOptionSwitch<100, false, NOT_STORED>
+{
+public:
+	const char* Name() const override { return "quit"; }
+	const char* const* Values() const override { return nullptr; }
+} op_quit;
 
 dword OpJoyKeyFlags()
 {
-	return KEY_FLAG_KEMPSTON;
+	static const dword flags[] = {KEY_FLAG_KEMPSTON, KEY_FLAG_CURSOR, KEY_FLAG_QAOP, KEY_FLAG_SINCLAIR2};
+	return flags[op_joy.Get()];
 }
 
 int OpSound()
 {
-	return 1;
+	return op_sound.Get();
+}
+
+int OpDrive()
+{
+	return op_drive.Get();
+}
+
+int OpVolume()
+{
+	return op_volume.Get();
+}
+
+bool OpTapeFast()
+{
+	return op_tape_fast.Get();
+}
+
+bool OpAutoPlayImage()
+{
+	return op_auto_play_image.Get();
 }
 
 bool OpQuit()
 {
-	return quit;
+	return op_quit.Get();
 }
 
 void OpQuit(bool on)
 {
-	quit = on;
+	op_quit.Set(on);
 }
 
 const char* OpLastFile()
 {
-	return last_file;
+	return op_last_file.Value();
 }
 
 void OpLastFile(const char* name)
 {
-	std::snprintf(last_file, sizeof(last_file), "%s", name);
+	op_last_file.Value(name);
+}
+
+const char* OpLastFolder()
+{
+	static char folder[1024];
+	const char* last = OpLastFile();
+	size_t n = std::strlen(last);
+	const char* sep = nullptr;
+	for(const char* p = last; *p; ++p)
+	{
+		if(*p == '/' || *p == '\\')
+			sep = p;
+	}
+	if(sep)
+		n = size_t(sep - last) + 1;
+	if(n >= sizeof(folder))
+		return "/";
+	std::memcpy(folder, last, n);
+	folder[n] = '\0';
+	return folder;
 }
 } // namespace xPlatform

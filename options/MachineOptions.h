@@ -1,5 +1,7 @@
 #pragma once
-// Accessors through which the platform reads and sets machine options.
+// Accessors through which the platform reads and sets the machine options (the option
+// objects themselves live in MachineOptions.cpp and are reached by name through
+// xOptions::eOptionB::Find).
 
 #include "machine/Types.h"
 
@@ -9,8 +11,19 @@ namespace xPlatform
 dword OpJoyKeyFlags();
 // The selected sound source: 0 beeper, 1 AY, 2 tape.
 int OpSound();
+// The drive (0-3, A-D) that the next disk image goes into.
+int OpDrive();
+// The "volume" step: 0 mute, 1-10 for 10% to 100%.
+int OpVolume();
+constexpr int VOLUME_STEPS = 10;
+bool OpTapeFast();
+bool OpAutoPlayImage();
 bool OpQuit();
 void OpQuit(bool on);
 const char* OpLastFile();
 void OpLastFile(const char* name);
+// The folder of the last file, up to and including its last separator; the whole text when
+// it has none, "/" when the folder would not fit the 1024-byte buffer. The result lives in
+// a static buffer until the next call.
+const char* OpLastFolder();
 } // namespace xPlatform

@@ -30,7 +30,8 @@ uLong ZCALLBACK StreamRead(voidpf, voidpf stream, void* buf, uLong size)
 	eMemoryStream* s = static_cast<eMemoryStream*>(stream);
 	const ZPOS64_T left = s->size - s->pos;
 	const uLong n = size < left ? size : uLong(left);
-	std::memcpy(buf, s->data + s->pos, n);
+	if(n)
+		std::memcpy(buf, s->data + s->pos, n);
 	s->pos += n;
 	return n;
 }
@@ -91,6 +92,8 @@ bool OpenMember(unzFile zip)
 	return whole && type->Open(buffer.data(), buffer.size());
 }
 } // namespace
+
+int eFileTypeZIP::depth = 0;
 
 bool eFileTypeZIP::Open(const void* data, size_t data_size)
 {

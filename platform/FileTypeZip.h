@@ -19,6 +19,6 @@ public:
 	const char* Extension() const override { return "zip"; }
 
 private:
-	int depth = 0;
+	static int depth; // archives being walked, across every ZIP type object
 };
 } // namespace xPlatform

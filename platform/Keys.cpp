@@ -1,6 +1,7 @@
 #include "platform/Keys.h"
 
 #include "options/MachineOptions.h"
+#include "options/OptionB.h"
 #include "platform/Handler.h"
 
 namespace xPlatform
@@ -86,7 +87,8 @@ namespace
 {
 void StepSoundSource()
 {
-	// The "sound" option steps here once the option objects exist.
+	if(xOptions::eOptionB* sound = xOptions::eOptionB::Find("sound"))
+		sound->Change(true);
 }
 } // namespace
 } // namespace xPlatform

@@ -1,14 +1,26 @@
 #include "platform/VazezeHandler.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
 #include "machine/Keyboard.h"
 #include "machine/Ula.h"
 #include "machine/Vazeze.h"
+#include "options/MachineOptions.h"
+#include "options/OptionB.h"
+#include "options/OptionsFile.h"
 #include "sound/DeviceSound.h"
+#include "platform/FileType.h"
+#include "platform/Macro.h"
+#include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
+#include "ui/Desktop.h"
+#include "ui/Font.h"
+#include "ui/MainDialog.h"
+#include "ui/Screen.h"
 #include "z80/Z80.h"
 
 namespace xPlatform
@@ -56,23 +68,65 @@ void eVazezeHandler::OnInit()
 	vazeze = new eVazeze;
 	sound_sources[0] = vazeze->Device<eDeviceSound>(DEVICE_BEEPER);
 	sound_sources[1] = vazeze->Device<eDeviceSound>(DEVICE_AY);
-	sound_sources[2] = nullptr; // the tape recorder becomes a sound source with the tape
+	sound_sources[2] = vazeze->Device<eDeviceSound>(DEVICE_TAPE);
+	desktop = new xUi::eDesktop;
+	xUi::_CreateFont(6, 6, "res/font/spxtrm4f.fnt");
+	main_dialog = new xUi::eMainDialog;
+	desktop->Insert(main_dialog);
+	// The first update gives the main dialog the desktop's focus, so that a key arriving
+	// before the first loop step already reaches it.
+	desktop->Update();
+	if(persist_options)
+		xOptions::Load();
+	xOptions::eOptionB* mode48 = xOptions::eOptionB::Find("mode 48k");
+	if(mode48 && mode48->Value() && std::strcmp(mode48->Value(), "on") == 0)
+		vazeze->Reset();
 }
 
 void eVazezeHandler::OnDone()
 {
+	if(!vazeze && !desktop)
+		return;
+	if(persist_options)
+		xOptions::Store();
+	SAFE_DELETE(macro);
 	SAFE_DELETE(vazeze);
+	main_dialog = nullptr;
+	SAFE_DELETE(desktop);
 }
 
 void eVazezeHandler::OnLoop()
 {
 	if(!FastTapeActive() && pause_count)
+	{
+		desktop->Update();
 		return;
+	}
+	if(macro && !macro->Update())
+		SAFE_DELETE(macro);
 	vazeze->Update();
+	desktop->Update();
+}
+
+void eVazezeHandler::SetMacro(eMacro* m)
+{
+	delete macro;
+	macro = m;
+}
+
+bool eVazezeHandler::UiShown() const
+{
+	return main_dialog && main_dialog->Shown();
 }
 
 void eVazezeHandler::OnKey(char key, dword flags)
 {
+	if(!(flags & KEY_FLAG_BYPASS_UI) && desktop)
+	{
+		desktop->OnKey(key, flags);
+		if(UiShown())
+			return;
+	}
 	const bool down = flags & KEY_FLAG_DOWN;
 	if(flags & KEY_FLAG_KEMPSTON)
 		vazeze->Device<eKempstonJoy>(DEVICE_KEMPSTON_JOY)->OnKey(key, down);
@@ -90,36 +144,91 @@ void eVazezeHandler::OnMouse(int event, byte a, byte b)
 		mouse->OnMouseButton(a, b != 0);
 }
 
-bool eVazezeHandler::OpenFile(const char*, const void*, size_t)
+namespace
 {
-	return false;
+// Reads a whole file; false (with the reason in `why`) when it cannot be read whole.
+bool ReadWholeFile(const char* name, std::vector<byte>* data, const char** why)
+{
+	FILE* f = std::fopen(name, "rb");
+	if(!f)
+	{
+		*why = "cannot be opened";
+		return false;
+	}
+	long size = -1;
+	if(std::fseek(f, 0, SEEK_END) == 0)
+		size = std::ftell(f);
+	bool read = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+	if(read)
+	{
+		data->resize(size_t(size));
+		read = std::fread(data->data(), 1, data->size(), f) == data->size();
+	}
+	std::fclose(f);
+	if(!read)
+		*why = "cannot be read whole";
+	return read;
+}
+} // namespace
+
+bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
+{
+	OpLastFile(name);
+	eFileType* type = eFileType::FindByName(name);
+	if(!type)
+	{
+		FileError(name, "no file type for this name");
+		return false;
+	}
+	if(data && size)
+		return type->Open(data, size);
+	std::vector<byte> buffer;
+	const char* why = nullptr;
+	if(!ReadWholeFile(name, &buffer, &why))
+	{
+		FileError(name, why);
+		return false;
+	}
+	return type->Open(buffer.data(), buffer.size());
 }
 
-bool eVazezeHandler::StoreFile(const char*)
+bool eVazezeHandler::StoreFile(const char* name)
 {
-	return false;
+	OpLastFile(name);
+	eFileType* type = eFileType::FindByName(name);
+	return type && type->Store(name);
 }
 
-bool eVazezeHandler::CanOpenFile(const char*)
+bool eVazezeHandler::CanOpenFile(const char* name)
 {
-	return false;
+	eFileType* type = eFileType::FindByName(name);
+	return type && type->CanOpen();
 }
 
 int eVazezeHandler::DoAction(int action)
 {
+	eTape* tape = vazeze->Device<eTape>(DEVICE_TAPE);
 	switch(action)
 	{
 	case ACTION_RESET:
+		SAFE_DELETE(macro);
 		vazeze->Reset();
 		return 0;
 	case ACTION_TAPE_TOGGLE:
+		if(!tape->Inserted())
+			return 3;
+		if(tape->Started())
+			tape->Stop();
+		else
+		{
+			vazeze->CPU()->step_hook = OpTapeFast() ? FastTapeEmul : nullptr;
+			tape->Start();
+		}
+		return tape->Started() ? 1 : 2;
 	case ACTION_TAPE_QUERY:
-	{
-		eTape* tape = vazeze->Device<eTape>(DEVICE_TAPE);
 		if(!tape->Inserted())
 			return 3;
 		return tape->Started() ? 1 : 2;
-	}
 	}
 	return -1;
 }
@@ -131,7 +240,7 @@ const byte* eVazezeHandler::ScreenData() const
 
 const dword* eVazezeHandler::UiScreenData() const
 {
-	return nullptr;
+	return UiShown() ? xUi::Screen() : nullptr;
 }
 
 const void* eVazezeHandler::AudioData(int source) const

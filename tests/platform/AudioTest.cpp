@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "options/MachineOptions.h"
+#include "options/OptionB.h"
 #include "platform/Audio.h"
 #include "platform/AudioRing.h"
 #include "tests/platform/FakeHandler.h"
@@ -72,6 +73,9 @@ TEST(AudioQueue, OnlyTheSelectedSourceIsQueuedAndEveryBufferIsEmptied)
 	eFakeHandler handler;
 	auto ring = std::make_unique<eAudioRing>();
 	bool throttled = false;
+	xOptions::eOptionB* volume = xOptions::eOptionB::Find("volume");
+	ASSERT_NE(volume, nullptr);
+	volume->Value("100%"); // the samples as rendered
 	handler.sources[0] = Samples(10, 100);
 	handler.sources[1] = Samples(20, 200);
 	handler.sources[2] = Samples(30, 300);
@@ -83,6 +87,7 @@ TEST(AudioQueue, OnlyTheSelectedSourceIsQueuedAndEveryBufferIsEmptied)
 	std::vector<dword> out(20);
 	ASSERT_TRUE(ring->Take(out.data(), 80));
 	EXPECT_EQ(out, Samples(20, 200));
+	volume->Value("50%");
 }
 
 TEST(AudioQueue, MenuAndFastTapeQueueNothing)

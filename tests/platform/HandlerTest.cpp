@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "machine/Vazeze.h"
 #include "platform/VazezeHandler.h"
+#include "tests/support/RomRoot.h"
 
 using namespace xPlatform;
 
@@ -52,8 +55,19 @@ namespace
 class Handler : public testing::Test
 {
 protected:
-	void SetUp() override { handler.OnInit(); }
-	void TearDown() override { handler.OnDone(); }
+	// The handler reads and writes the options file in the working directory: a private one
+	// keeps the project's own out of the tests (the ROM images are not needed here).
+	void SetUp() override
+	{
+		root = std::make_unique<xTest::eRomRoot>(xTest::eRomSet::Shared);
+		handler.OnInit();
+	}
+	void TearDown() override
+	{
+		handler.OnDone();
+		root.reset();
+	}
+	std::unique_ptr<xTest::eRomRoot> root;
 	// The key bits of a half-row (bit 6, the tape's EAR input, is not the keyboard's).
 	byte In(word port) { return handler.Machine()->Devices().In(port, 0) & 0xBF; }
 	eVazezeHandler handler;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "options/MachineOptions.h"
+#include "options/OptionB.h"
 #include "platform/Keys.h"
 #include "tests/platform/FakeHandler.h"
 
@@ -18,7 +19,11 @@ protected:
 		ResetKeyState();
 		OpQuit(false);
 	}
-	void TearDown() override { OpQuit(false); }
+	void TearDown() override
+	{
+		OpQuit(false);
+		xOptions::eOptionB::Find("sound")->Value("ay"); // BACKSPACE steps it
+	}
 	void Press(int key) { ProcessKey(key, true); }
 	void Release(int key) { ProcessKey(key, false); }
 	eFakeHandler handler;

@@ -8,8 +8,9 @@
 
 namespace xTools
 {
-eHeadless::eHeadless(bool mode48) : handler(std::make_unique<xPlatform::eVazezeHandler>())
+eHeadless::eHeadless(bool mode48, bool persist_options) : handler(std::make_unique<xPlatform::eVazezeHandler>())
 {
+	handler->PersistOptions(persist_options);
 	handler->OnInit();
 	if(mode48)
 	{

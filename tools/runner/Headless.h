@@ -2,7 +2,8 @@
 // eHeadless: the whole system without SDL, as the program runs it: the machine handler with
 // its machine, driven frame by frame at full speed, with key events delivered through the
 // handler's OnKey at given frames. The sound sources' buffers are emptied every frame, as
-// the audio output would.
+// the audio output would. The options file of the working directory is read and written
+// only when asked for; otherwise every run starts from the options' defaults.
 
 #include <memory>
 #include <vector>
@@ -20,7 +21,7 @@ namespace xTools
 class eHeadless
 {
 public:
-	explicit eHeadless(bool mode48 = false);
+	explicit eHeadless(bool mode48 = false, bool persist_options = false);
 	~eHeadless();
 
 	void Schedule(const std::vector<eKeyEvent>& events);

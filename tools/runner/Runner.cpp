@@ -28,6 +28,10 @@ Runs the emulated machine without a window, at full speed, then reports.
 
   --root DIR          change to DIR first (it holds res/rom and res/font)
   --mode48            48K mode: port 7FFD off, reset into 48K BASIC
+  --options           read zorvexa.xml from the working directory first and write it at
+                      the end, as the program does (otherwise the defaults, nothing written)
+  --open FILE         open a file through the handler before the first frame, as the file
+                      browser does (tapes and disks start by themselves with auto-play)
   --frames N          frames to run (default 50)
   --keys F:CHORDS     type at frame F: chords separated by ',', keys in a chord by '+';
                       keys: A-Z 0-9 ENTER SPACE CAPS SYM UP DOWN LEFT RIGHT FIRE MENU KEYBOARD
@@ -46,6 +50,8 @@ struct eOptions
 {
 	const char* root = nullptr;
 	bool mode48 = false;
+	bool options = false;
+	std::vector<const char*> open;
 	int frames = 50;
 	std::vector<std::string> keys;
 	const char* png = nullptr;
@@ -96,6 +102,8 @@ int Parse(int argc, char** argv, eOptions* o)
 		}
 		else if(a == "--mode48")
 			o->mode48 = true;
+		else if(a == "--options")
+			o->options = true;
 		else if(a == "--text")
 			o->text = true;
 		else if(a == "--regs")
@@ -110,6 +118,8 @@ int Parse(int argc, char** argv, eOptions* o)
 			if(o->frames < 0)
 				return Fail("--frames needs a count");
 		}
+		else if(a == "--open")
+			o->open.push_back(argv[++i]);
 		else if(a == "--keys")
 			o->keys.push_back(argv[++i]);
 		else if(a == "--screen-png")
@@ -166,7 +176,15 @@ int main(int argc, char** argv)
 	if(o.root && chdir(o.root) != 0)
 		return Fail(std::string("cannot change to ") + o.root);
 
-	xTools::eHeadless headless(o.mode48);
+	xTools::eHeadless headless(o.mode48, o.options);
+	for(const char* file : o.open)
+	{
+		if(!headless.Handler().OpenFile(file, nullptr, 0))
+		{
+			std::fprintf(stderr, "zorvexa-run: cannot open %s\n", file);
+			return 1;
+		}
+	}
 	for(const std::string& k : o.keys)
 	{
 		if(!headless.Schedule(k))

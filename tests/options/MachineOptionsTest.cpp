@@ -1,0 +1,319 @@
+// The machine options and commands: snapshot names, the last folder, what the commands ask
+// of the handler, the 48K mode, the AY tables, the volume of the queued sound and the sound
+// source stepped by BACKSPACE.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "machine/Rom.h"
+#include "machine/Ula.h"
+#include "machine/Vazeze.h"
+#include "options/OptionState.h"
+#include "platform/Audio.h"
+#include "platform/AudioRing.h"
+#include "platform/Keys.h"
+#include "platform/VazezeHandler.h"
+#include "sound/Ay.h"
+#include "tests/options/OptionsGuard.h"
+#include "tests/platform/FakeHandler.h"
+#include "tests/support/RomRoot.h"
+
+using namespace xPlatform;
+
+namespace
+{
+const char* SnapshotName()
+{
+	return static_cast<const eOptionState*>(Option("save state"))->SnapshotName();
+}
+
+// Records the file requests and answers DoAction from a script.
+struct eRecordingHandler : public eFakeHandler
+{
+	bool OpenFile(const char* name, const void*, size_t) override
+	{
+		opened.push_back(name);
+		return false;
+	}
+	bool StoreFile(const char* name) override
+	{
+		stored.push_back(name);
+		return true;
+	}
+	int DoAction(int action) override
+	{
+		eFakeHandler::DoAction(action);
+		return result;
+	}
+	std::vector<std::string> opened, stored;
+	int result = 0;
+};
+} // namespace
+
+TEST(SnapshotName, ExtensionReplacedBySna)
+{
+	eOptionsGuard guard;
+	const std::string long_stem = "/" + std::string(1018, 'x'); // with ".sna": 1023 characters
+	const std::string none = "(none)";
+	struct
+	{
+		std::string last;
+		std::string expected;
+	} cases[] = {
+		{"/games/jet.tap", "/games/jet.sna"},
+		{"/games/jet.sna", "/games/jet.sna"},
+		{"/games/.tap", "/games/.sna"},
+		{"/games.d/jet", none},
+		{"/games/jet", none},
+		{"/games/", none},
+		{"C:\\games\\", none},
+		{"/", none},
+		{"", none},
+		{".tap", ".sna"},
+		{"jet.tar.gz", "jet.tar.sna"},
+		{"C:\\games\\jet.z80", "C:\\games\\jet.sna"},
+		{"/games.d\\jet", none},
+		{long_stem + ".tap", long_stem + ".sna"},	  // just fits
+		{"/" + std::string(1100, 'y') + ".tap", none}, // longer than the buffer: refused
+	};
+	for(const auto& c : cases)
+	{
+		OpLastFile(c.last.c_str());
+		const char* name = SnapshotName();
+		EXPECT_EQ(name ? std::string(name) : none, c.expected) << c.last.substr(0, 40);
+	}
+	OpLastFile(("/" + std::string(1019, 'x') + ".tap").c_str()); // 1024 with ".sna": no room
+	EXPECT_EQ(SnapshotName(), nullptr);
+}
+
+TEST(LastFolder, UpToTheLastSeparator)
+{
+	eOptionsGuard guard;
+	const std::pair<std::string, std::string> cases[] = {
+		{"/games/jet.tap", "/games/"},
+		{"/", "/"},
+		{"/games/tapes/", "/games/tapes/"},
+		{"C:\\games\\jet.tap", "C:\\games\\"},
+		{"jet.tap", "jet.tap"},
+		{"", ""},
+		{"/" + std::string(1030, 'd') + "/jet.tap", "/"}, // a folder beyond the buffer: the root
+		{"/" + std::string(1030, 'f'), "/"},
+	};
+	for(const auto& [last, folder] : cases)
+	{
+		OpLastFile(last.c_str());
+		EXPECT_EQ(std::string(OpLastFolder()), folder) << last.substr(0, 40);
+	}
+}
+
+TEST(Commands, SaveAndLoadStateUseTheSnapshotName)
+{
+	eOptionsGuard guard;
+	eRecordingHandler handler;
+	OpLastFile("/");
+	Option("save state")->Change(true);
+	Option("load state")->Change(false);
+	EXPECT_TRUE(handler.stored.empty());
+	EXPECT_TRUE(handler.opened.empty());
+	OpLastFile("/games/jet.tap");
+	Option("save state")->Change(false);
+	Option("load state")->Change(true);
+	EXPECT_EQ(handler.stored, std::vector<std::string>{"/games/jet.sna"});
+	EXPECT_EQ(handler.opened, std::vector<std::string>{"/games/jet.sna"});
+}
+
+TEST(Commands, TapeShowsWhatTheToggleDid)
+{
+	eOptionsGuard guard;
+	eRecordingHandler handler;
+	EXPECT_EQ(ValueOf("tape"), "n/a");
+	struct
+	{
+		int result;
+		bool next;
+		const char* shown;
+	} cases[] = {{1, true, "start"}, {2, false, "stop"}, {1, false, "start"}, {-1, true, "start"}, {3, true, "n/a"},
+		{0, true, "n/a"}};
+	for(const auto& c : cases)
+	{
+		handler.result = c.result;
+		Option("tape")->Change(c.next);
+		EXPECT_EQ(ValueOf("tape"), c.shown) << c.result;
+	}
+	EXPECT_EQ(handler.actions, std::vector<int>(6, ACTION_TAPE_TOGGLE));
+}
+
+TEST(Commands, ResetPauseAndQuit)
+{
+	eOptionsGuard guard;
+	eRecordingHandler handler;
+	Option("reset")->Change(false);
+	EXPECT_EQ(handler.actions, std::vector<int>{ACTION_RESET});
+	Option("pause")->Change(true);
+	EXPECT_EQ(ValueOf("pause"), "on");
+	Option("pause")->Change(true);
+	EXPECT_EQ(handler.pauses, (std::vector<bool>{true, false}));
+	xOptions::eOptionB* quit = Option("quit");
+	EXPECT_EQ(quit->Value(), nullptr);
+	EXPECT_EQ(quit->Values(), nullptr);
+	quit->Value("on");
+	EXPECT_FALSE(OpQuit());
+	quit->Change(true);
+	EXPECT_TRUE(OpQuit());
+	OpQuit(false);
+	EXPECT_FALSE(OpQuit());
+	Option("open file")->Change(false);
+	Option("open file")->Change(true); // only sets the browser request
+	EXPECT_EQ(handler.actions.size(), 1u);
+	EXPECT_TRUE(handler.opened.empty());
+}
+
+TEST(Commands, JoystickGivesItsKeyFlag)
+{
+	eOptionsGuard guard;
+	const std::pair<const char*, dword> cases[] = {{"kempston", KEY_FLAG_KEMPSTON}, {"cursor", KEY_FLAG_CURSOR},
+		{"qaop", KEY_FLAG_QAOP}, {"sinclair2", KEY_FLAG_SINCLAIR2}};
+	for(const auto& [value, flag] : cases)
+	{
+		Option("joystick")->Value(value);
+		EXPECT_EQ(OpJoyKeyFlags(), flag) << value;
+	}
+}
+
+namespace
+{
+class MachineOptions : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		root = std::make_unique<xTest::eRomRoot>(xTest::eRomSet::Shared);
+		guard = std::make_unique<eOptionsGuard>();
+		handler.OnInit();
+	}
+	void TearDown() override
+	{
+		handler.OnDone();
+		guard.reset();
+		root.reset();
+	}
+	eVazeze& M() { return *handler.Machine(); }
+	bool RomIn48k() { return M().Device<eRom>(DEVICE_ROM)->Mode48k(); }
+	bool UlaIn48k() { return M().Device<eUla>(DEVICE_ULA)->Mode48k(); }
+
+	std::unique_ptr<xTest::eRomRoot> root;
+	std::unique_ptr<eOptionsGuard> guard;
+	eVazezeHandler handler;
+};
+} // namespace
+
+TEST_F(MachineOptions, Mode48kSwitchesOnlyWhenTheModeDiffers)
+{
+	xOptions::eOptionB* mode = Option("mode 48k");
+	mode->Apply(); // "off" on a 128K machine: nothing to do
+	EXPECT_FALSE(RomIn48k());
+	mode->Change(true);
+	EXPECT_TRUE(RomIn48k());
+	EXPECT_TRUE(UlaIn48k());
+	// Applied again in the same mode it leaves the devices alone: a flag changed behind the
+	// option's back stays as it is.
+	M().Device<eUla>(DEVICE_ULA)->Mode48k(false);
+	mode->Apply();
+	EXPECT_FALSE(UlaIn48k());
+	M().Device<eUla>(DEVICE_ULA)->Mode48k(true);
+	mode->Change(false);
+	EXPECT_FALSE(RomIn48k());
+	EXPECT_FALSE(UlaIn48k());
+}
+
+TEST_F(MachineOptions, SoundChipAndStereoSetTheAyTables)
+{
+	struct
+	{
+		const char* chip;
+		const char* stereo;
+		eAY::eChipType type;
+		const SNDCHIP_VOLTAB* volumes;
+		const SNDCHIP_PANTAB* panning;
+	} cases[] = {
+		{"ay", "abc", eAY::CHIP_AY, &SNDR_VOL_AY, &SNDR_PAN_ABC},
+		{"ym", "abc", eAY::CHIP_YM, &SNDR_VOL_YM, &SNDR_PAN_ABC},
+		{"ym", "cba", eAY::CHIP_YM, &SNDR_VOL_YM, &SNDR_PAN_CBA},
+		{"ay", "mono", eAY::CHIP_AY, &SNDR_VOL_AY, &SNDR_PAN_MONO},
+		{"ay", "bca", eAY::CHIP_AY, &SNDR_VOL_AY, &SNDR_PAN_BCA},
+	};
+	eAY* ay = M().Device<eAY>(DEVICE_AY);
+	for(const auto& c : cases)
+	{
+		Option("sound chip")->Value(c.chip);
+		Option("ay stereo")->Value(c.stereo);
+		// Stepping there and back applies both tables.
+		Option("ay stereo")->Change(true);
+		Option("ay stereo")->Change(false);
+		eAY expected;
+		expected.SetVolumes(eAY::MASTER_VOLUME, c.volumes, c.panning);
+		EXPECT_EQ(ay->ChipType(), c.type) << c.chip;
+		for(int side = 0; side < 6; ++side)
+			for(int index = 0; index < 32; ++index)
+				ASSERT_EQ(ay->Volume(side, index), expected.Volume(side, index)) << c.chip << " " << c.stereo;
+	}
+	Option("sound chip")->Value("ay");
+	Option("ay stereo")->Value("abc");
+	Option("sound chip")->Apply();
+}
+
+TEST(Volume, ScalesTheQueuedSamplesLinearly)
+{
+	eOptionsGuard guard;
+	eFakeHandler handler;
+	// 3000 sample pairs: more than the scaling buffer holds at once.
+	std::vector<dword> samples(3000);
+	for(size_t i = 0; i < samples.size(); ++i)
+	{
+		const std::int16_t left = std::int16_t(i % 3 == 0 ? 32767 : i % 3 == 1 ? -32768 : int(i));
+		const std::int16_t right = std::int16_t(-int(i));
+		samples[i] = dword(word(left)) | dword(word(right)) << 16;
+	}
+	const std::pair<const char*, int> cases[] = {{"mute", 0}, {"10%", 1}, {"50%", 5}, {"90%", 9}, {"100%", 10}};
+	for(const auto& [value, step] : cases)
+	{
+		Option("volume")->Value(value);
+		auto ring = std::make_unique<eAudioRing>();
+		bool throttled = false;
+		handler.sources[1] = samples;
+		QueueAudio(*ring, throttled);
+		ASSERT_EQ(ring->Queued(), samples.size() * 4) << value << ": silence is queued too";
+		std::vector<dword> out(samples.size());
+		ASSERT_TRUE(ring->Take(out.data(), dword(out.size() * 4)));
+		for(size_t i = 0; i < samples.size(); ++i)
+		{
+			const int left = std::int16_t(samples[i] & 0xFFFF) * step / 10;
+			const int right = std::int16_t(samples[i] >> 16) * step / 10;
+			ASSERT_EQ(std::int16_t(out[i] & 0xFFFF), left) << value << " sample " << i;
+			ASSERT_EQ(std::int16_t(out[i] >> 16), right) << value << " sample " << i;
+		}
+	}
+}
+
+TEST(SoundSource, BackspaceStepsItOnThePressWhenNoMenuIsShown)
+{
+	eOptionsGuard guard;
+	eFakeHandler handler;
+	ResetKeyState();
+	ProcessKey(SDL_KEY_BACKSPACE, true);
+	EXPECT_EQ(OpSound(), 2);
+	ProcessKey(SDL_KEY_BACKSPACE, false);
+	EXPECT_EQ(OpSound(), 2);
+	ProcessKey(SDL_KEY_BACKSPACE, true);
+	EXPECT_EQ(OpSound(), 0) << "wraps round to the beeper";
+	ProcessKey(SDL_KEY_BACKSPACE, false);
+	handler.menu = true;
+	ProcessKey(SDL_KEY_BACKSPACE, true);
+	ProcessKey(SDL_KEY_BACKSPACE, false);
+	EXPECT_EQ(OpSound(), 0);
+	ResetKeyState();
+}

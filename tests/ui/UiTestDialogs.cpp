@@ -1,0 +1,445 @@
+// The menu, the on-screen keyboard and the file browser, driven through the machine
+// handler's OnKey as the main loop drives them, and checked on the layer it hands out.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "machine/Vazeze.h"
+#include "options/MachineOptions.h"
+#include "platform/VazezeHandler.h"
+#include "tests/options/OptionsGuard.h"
+#include "tests/platform/FakeHandler.h"
+#include "tests/support/RomRoot.h"
+#include "tests/ui/UiPixels.h"
+#include "ui/Desktop.h"
+#include "ui/FileOpenDialog.h"
+#include "ui/List.h"
+#include "ui/MainDialog.h"
+#include "ui/OptionButton.h"
+#include "ui/OptionOpenFile.h"
+
+using namespace xPlatform;
+using namespace xTest;
+
+namespace
+{
+long long frozen_clock()
+{
+	return 0; // no key ever repeats
+}
+
+void MakeDir(const std::string& path)
+{
+	ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+}
+
+void MakeFile(const std::string& path)
+{
+	FILE* f = std::fopen(path.c_str(), "wb");
+	ASSERT_NE(f, nullptr) << path;
+	std::fclose(f);
+}
+
+std::string Line(const char* name, const char* value)
+{
+	const std::string n(name), v(value);
+	return n + std::string(std::max<int>(0, 19 - int(n.size() + v.size())), ' ') + v;
+}
+
+// Menu line k: its label starts at 16, 14 + 6k (centred in 14 .. 132).
+int MenuRow(int k)
+{
+	return 14 + 6 * k;
+}
+
+class Dialogs : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		root = std::make_unique<eRomRoot>(eRomSet::Shared);
+		guard = std::make_unique<eOptionsGuard>();
+		xUi::eDesktop::Clock(frozen_clock);
+		handler.OnInit();
+		handler.Pause(true); // loop steps update the interface only
+		OpLastFile("/");
+	}
+	void TearDown() override
+	{
+		handler.Pause(false);
+		handler.OnDone();
+		xUi::eDesktop::Clock(nullptr);
+		guard.reset();
+		root.reset();
+	}
+	void Press(char key, dword extra = 0)
+	{
+		handler.OnKey(key, OpJoyKeyFlags() | KEY_FLAG_DOWN | extra);
+		handler.OnLoop();
+	}
+	void Release(char key)
+	{
+		handler.OnKey(key, OpJoyKeyFlags());
+		handler.OnLoop();
+	}
+	void Tap(char key, int times = 1)
+	{
+		for(int i = 0; i < times; ++i)
+		{
+			Press(key);
+			Release(key);
+		}
+	}
+	bool Shown() const { return handler.UiScreenData() != nullptr; }
+	int ShownId() const
+	{
+		const xUi::eControl* c = handler.MainDialog()->Shown();
+		return c ? c->id : -1;
+	}
+	byte Port(word port) { return handler.Machine()->Devices().In(port, 0); }
+
+	std::unique_ptr<eRomRoot> root;
+	std::unique_ptr<eOptionsGuard> guard;
+	eVazezeHandler handler;
+};
+} // namespace
+
+TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
+{
+	EXPECT_EQ(handler.UiScreenData(), nullptr);
+	Tap('m');
+	ASSERT_TRUE(Shown());
+	EXPECT_EQ(handler.UiScreenData(), xUi::Screen());
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
+	auto* menu = static_cast<xUi::eDialog*>(handler.MainDialog()->Shown());
+	EXPECT_EQ(menu->ChildCount(), 16);
+	EXPECT_EQ(menu->rect, (xUi::eRect{8, 8, 138, 116}));
+	EXPECT_EQ(Pixel(8, 8), xUi::COLOR_PANEL.Word());
+	EXPECT_EQ(Pixel(137, 115), xUi::COLOR_PANEL.Word());
+	EXPECT_EQ(Pixel(138, 8), 0u);
+	EXPECT_EQ(Pixel(137, 116), 0u);
+	EXPECT_EQ(Pixel(7, 50), 0u);
+	EXPECT_EQ(Background(14, MenuRow(0), 132, MenuRow(1)), xUi::COLOR_FOCUS.Word()) << "first line focused";
+	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"joystick", "kempston"},
+		{"sound", "ay"}, {"sound chip", "ay"}, {"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "n/a"},
+		{"fast tape", "on"}, {"auto play image", "on"}, {"drive", "A"}, {"mode 48k", "off"}, {"pause", "off"},
+		{"reset", ""}, {"quit", ""}};
+	for(int k = 0; k < 16; ++k)
+		EXPECT_EQ(TextMismatch(16, MenuRow(k), Line(lines[k][0], lines[k][1])), -1) << lines[k][0];
+	// Keys stay with the interface while it is shown.
+	Press('u');
+	EXPECT_EQ(Port(0x001F) & 0x08, 0) << "up did not reach the Kempston joystick";
+	Release('u');
+	Tap('m');
+	EXPECT_FALSE(Shown());
+	EXPECT_EQ(Pixel(8, 8), 0u) << "the menu is gone from the layer";
+	EXPECT_EQ(Pixel(137, 115), 0u);
+	Press('u');
+	EXPECT_EQ(Port(0x001F) & 0x08, 0x08) << "with nothing shown the joystick gets it";
+	Release('u');
+}
+
+TEST_F(Dialogs, RightStepsTheJoystickLineInPlace)
+{
+	Tap('m');
+	Tap('d', 3);
+	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick   kempston"), -1);
+	Tap('r');
+	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick     cursor"), -1);
+	EXPECT_EQ(OpJoyKeyFlags(), dword(KEY_FLAG_CURSOR));
+	EXPECT_EQ(Background(14, MenuRow(3), 132, MenuRow(4)), xUi::COLOR_FOCUS.Word());
+	Tap('l', 2);
+	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick  sinclair2"), -1);
+	Tap('f'); // pressing the line steps forwards
+	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick   kempston"), -1);
+	EXPECT_EQ(OpJoyKeyFlags(), dword(KEY_FLAG_KEMPSTON));
+}
+
+TEST_F(Dialogs, CommandLinesIgnoreLeftAndRight)
+{
+	Tap('m');
+	Tap('d'); // "save state"
+	Tap('l');
+	Tap('r');
+	EXPECT_EQ(TextMismatch(16, MenuRow(1), "save state"), -1);
+	Tap('f'); // the last file is "/": there is no snapshot to save
+	EXPECT_EQ(std::string(OpLastFile()), "/");
+	Tap('d', 14); // "quit"
+	Tap('r');
+	Tap('l');
+	EXPECT_FALSE(OpQuit());
+	EXPECT_EQ(TextMismatch(16, MenuRow(15), "quit"), -1);
+	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(15), 132, MenuRow(16))) << "quit shows no value";
+	Tap('f');
+	EXPECT_TRUE(OpQuit());
+}
+
+TEST_F(Dialogs, SpaceOnALineStepsOnceAndLatchesInvisibly)
+{
+	Tap('m');
+	Tap('d', 4); // "sound"
+	Tap(' ');
+	EXPECT_EQ(OpSound(), 2);
+	EXPECT_EQ(Background(14, MenuRow(4), 132, MenuRow(5)), xUi::COLOR_FOCUS.Word()) << "no latch colour in the menu";
+	Tap(' '); // releases the latch: no step
+	EXPECT_EQ(OpSound(), 2);
+}
+
+TEST_F(Dialogs, MenuAndKeyboardReplaceEachOther)
+{
+	Tap('k');
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_KEYBOARD);
+	EXPECT_EQ(Pixel(143, 8), xUi::COLOR_PANEL.Word());
+	Tap('m');
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
+	EXPECT_EQ(Pixel(311, 77), 0u) << "the keyboard is gone";
+	EXPECT_EQ(Pixel(8, 8), xUi::COLOR_PANEL.Word());
+	Tap('k');
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_KEYBOARD);
+	EXPECT_EQ(Pixel(8, 8), 0u);
+	Tap('k');
+	EXPECT_FALSE(Shown());
+}
+
+namespace
+{
+// Key (r, c) of the on-screen keyboard on the layer.
+xUi::eRect KeyRect(int r, int c)
+{
+	return {143 + 6 + 16 * c, 8 + 6 + 16 * r, 143 + 19 + 16 * c, 8 + 14 + 16 * r};
+}
+dword KeyBackground(int r, int c)
+{
+	const xUi::eRect k = KeyRect(r, c);
+	return Background(k.left, k.top, k.right, k.bottom);
+}
+} // namespace
+
+TEST_F(Dialogs, KeyboardOpensOnOneWithFortyKeys)
+{
+	Tap('k');
+	auto* keyboard = static_cast<xUi::eDialog*>(handler.MainDialog()->Shown());
+	EXPECT_EQ(keyboard->ChildCount(), 40);
+	EXPECT_EQ(keyboard->rect, (xUi::eRect{143, 8, 312, 78}));
+	EXPECT_EQ(KeyBackground(0, 0), xUi::COLOR_FOCUS.Word());
+	EXPECT_EQ(KeyBackground(0, 1), xUi::COLOR_PANEL.Word());
+	EXPECT_EQ(TextMismatch(KeyRect(0, 0).left + 3, KeyRect(0, 0).top + 1, "1"), -1);
+	EXPECT_EQ(TextMismatch(KeyRect(2, 9).left, KeyRect(2, 9).top + 1, "EN"), -1);
+	Tap('d', 3);
+	Tap('r', 9);
+	EXPECT_EQ(KeyBackground(3, 9), xUi::COLOR_FOCUS.Word()) << "Sp";
+	Press('f');
+	EXPECT_EQ(Port(0x7FFE) & 0x01, 0) << "SPACE down while held";
+	Release('f');
+	EXPECT_EQ(Port(0x7FFE) & 0x01, 1);
+}
+
+TEST_F(Dialogs, HeldTabHoldsCapsShiftForTheTypedKey)
+{
+	Tap('k');
+	Press('d', KEY_FLAG_SHIFT); // TAB held: the key event carries the shift
+	EXPECT_EQ(Port(0xFEFE) & 0x01, 0) << "CAPS SHIFT held";
+	EXPECT_EQ(KeyBackground(3, 0), xUi::COLOR_PANEL.Word()) << "Cs pushed without a latch looks unchanged";
+	Release('d');
+	for(int i = 0; i < 2; ++i)
+	{
+		Press('d', KEY_FLAG_SHIFT);
+		Release('d');
+	}
+	Press('r', KEY_FLAG_SHIFT); // from Cs to Z
+	Release('r');
+	Press('f', KEY_FLAG_SHIFT);
+	EXPECT_EQ(Port(0xFEFE) & 0x03, 0) << "CAPS SHIFT and Z";
+	Release('f');
+	EXPECT_EQ(Port(0xFEFE) & 0x03, 0x03);
+}
+
+TEST_F(Dialogs, LatchedSpaceStaysDownUntilTheNextSpace)
+{
+	Tap('k');
+	Tap('d', 3);
+	Tap('r', 9);
+	Tap(' ');
+	for(int i = 0; i < 5; ++i)
+		handler.OnLoop();
+	EXPECT_EQ(Port(0x7FFE) & 0x01, 0) << "SPACE stays down";
+	EXPECT_EQ(KeyBackground(3, 9), xUi::COLOR_LATCHED_FOCUS.Word());
+	Tap('l');
+	EXPECT_EQ(KeyBackground(3, 9), xUi::COLOR_LATCHED.Word());
+	EXPECT_EQ(Port(0x7FFE) & 0x01, 0);
+	Tap('r');
+	Tap(' ');
+	EXPECT_EQ(Port(0x7FFE) & 0x01, 1);
+	EXPECT_EQ(KeyBackground(3, 9), xUi::COLOR_FOCUS.Word());
+}
+
+TEST_F(Dialogs, OpenFileWalksUpToTheFolderJustLeft)
+{
+	const std::string base = root->Dir() + "/games/";
+	MakeDir(base);
+	MakeDir(base + "tapes");
+	MakeDir(base + "disks");
+	MakeFile(base + "tapes/jet.tap");
+	OpLastFile((base + "tapes/jet.tap").c_str());
+	Tap('m');
+	Tap('f'); // "open file"
+	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_FILE_OPEN);
+	auto* browser = static_cast<xUi::eFileOpenDialog*>(handler.MainDialog()->Shown());
+	EXPECT_EQ(std::string(browser->Path()), base + "tapes/");
+	EXPECT_EQ(browser->rect, (xUi::eRect{8, 8, 120, 180}));
+	xUi::eList* list = browser->List();
+	ASSERT_EQ(list->Count(), 2) << "\"..\" and the tape";
+	EXPECT_EQ(std::string(list->ItemText(0)), "..");
+	EXPECT_EQ(std::string(list->ItemText(1)), "jet.tap");
+	EXPECT_EQ(TextMismatch(14, 14, ".."), -1);
+	Tap('f');
+	EXPECT_EQ(std::string(browser->Path()), base);
+	ASSERT_GE(list->Selected(), 0);
+	EXPECT_EQ(std::string(list->ItemText(list->Selected())), "tapes");
+	const int row = 14 + 6 * list->Selected();
+	EXPECT_EQ(Background(14, row, 114, row + 6), xUi::COLOR_SELECTION.Word());
+	EXPECT_EQ(TextMismatch(14, row, "tapes"), -1);
+	Tap('m'); // the menu replaces the browser
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
+}
+
+namespace
+{
+// A handler that opens .tap and .z80 files and records what it was asked to open.
+struct eOpeningHandler : public eFakeHandler
+{
+	bool CanOpenFile(const char* name) override
+	{
+		const std::string n(name);
+		return n.size() > 4 && (n.substr(n.size() - 4) == ".tap" || n.substr(n.size() - 4) == ".z80");
+	}
+	bool OpenFile(const char* name, const void*, size_t) override
+	{
+		opened.push_back(name);
+		return false;
+	}
+	std::vector<std::string> opened;
+};
+
+class Browser : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		LoadFont();
+		char tmpl[] = "/tmp/zorvexa-browser-XXXXXX";
+		dir = std::string(mkdtemp(tmpl)) + "/";
+		desktop = new xUi::eDesktop;
+		main_dialog = new xUi::eMainDialog;
+		desktop->Insert(main_dialog);
+		desktop->Update();
+	}
+	void TearDown() override
+	{
+		delete desktop;
+		std::system(("rm -rf '" + dir + "'").c_str());
+	}
+	xUi::eFileOpenDialog* Open(const std::string& folder)
+	{
+		OpLastFile((folder + "x").c_str());
+		xUi::OptionOpenFile().Change(true);
+		desktop->Update();
+		desktop->Update();
+		return static_cast<xUi::eFileOpenDialog*>(main_dialog->Shown());
+	}
+	std::vector<std::string> Items(xUi::eFileOpenDialog* b)
+	{
+		std::vector<std::string> items;
+		for(int i = 0; i < b->List()->Count(); ++i)
+			items.push_back(b->List()->ItemText(i));
+		return items;
+	}
+	void Choose(const char* item)
+	{
+		auto* b = static_cast<xUi::eFileOpenDialog*>(main_dialog->Shown());
+		b->List()->Item(item);
+		desktop->OnKey('f', KEY_FLAG_DOWN);
+		desktop->OnKey('f', 0);
+		desktop->Update();
+	}
+
+	eOptionsGuard guard;
+	eOpeningHandler handler;
+	std::string dir;
+	xUi::eDesktop* desktop = nullptr;
+	xUi::eMainDialog* main_dialog = nullptr;
+};
+} // namespace
+
+TEST_F(Browser, FoldersFirstThenTheFilesAHandlerOpens)
+{
+	MakeDir(dir + "sub");
+	MakeDir(dir + ".hidden");
+	for(const char* f : {"a.tap", "b.png", "c.txt", "d.z80", "abcdefghijklmnop.tap", "e.TAP"})
+		MakeFile(dir + f);
+	xUi::eFileOpenDialog* b = Open(dir);
+	ASSERT_NE(b, nullptr);
+	const std::vector<std::string> items = Items(b);
+	ASSERT_EQ(items.size(), 6u);
+	EXPECT_EQ(items[0], "..");
+	EXPECT_EQ(std::set<std::string>(items.begin() + 1, items.begin() + 3), (std::set<std::string>{"sub", ".hidden"}));
+	EXPECT_EQ(std::set<std::string>(items.begin() + 3, items.end()),
+		(std::set<std::string>{"a.tap", "d.z80", "abcdefghijklmnop.tap"}));
+	// A name of 20 characters shows its first 16; the whole name is opened.
+	const int k = int(std::find(items.begin(), items.end(), "abcdefghijklmnop.tap") - items.begin());
+	EXPECT_EQ(TextMismatch(14, 14 + 6 * k, "abcdefghijklmnop"), -1);
+	EXPECT_FALSE(AnyWhite(110, 14 + 6 * k, 114, 20 + 6 * k));
+	Choose("abcdefghijklmnop.tap");
+	EXPECT_EQ(handler.opened, std::vector<std::string>{dir + "abcdefghijklmnop.tap"});
+	EXPECT_EQ(main_dialog->Shown(), nullptr) << "closed on the next update, although opening failed";
+	EXPECT_EQ(Pixel(8, 8), 0u);
+}
+
+TEST_F(Browser, RootHasNoParentAndUnreadableFoldersShowOnlyIt)
+{
+	xUi::eFileOpenDialog* b = Open("/");
+	ASSERT_NE(b, nullptr);
+	const std::vector<std::string> items = Items(b);
+	EXPECT_TRUE(std::find(items.begin(), items.end(), "..") == items.end());
+	EXPECT_TRUE(std::find(items.begin(), items.end(), "tmp") != items.end());
+	b = Open(dir + "missing/");
+	EXPECT_EQ(Items(b), std::vector<std::string>{".."});
+	Choose("..");
+	EXPECT_EQ(std::string(b->Path()), dir);
+	EXPECT_EQ(b->List()->Selected(), 0) << "the folder left is not listed: the selection stays on the first";
+}
+
+TEST_F(Browser, FolderBeyondThePathBufferIsNotEntered)
+{
+	std::string deep = dir;
+	while(deep.size() + 201 < 850)
+	{
+		deep += std::string(200, 'd') + "/";
+		MakeDir(deep);
+	}
+	// The longest name the folder walk can still tell as a folder (its full path takes 1023
+	// characters); entering it would need one more for the separator.
+	const std::string wide(1023 - deep.size(), 'e');
+	MakeDir(deep + wide);
+	MakeDir(deep + "ok");
+	xUi::eFileOpenDialog* b = Open(deep);
+	ASSERT_EQ(std::string(b->Path()), deep);
+	const std::vector<std::string> items = Items(b);
+	ASSERT_TRUE(std::find(items.begin(), items.end(), wide) != items.end());
+	Choose(wide.c_str());
+	EXPECT_EQ(std::string(b->List()->ItemText(b->List()->Selected())), wide);
+	EXPECT_EQ(std::string(b->Path()), deep) << "would not fit: stays";
+	Choose("ok");
+	EXPECT_EQ(std::string(b->Path()), deep + "ok/");
+	Choose("..");
+	EXPECT_EQ(std::string(b->Path()), deep);
+	EXPECT_EQ(std::string(b->List()->ItemText(b->List()->Selected())), "ok");
+}

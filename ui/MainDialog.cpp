@@ -1,0 +1,81 @@
+#include "ui/MainDialog.h"
+
+#include "options/MachineOptions.h"
+#include "platform/Handler.h"
+#include "ui/FileOpenDialog.h"
+#include "ui/Keyboard.h"
+#include "ui/Menu.h"
+#include "ui/OptionOpenFile.h"
+
+namespace xUi
+{
+void eMainDialog::Show(eControl* c, byte kind)
+{
+	c->id = kind;
+	Insert(c);
+}
+
+template<class T> void eMainDialog::Toggle(byte kind)
+{
+	const bool was_shown = Shown() && Shown()->id == kind;
+	DestroyChildren();
+	if(!was_shown)
+		Show(new T, kind);
+}
+
+bool eMainDialog::OnKey(char key, unsigned int flags)
+{
+	switch(key)
+	{
+	case 'k': Toggle<eKeyboard>(ID_KEYBOARD); return true;
+	case 'm': Toggle<eMenu>(ID_MENU); return true;
+	}
+	return eDialog::OnKey(key, flags);
+}
+
+void eMainDialog::OnNotify(unsigned char, unsigned char from)
+{
+	using namespace xPlatform;
+	eControl* shown = Shown();
+	if(!shown || shown->id != from)
+		return;
+	if(from == ID_FILE_OPEN)
+	{
+		if(close_request)
+			return;
+		if(Handler())
+			Handler()->OpenFile(static_cast<eFileOpenDialog*>(shown)->SelectedPath(), nullptr, 0);
+		close_request = true;
+	}
+	else if(from == ID_KEYBOARD)
+	{
+		const eKeyboard* k = static_cast<eKeyboard*>(shown);
+		dword flags = KEY_FLAG_BYPASS_UI;
+		if(k->key_pressed)
+			flags |= KEY_FLAG_DOWN;
+		if(k->caps)
+			flags |= KEY_FLAG_SHIFT;
+		if(k->symbol)
+			flags |= KEY_FLAG_ALT;
+		if(Handler())
+			Handler()->OnKey(k->key, flags);
+	}
+}
+
+void eMainDialog::Update()
+{
+	eDialog::Update();
+	if(close_request)
+	{
+		close_request = false;
+		DestroyChildren();
+	}
+	eOptionOpenFile& open_file = OptionOpenFile();
+	if(open_file.open_request)
+	{
+		open_file.open_request = false;
+		DestroyChildren();
+		Show(new eFileOpenDialog(xPlatform::OpLastFolder()), ID_FILE_OPEN);
+	}
+}
+} // namespace xUi

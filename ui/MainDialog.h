@@ -1,0 +1,38 @@
+#pragma once
+// eMainDialog: the invisible dialog under the desktop that shows at most one of the file
+// browser (id 0), the on-screen keyboard (id 1) and the options menu (id 2). 'k' toggles
+// the keyboard and 'm' the menu, each replacing whatever else was shown; the menu's "open
+// file" line makes it replace the menu by the browser on the next update. The user
+// interface counts as shown while the main dialog shows one of them. The keys of the
+// on-screen keyboard and the file chosen in the browser go to the machine handler.
+
+#include "ui/Dialog.h"
+
+namespace xUi
+{
+class eMainDialog : public eDialog
+{
+public:
+	enum eChildId : byte
+	{
+		ID_FILE_OPEN = 0,
+		ID_KEYBOARD = 1,
+		ID_MENU = 2,
+	};
+
+	bool OnKey(char key, unsigned int flags) override;
+	void OnNotify(unsigned char n, unsigned char from) override;
+	void Update() override;
+
+	// The dialog shown, or null.
+	eControl* Shown() const { return Child(0); }
+
+private:
+	// Shows a new dialog of `kind` unless one of that kind was shown; either way the old
+	// one is gone.
+	template<class T> void Toggle(byte kind);
+	void Show(eControl* c, byte kind);
+
+	bool close_request = false;
+};
+} // namespace xUi
