@@ -1,0 +1,215 @@
+// Opening files through the handler as the file browser does: the file types, the ZIP walk
+// over real archives, and the auto-start macros that type LOAD "" or start a disk.
+
+#include <gtest/gtest.h>
+
+#include <zip.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "machine/Vazeze.h"
+#include "options/OptionB.h"
+#include "platform/Handler.h"
+#include "platform/Macro.h"
+#include "platform/VazezeHandler.h"
+#include "tests/support/RomRoot.h"
+#include "tests/support/TestData.h"
+#include "tools/runner/Headless.h"
+#include "tools/runner/ScreenText.h"
+#include "z80/Z80.h"
+
+using namespace xPlatform;
+
+namespace
+{
+std::string Tzx(const std::string& tap)
+{
+	std::string tzx = "ZXTape!\x1A\x01\x14";
+	for(size_t i = 0; i + 2 <= tap.size();)
+	{
+		const size_t n = byte(tap[i]) | byte(tap[i + 1]) << 8;
+		tzx += '\x10';
+		tzx += "\xE8\x03"; // 1000 ms pause after the block
+		tzx += tap.substr(i, 2 + n);
+		i += 2 + n;
+	}
+	return tzx;
+}
+
+std::string Zip(const std::vector<std::pair<std::string, std::string>>& members)
+{
+	char name[] = "/tmp/zorvexa-zip-XXXXXX";
+	close(mkstemp(name));
+	zipFile z = zipOpen64(name, APPEND_STATUS_CREATE);
+	for(const auto& [member, data] : members)
+	{
+		zipOpenNewFileInZip64(z, member.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
+		zipWriteInFileInZip(z, data.data(), unsigned(data.size()));
+		zipCloseFileInZip(z);
+	}
+	zipClose(z, nullptr);
+	std::string bytes;
+	xTest::ReadFile(name, &bytes);
+	std::remove(name);
+	return bytes;
+}
+
+void WriteFile(const std::string& name, const std::string& data)
+{
+	FILE* f = std::fopen(name.c_str(), "wb");
+	std::fwrite(data.data(), 1, data.size(), f);
+	std::fclose(f);
+}
+
+// Sets an option by name for the life of the object, then restores it.
+class eOptionValue
+{
+public:
+	eOptionValue(const char* name, const char* value) : option(xOptions::eOptionB::Find(name))
+	{
+		old = option->Value();
+		option->Value(value);
+		option->Apply();
+	}
+	~eOptionValue()
+	{
+		option->Value(old.c_str());
+		option->Apply();
+	}
+
+private:
+	xOptions::eOptionB* option;
+	std::string old;
+};
+
+class AutoStart : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		root = std::make_unique<xTest::eRomRoot>(xTest::eRomSet::Shared);
+		if(!root->Missing().empty())
+			GTEST_SKIP() << root->Missing();
+		const std::string tap = xTest::TestDataFile("media/munchkin.tap");
+		if(tap.empty() || !xTest::ReadFile(tap, &munchkin))
+			GTEST_SKIP() << "media/munchkin.tap not found under " << xTest::TestDataDir();
+		h = std::make_unique<xTools::eHeadless>();
+	}
+	void TearDown() override
+	{
+		h.reset();
+		root.reset();
+	}
+	eVazezeHandler& Handler() { return h->Handler(); }
+	std::string Text() { return xTools::ScreenTextJoined(h->Machine()); }
+	// Whether the loading screen (the tape's 6912-byte block) is in screen memory.
+	bool LoadingScreenShown()
+	{
+		const size_t screen_block = 2 + 19 + 2 + 2 + 104 + 2 + 19 + 2 + 1; // data of the 4th block
+		return std::equal(munchkin.begin() + long(screen_block), munchkin.begin() + long(screen_block) + 6912,
+			h->Machine().Memory()->PagePtr(RAM_5));
+	}
+	std::unique_ptr<xTest::eRomRoot> root;
+	std::unique_ptr<xTools::eHeadless> h;
+	std::string munchkin;
+};
+} // namespace
+
+TEST_F(AutoStart, TapeMacroTypesLoadAndStartsTheTape)
+{
+	ASSERT_TRUE(Handler().OpenFile("munchkin.tap", munchkin.data(), munchkin.size()));
+	ASSERT_NE(Handler().Macro(), nullptr);
+	h->RunFrames(120); // steps 0 to 119: the line is typed, ENTER comes next
+	EXPECT_NE(Text().find("LOAD \"\""), std::string::npos) << Text();
+	EXPECT_EQ(Handler().DoAction(ACTION_TAPE_QUERY), 2);
+	h->RunFrames(3);
+	EXPECT_EQ(Handler().Macro(), nullptr);
+	EXPECT_TRUE(Handler().FastTapeActive());
+	EXPECT_TRUE(h->RunUntil([&] { return LoadingScreenShown(); }, 200)) << "frame " << h->Frame();
+}
+
+TEST_F(AutoStart, ResetDuringTheMacroEndsIt)
+{
+	ASSERT_TRUE(Handler().OpenFile("munchkin.tap", munchkin.data(), munchkin.size()));
+	h->RunFrames(101); // 'J' is down
+	EXPECT_EQ(Handler().DoAction(ACTION_RESET), 0);
+	EXPECT_EQ(Handler().Macro(), nullptr);
+	h->RunFrames(60);
+	EXPECT_EQ(Handler().DoAction(ACTION_TAPE_QUERY), 2) << "the tape was never started";
+	EXPECT_EQ(Text().find("LOAD"), std::string::npos);
+}
+
+TEST_F(AutoStart, SecondImageRestartsTheMacro)
+{
+	ASSERT_TRUE(Handler().OpenFile("munchkin.tap", munchkin.data(), munchkin.size()));
+	h->RunFrames(110);
+	ASSERT_TRUE(Handler().OpenFile("again.tap", munchkin.data(), munchkin.size()));
+	h->RunFrames(121);
+	EXPECT_NE(Handler().Macro(), nullptr) << "the new macro started from step 0";
+	EXPECT_EQ(Handler().DoAction(ACTION_TAPE_QUERY), 2);
+	h->RunFrames(2);
+	EXPECT_EQ(Handler().DoAction(ACTION_TAPE_QUERY), 1);
+}
+
+TEST_F(AutoStart, WithoutAutoPlayTheTapeIsOnlyInserted)
+{
+	eOptionValue off("auto play image", "off");
+	h->RunFrames(10);
+	const word pc = h->Machine().CPU()->pc;
+	const std::uint64_t t = h->Machine().T();
+	ASSERT_TRUE(Handler().OpenFile("munchkin.tap", munchkin.data(), munchkin.size()));
+	EXPECT_EQ(Handler().Macro(), nullptr);
+	EXPECT_EQ(h->Machine().CPU()->pc, pc);
+	EXPECT_EQ(h->Machine().T(), t);
+	EXPECT_EQ(Handler().DoAction(ACTION_TAPE_QUERY), 2);
+}
+
+TEST_F(AutoStart, TapeInsideZipInsideZipFromAFile)
+{
+	const std::string inner = Zip({{"readme.txt", "a game"}, {"cover.png", "\x89PNG..."}, {"game.tzx", Tzx(munchkin)}});
+	const std::string file = root->Dir() + "/Game.Zip";
+	WriteFile(file, Zip({{"notes/inner.zip", inner}}));
+	ASSERT_TRUE(Handler().OpenFile(file.c_str(), nullptr, 0));
+	EXPECT_NE(Handler().Macro(), nullptr);
+	h->RunFrames(123);
+	EXPECT_EQ(Handler().DoAction(ACTION_TAPE_QUERY), 1);
+	EXPECT_TRUE(h->RunUntil([&] { return LoadingScreenShown(); }, 200)) << "frame " << h->Frame();
+}
+
+TEST_F(AutoStart, FailuresSayWhyAndChangeNothing)
+{
+	struct
+	{
+		const char* name;
+		const char* why;
+	} cases[] = {{"game.xyz", "no file type"}, {"/no/such/game.tap", "cannot be opened"}};
+	for(const auto& c : cases)
+	{
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(Handler().OpenFile(c.name, nullptr, 0));
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(err.find(c.name), std::string::npos) << err;
+		EXPECT_NE(err.find(c.why), std::string::npos) << err;
+		EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+		EXPECT_EQ(Handler().Macro(), nullptr);
+	}
+	EXPECT_FALSE(Handler().OpenFile("x.png", "data", 4));
+	EXPECT_FALSE(Handler().CanOpenFile("x.png"));
+	EXPECT_TRUE(Handler().CanOpenFile("X.TRD"));
+	EXPECT_FALSE(Handler().StoreFile((root->Dir() + "/x.tap").c_str()));
+}
+
+TEST_F(AutoStart, StoresScreenshotsAndSnapshotsByName)
+{
+	h->RunFrames(60);
+	const std::string png = root->Dir() + "/shot.png", sna = root->Dir() + "/state.sna";
+	EXPECT_TRUE(Handler().StoreFile(png.c_str()));
+	EXPECT_TRUE(Handler().StoreFile(sna.c_str()));
+	std::string data;
+	ASSERT_TRUE(xTest::ReadFile(png, &data));
+	EXPECT_EQ(data.substr(1, 3), "PNG");
+	ASSERT_TRUE(xTest::ReadFile(sna, &data));
+	EXPECT_EQ(data.size(), 131103u);
+	EXPECT_TRUE(Handler().OpenFile(sna.c_str(), nullptr, 0));
+}
