@@ -1,0 +1,141 @@
+#include "disk/TrDosDisk.h"
+
+#include <cstring>
+
+#include "disk/Crc16.h"
+#include "disk/Fdd.h"
+
+namespace xDisk
+{
+namespace
+{
+constexpr byte interleave[TRDOS_SECTORS] = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
+
+// Writes bytes one after another along a track, running the field CRC where asked.
+struct eTrackWriter
+{
+	eUdi::eTrack* track;
+	int pos = 0;
+	word crc = 0;
+
+	void Put(byte value, int count = 1, bool marked = false)
+	{
+		for(int i = 0; i < count; ++i)
+		{
+			track->Write(pos++, value, marked);
+			crc = Crc16(crc, value);
+		}
+	}
+	// Three marked 0xA1 and the mark; the CRC starts over at the mark.
+	void Mark(byte mark)
+	{
+		Put(0xA1, 3, true);
+		crc = CRC_AFTER_SYNC;
+		Put(mark);
+	}
+	void PutCrc()
+	{
+		const word c = crc;
+		Put(byte(c >> 8));
+		Put(byte(c));
+	}
+};
+} // namespace
+
+void WriteStandardTrack(eUdi::eTrack* track, int cylinder, int side)
+{
+	track->Clear();
+	eTrackWriter w{track};
+	w.Put(0x4E, 80);
+	w.Put(0x00, 12);
+	w.Put(0xC2, 3, true);
+	w.Put(0xFC);
+	w.Put(0x4E, 40);
+	for(byte sector : interleave)
+	{
+		w.Put(0x00, 12);
+		w.Mark(0xFE);
+		const int id = w.pos;
+		w.Put(byte(cylinder));
+		w.Put(byte(side));
+		w.Put(sector);
+		w.Put(1);
+		w.PutCrc();
+		w.Put(0x4E, 22);
+		w.Put(0x00, 12);
+		w.Mark(0xFB);
+		const int data = w.pos;
+		w.Put(0x00, TRDOS_SECTOR);
+		w.PutCrc();
+		w.Put(0x4E, 40);
+		track->AddHeader(id, data);
+	}
+	w.Put(0x4E, track->Length() - 1 - w.pos);
+	w.Put(0x00);
+}
+
+void FormatTrDos(eFdd* drive)
+{
+	drive->Insert(new eUdi(eUdi::MAX_CYLINDERS, eUdi::MAX_SIDES));
+	for(int c = 0; c < eUdi::MAX_CYLINDERS; ++c)
+	{
+		for(int s = 0; s < eUdi::MAX_SIDES; ++s)
+		{
+			drive->Seek(c, s);
+			WriteStandardTrack(drive->Track(), c, s);
+		}
+	}
+	byte system[TRDOS_SECTOR] = {};
+	system[SYS_FIRST_FREE_SECTOR] = 0;
+	system[SYS_FIRST_FREE_TRACK] = 1;
+	system[SYS_DISK_TYPE] = DISK_TYPE_80_DS;
+	system[SYS_FILES] = 0;
+	system[SYS_FREE_SECTORS] = byte(TRDOS_FREE_ON_BLANK);
+	system[SYS_FREE_SECTORS + 1] = byte(TRDOS_FREE_ON_BLANK >> 8);
+	system[SYS_TRDOS_ID] = TRDOS_ID;
+	drive->WriteSector(0, 0, TRDOS_SYSTEM_SECTOR, system);
+}
+
+bool AddTrDosFile(eFdd* drive, const byte* description, const byte* sectors, const char** why)
+{
+	byte system[TRDOS_SECTOR];
+	if(!drive->ReadSector(0, 0, TRDOS_SYSTEM_SECTOR, system))
+		return *why = "the TR-DOS system sector is missing", false;
+	const int files = system[SYS_FILES];
+	if(files >= TRDOS_MAX_FILES)
+		return *why = "more files than the TR-DOS catalogue holds", false;
+	const int length = description[TRDOS_DESCRIPTION - 1];
+	const int free_sectors = system[SYS_FREE_SECTORS] | system[SYS_FREE_SECTORS + 1] << 8;
+	if(free_sectors < length)
+		return *why = "the files do not fit on the disk", false;
+	const int first = system[SYS_FIRST_FREE_TRACK] * TRDOS_SECTORS + system[SYS_FIRST_FREE_SECTOR];
+	const int end = first + length;
+	if(LogicalCylinder(end - 1) >= eUdi::MAX_CYLINDERS && length)
+		return *why = "the files run past the last cylinder of the disk", false;
+
+	byte catalogue[TRDOS_SECTOR];
+	const int catalogue_sector = files / 16 + 1;
+	if(!drive->ReadSector(0, 0, catalogue_sector, catalogue))
+		return *why = "a TR-DOS catalogue sector is missing", false;
+	byte* entry = catalogue + (files & 15) * 16;
+	std::memcpy(entry, description, TRDOS_DESCRIPTION);
+	entry[14] = system[SYS_FIRST_FREE_SECTOR];
+	entry[15] = system[SYS_FIRST_FREE_TRACK];
+	drive->WriteSector(0, 0, catalogue_sector, catalogue);
+
+	system[SYS_FIRST_FREE_SECTOR] = byte(end & 15);
+	system[SYS_FIRST_FREE_TRACK] = byte(end >> 4);
+	system[SYS_FILES] = byte(files + 1);
+	system[SYS_FREE_SECTORS] = byte(free_sectors - length);
+	system[SYS_FREE_SECTORS + 1] = byte((free_sectors - length) >> 8);
+	drive->WriteSector(0, 0, TRDOS_SYSTEM_SECTOR, system);
+
+	for(int i = 0; i < length; ++i)
+	{
+		const int w = first + i;
+		if(!drive->WriteSector(LogicalCylinder(w), LogicalSide(w), LogicalSectorNumber(w), sectors + i * TRDOS_SECTOR))
+			return *why = "a sector of the disk is missing", false;
+	}
+	return true;
+}
+} // namespace xDisk
