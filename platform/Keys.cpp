@@ -3,6 +3,7 @@
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
 #include "platform/Handler.h"
+#include "platform/Screenshot.h"
 
 namespace xPlatform
 {
@@ -10,8 +11,17 @@ namespace
 {
 struct eHeld
 {
-	bool tab = false, backspace = false, escape = false, ret = false;
+	bool tab = false, backspace = false, escape = false, ret = false, lshift = false, space = false;
 } held;
+
+// LSHIFT and SPACE held together take a screenshot, once when the pair completes.
+void ScreenshotCheck(bool& key, bool down)
+{
+	const bool was = held.lshift && held.space;
+	key = down;
+	if(!was && held.lshift && held.space)
+		TakeScreenshot();
+}
 
 void QuitCheck()
 {
@@ -39,8 +49,12 @@ char TranslateKey(int sdl_key, dword& flags)
 	case SDL_KEY_RIGHT: return 'r';
 	case SDL_KEY_LCTRL: return 'f';
 	case SDL_KEY_LALT: return 'e';
-	case SDL_KEY_LSHIFT: return ' ';
-	case SDL_KEY_SPACE: return '1';
+	case SDL_KEY_LSHIFT:
+		ScreenshotCheck(held.lshift, down);
+		return ' ';
+	case SDL_KEY_SPACE:
+		ScreenshotCheck(held.space, down);
+		return '1';
 	case SDL_KEY_RETURN:
 		held.ret = down;
 		QuitCheck();

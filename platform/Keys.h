@@ -3,7 +3,7 @@
 // codes, with the system's own buttons: TAB and BACKSPACE are modifiers (CAPS SHIFT and
 // SYMBOL SHIFT for the keys pressed while they are held) and, when the menu is hidden,
 // reset the machine and step the sound source on their press; RETURN and ESCAPE held
-// together quit.
+// together quit; LSHIFT and SPACE held together take a screenshot.
 
 #include "machine/Types.h"
 

@@ -28,7 +28,7 @@ struct eFakeHandler : public xPlatform::eHandler
 		actions.push_back(action);
 		return 0;
 	}
-	const byte* ScreenData() const override { return nullptr; }
+	const byte* ScreenData() const override { return screen.empty() ? nullptr : screen.data(); }
 	const dword* UiScreenData() const override { return menu ? ui : nullptr; }
 	void Pause(bool on) override { pauses.push_back(on); }
 	int SoundSourceCount() const override { return fast_tape ? 0 : 3; }
@@ -41,6 +41,7 @@ struct eFakeHandler : public xPlatform::eHandler
 	}
 	bool FastTapeActive() const override { return fast_tape; }
 
+	std::vector<byte> screen;
 	bool menu = false;
 	bool fast_tape = false;
 	dword ui[1] = {};

@@ -1,6 +1,7 @@
 // The built program under a virtual X server: it opens its 400 x 240 window, shows the
-// service ROM's boot menu centred between two 40-pixel bands, and quits with status 0 when
-// RETURN and ESCAPE are held together. Xvfb writes its frame buffer to a file (XWD), which
+// service ROM's boot menu centred between two 40-pixel bands, stores a screenshot when
+// LSHIFT and SPACE are held together, and quits with status 0 when RETURN and ESCAPE are
+// held together. Xvfb writes its frame buffer to a file (XWD), which
 // the test reads back; xdotool presses the keys.
 
 #include <gtest/gtest.h>
@@ -168,7 +169,18 @@ TEST_F(Window, ProgramShowsTheBootMenuCentredAndQuitsWithReturnEscape)
 	}
 	EXPECT_EQ(mismatches, 0);
 
+	// The screenshot combination: LSHIFT and SPACE held together.
 	const std::string dx = "DISPLAY=" + display;
+	pid_t shot_keys = Spawn({"xdotool", "search", "--sync", "--name", "Zorvexa", "windowfocus", "--sync", "keydown",
+								"Shift_L", "keydown", "space", "sleep", "0.3", "keyup", "space", "keyup", "Shift_L"},
+		{dx});
+	EXPECT_EQ(WaitExit(shot_keys, 10s), 0);
+	const std::string picture = root.Dir() + "/zorvexa-001.png";
+	std::string png;
+	for(int i = 0; i < 50 && !xTest::ReadFile(picture, &png); ++i)
+		std::this_thread::sleep_for(100ms);
+	EXPECT_EQ(png.substr(1, 3), "PNG") << "no screenshot at " << picture;
+
 	pid_t keys = Spawn({"xdotool", "search", "--sync", "--name", "Zorvexa", "windowfocus", "--sync", "keydown",
 						   "Return", "keydown", "Escape"},
 		{dx});

@@ -1,0 +1,97 @@
+// The user's screenshot: its names beside the last file, never replacing a picture, and the
+// LSHIFT + SPACE combination.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "options/MachineOptions.h"
+#include "platform/Keys.h"
+#include "platform/Screenshot.h"
+#include "tests/platform/FakeHandler.h"
+#include "tests/support/TestData.h"
+
+using namespace xPlatform;
+
+namespace
+{
+class Screenshot : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		char tmpl[] = "/tmp/zorvexa-shot-XXXXXX";
+		dir = mkdtemp(tmpl);
+		handler.screen.assign(320 * 240, 2);
+		ResetKeyState();
+	}
+	void TearDown() override
+	{
+		OpLastFile("/");
+		std::system(("rm -rf '" + dir + "'").c_str());
+	}
+	bool Exists(const std::string& name)
+	{
+		struct stat st;
+		return stat(name.c_str(), &st) == 0;
+	}
+	eFakeHandler handler;
+	std::string dir;
+};
+} // namespace
+
+TEST_F(Screenshot, BaseNames)
+{
+	const std::pair<const char*, const char*> cases[] = {{"/games/jet.tap", "/games/jet"},
+		{"/games/jet.tap.zip", "/games/jet.tap"}, {"/games.d/jet", "/games.d/jet"}, {"/games/.tap", "/games/.tap"},
+		{"/", "zorvexa"}, {"", "zorvexa"}};
+	for(const auto& [last, base] : cases)
+	{
+		OpLastFile(last);
+		EXPECT_STREQ(ScreenshotBase(), base) << last;
+	}
+}
+
+TEST_F(Screenshot, CountsPastExistingPicturesAndNeverReplacesOne)
+{
+	OpLastFile((dir + "/jet.tap").c_str());
+	std::fclose(std::fopen((dir + "/jet-001.png").c_str(), "w"));
+	const char* stored = nullptr;
+	ASSERT_TRUE(TakeScreenshot(&stored));
+	EXPECT_EQ(std::string(stored), dir + "/jet-002.png");
+	std::string data;
+	ASSERT_TRUE(xTest::ReadFile(dir + "/jet-001.png", &data));
+	EXPECT_TRUE(data.empty()) << "the existing picture was replaced";
+	ASSERT_TRUE(TakeScreenshot(&stored));
+	EXPECT_EQ(std::string(stored), dir + "/jet-003.png");
+}
+
+TEST_F(Screenshot, UnwritableFolderFailsAndSaysSo)
+{
+	OpLastFile("/no/such/folder/jet.tap");
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(TakeScreenshot());
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("/no/such/folder/jet-NNN.png"), std::string::npos);
+}
+
+TEST_F(Screenshot, LShiftWithSpaceTakesOneAndTheKeysStillReachTheMachine)
+{
+	OpLastFile((dir + "/jet.tap").c_str());
+	ProcessKey(SDL_KEY_LSHIFT, true);
+	EXPECT_FALSE(Exists(dir + "/jet-001.png"));
+	ProcessKey(SDL_KEY_SPACE, true);
+	EXPECT_TRUE(Exists(dir + "/jet-001.png"));
+	ProcessKey(SDL_KEY_SPACE, false);
+	ProcessKey(SDL_KEY_SPACE, true); // LSHIFT still held: the pair completes again
+	EXPECT_TRUE(Exists(dir + "/jet-002.png"));
+	ProcessKey(SDL_KEY_LSHIFT, false);
+	ProcessKey(SDL_KEY_SPACE, false);
+	EXPECT_FALSE(Exists(dir + "/jet-003.png"));
+	EXPECT_TRUE(handler.actions.empty()) << "no reset";
+	ASSERT_EQ(handler.keys.size(), 6u);
+	EXPECT_EQ(handler.keys[1].key, '1');
+}
