@@ -1,0 +1,196 @@
+// The recorder in the machine: the EAR bit of port FE, playing from block records,
+// stopping, stop markers, rewinding, reset, opening, and the tape's sound.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "machine/Vazeze.h"
+#include "tape/FastTapeEmul.h"
+#include "tape/Tape.h"
+#include "tests/tape/ImageBuilder.h"
+#include "z80/Z80.h"
+
+using namespace xTest;
+
+namespace
+{
+class TapePlayer : public testing::Test
+{
+protected:
+	// Bit 6 of a read of port FE at `tact` of the current frame (0 or 0x40).
+	byte Ear(int tact) { return machine.Devices().In(0xFEFE, tact) & 0x40; }
+	void Open(const eTzx& tzx) { ASSERT_TRUE(tape->Open("tzx", tzx.bytes.data(), tzx.bytes.size())); }
+	size_t Pos() const { return size_t(tape->PlayPos() - tape->Stream().Data()); }
+	// Frames pass without the processor reading any port.
+	void IdleFrames(int n)
+	{
+		machine.CPU()->iff1 = 0;
+		machine.CPU()->halted = 1;
+		for(int i = 0; i < n; ++i)
+			machine.Update();
+	}
+
+	eVazeze machine;
+	eTape* tape = machine.Device<eTape>(DEVICE_TAPE);
+};
+
+// Four blocks, each a text record followed by four pulses of its own length.
+eTzx FourBlocks()
+{
+	eTzx tzx;
+	for(dword length : {1000, 1100, 1200, 1300})
+		tzx.Text("b").Tone(length, 4);
+	return tzx;
+}
+} // namespace
+
+TEST_F(TapePlayer, StoppedOrEmptyTapeReadsHigh)
+{
+	EXPECT_FALSE(tape->Inserted());
+	EXPECT_EQ(Ear(100), 0x40);
+	Open(FourBlocks());
+	EXPECT_TRUE(tape->Inserted());
+	EXPECT_FALSE(tape->Started());
+	EXPECT_EQ(Ear(200), 0x40);
+	// The keyboard answers the other bits; the tape touches bit 6 only.
+	EXPECT_EQ(machine.Devices().In(0xFEFE, 300) & 0xBF, 0xBF);
+}
+
+TEST_F(TapePlayer, PulsesAlternateTheLevelFromLow)
+{
+	Open(eTzx().Pulses({1000, 2000, 3000}));
+	tape->Start();
+	EXPECT_TRUE(tape->Started());
+	struct eRead
+	{
+		int tact;
+		byte ear;
+	};
+	// Edges at 0 (the first read), 1000, 3000 and 6000.
+	const eRead reads[] = {{0, 0x40}, {1, 0}, {1000, 0}, {1001, 0x40}, {3000, 0x40}, {3001, 0}, {6000, 0}, {6001, 0x40}};
+	for(const eRead& r : reads)
+		EXPECT_EQ(Ear(r.tact), r.ear) << "at " << r.tact;
+}
+
+TEST_F(TapePlayer, ALateReadTakesEveryEdgeDue)
+{
+	Open(eTzx().Pulses({1000, 2000, 3000, 4000}));
+	tape->Start();
+	EXPECT_EQ(Ear(5000), 0); // edges at 0, 1000, 3000: low, high, low
+	EXPECT_EQ(tape->NextEdge(), 6000u);
+	EXPECT_EQ(Pos(), 3u);
+}
+
+TEST_F(TapePlayer, StartReplaysTheBlockItStoppedIn)
+{
+	Open(FourBlocks());
+	tape->Start();
+	Ear(1);
+	Ear(4000 + 4400 + 4800 + 1300 + 10); // inside the fourth block
+	ASSERT_EQ(Pos(), 14u);
+	tape->Stop();
+	EXPECT_FALSE(tape->Started());
+	EXPECT_EQ(tape->CurrentBlock(), 3);
+	EXPECT_EQ(Ear(100000), 0x40);
+	tape->Start();
+	EXPECT_EQ(Pos(), size_t(tape->Stream().BlockStart(3)));
+}
+
+TEST_F(TapePlayer, TheEndStopsAndRewindsTheTape)
+{
+	Open(FourBlocks());
+	tape->Start();
+	machine.CPU()->step_hook = FastTapeEmul;
+	Ear(1);
+	Ear(4000 + 4400 + 4800 + 1300 + 10);
+	tape->Stop();
+	tape->Start();
+	Ear(10000000);
+	EXPECT_FALSE(tape->Started());
+	EXPECT_EQ(tape->CurrentBlock(), 0);
+	EXPECT_EQ(machine.CPU()->step_hook, nullptr);
+	EXPECT_EQ(Ear(10000001), 0x40);
+	EXPECT_EQ(tape->NextEdge(), eTape::NEVER);
+}
+
+TEST_F(TapePlayer, AStopMarkerStopsBeforeTheNextBlock)
+{
+	Open(eTzx().Text("a").Tone(1000, 2).Pause(0).Text("b").Tone(1200, 2));
+	tape->Start();
+	Ear(1);
+	Ear(100000);
+	EXPECT_FALSE(tape->Started());
+	EXPECT_EQ(tape->CurrentBlock(), 2);
+	tape->Start();
+	EXPECT_EQ(Pos(), size_t(tape->Stream().BlockStart(2)));
+	Ear(200000);
+	EXPECT_EQ(tape->NextEdge(), 1200u + 1200 + 350000); // block 2's tone, then the closing pulse
+}
+
+TEST_F(TapePlayer, ATapeWithoutRecordsStartsAtItsFirstPulse)
+{
+	Open(eTzx().Tone(900, 3));
+	EXPECT_EQ(tape->Stream().BlockCount(), 0);
+	tape->Start();
+	EXPECT_EQ(Pos(), 0u);
+	Ear(1);
+	EXPECT_EQ(tape->NextEdge(), 900u);
+}
+
+TEST_F(TapePlayer, MachineResetStopsAndRewinds)
+{
+	Open(FourBlocks());
+	tape->Start();
+	Ear(1);
+	Ear(9000);
+	machine.CPU()->step_hook = FastTapeEmul;
+	machine.Reset();
+	EXPECT_FALSE(tape->Started());
+	EXPECT_EQ(tape->CurrentBlock(), 0);
+	EXPECT_EQ(machine.CPU()->step_hook, nullptr);
+}
+
+TEST_F(TapePlayer, OpeningReplacesTheTapeOnlyForAKnownType)
+{
+	Open(FourBlocks());
+	tape->Start();
+	Ear(1);
+	Ear(9000);
+	const size_t pos = Pos();
+	const eBytes broken = {5, 0, 1, 2};
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(tape->Open("wav", broken.data(), broken.size()));
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("wav"), std::string::npos);
+	EXPECT_TRUE(tape->Started());
+	EXPECT_EQ(Pos(), pos);
+
+	machine.CPU()->step_hook = FastTapeEmul;
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(tape->Open("tap", broken.data(), broken.size()));
+	const std::string why = testing::internal::GetCapturedStderr();
+	EXPECT_NE(why.find("tap"), std::string::npos) << why;
+	EXPECT_EQ(std::count(why.begin(), why.end(), '\n'), 1) << why;
+	EXPECT_FALSE(tape->Inserted());
+	EXPECT_FALSE(tape->Started());
+	EXPECT_EQ(machine.CPU()->step_hook, nullptr);
+	tape->Start();
+	EXPECT_FALSE(tape->Started());
+}
+
+TEST_F(TapePlayer, EdgesOfThisFrameSoundAtTheRead)
+{
+	Open(eTzx().Tone(1000, 400));
+	tape->Start();
+	IdleFrames(2); // edges of these frames are taken late and make no sound
+	ASSERT_EQ(machine.T(), 2u * eVazeze::FRAME_TACTS);
+	Ear(10);
+	EXPECT_EQ(tape->NextEdge(), 144000u);
+	EXPECT_EQ(tape->MixLeft(), 0);
+	// The edge at 144000 sounds at the read, with the level that held before it.
+	const int before = Ear(700) ? 0 : eTape::SOUND_LEVEL;
+	EXPECT_EQ(tape->MixLeft(), before);
+	EXPECT_EQ(tape->MixRight(), before);
+	Ear(1700);
+	EXPECT_EQ(tape->MixLeft(), eTape::SOUND_LEVEL - before);
+}

@@ -1,0 +1,90 @@
+#include "z80/Z80.h"
+
+#include <bit>
+
+#include "machine/Devices.h"
+#include "machine/Memory.h"
+
+namespace xZ80
+{
+static_assert(std::endian::native == std::endian::little, "register halves are laid out low byte first");
+
+eZ80::eZ80(eMemory* _memory, eDevices* _devices, unsigned _frame_length)
+	: memory(_memory), rom(_devices->Get<eRom>(DEVICE_ROM)), ula(_devices->Get<eUla>(DEVICE_ULA)),
+	  devices(_devices), step_hook(nullptr), t(0), im(0), ei_at(0), frame_length(int(_frame_length)),
+	  pc(0), sp(0), r_low(0), i(0), r_hi(0), iff1(0), iff2(0), halted(0), memptr(0), ix(0), iy(0),
+	  bc(0), de(0), hl(0), af(0), alt_bc(0), alt_de(0), alt_hl(0), alt_af(0), scratch(0),
+	  read_slots(_memory->ReadSlots()), write_slots(_memory->WriteSlots()), run_until(NO_RUN)
+{
+	InitOpNoPrefix();
+	InitOpCB();
+	InitOpDD();
+	InitOpED();
+	InitOpFD();
+	InitOpDDCB();
+	byte* const regs[8] = {&b, &c, &d, &e, &h, &l, &scratch, &a};
+	for(int n = 0; n < 8; ++n)
+		reg_by_code[n] = regs[n];
+}
+
+void eZ80::Reset()
+{
+	pc = 0;
+	i = 0;
+	r_low = r_hi = 0;
+	iff1 = iff2 = 0;
+	halted = 0;
+	im = 0;
+}
+
+// Mode 0 behaves like mode 1: the bus supplies FF, RST 38h.
+void eZ80::Interrupt()
+{
+	word target;
+	if(im == 2)
+	{
+		const word vector = word(i << 8 | 0xFF);
+		target = Read16(vector);
+		t += 19;
+	}
+	else
+	{
+		target = 0x0038;
+		t += 13;
+	}
+	Push(pc);
+	memptr = target;
+	iff1 = iff2 = 0;
+	halted = 0;
+	pc = target;
+}
+
+void eZ80::Update(int int_length)
+{
+	if(!iff1 && halted)
+		return; // DI; HALT: stopped until a reset or a snapshot load
+	while(t < int_length)
+	{
+		if(iff1 && t != ei_at)
+		{
+			Interrupt();
+			break;
+		}
+		Step();
+		if(halted)
+			break;
+	}
+	ei_at = -1;
+	while(t < frame_length)
+	{
+		run_until = t + RUN_TACTS < frame_length ? t + RUN_TACTS : frame_length;
+		SwitchRom();
+		if(step_hook)
+			step_hook(this);
+		Execute(); // and the instructions after it, up to run_until (Threaded)
+	}
+	run_until = NO_RUN;
+	ei_at -= frame_length;
+	t -= frame_length;
+}
+} // namespace xZ80

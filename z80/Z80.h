@@ -1,0 +1,350 @@
+#pragma once
+// eZ80: the machine's Z80. It counts time in T-states from the start of the current video
+// frame (`t`), and every device learns the time from it: each port access passes `t`, and
+// before each memory write the ULA is brought up to `t` so the picture up to that moment is
+// drawn with the old memory contents. There is no contention and no wait state.
+//
+// Driving it: the machine calls Update(int_length) once per frame. Update first runs the
+// interrupt window (the first int_length T-states, where a maskable interrupt is accepted
+// as soon as iff1 allows, one instruction after EI), then the rest of the frame, calling
+// step_hook (fast tape loading) before each instruction there. On return `t` holds the
+// overshoot past frame_length, with which the next frame starts. Step() runs exactly one
+// instruction through the same path, for tests and tools.
+//
+// Decoding: each opcode byte fetched in an M1 cycle (prefixes too) costs 4 T-states and one
+// refresh step, then goes through one of six tables of member handlers (ops_noprefix, ops_cb,
+// ops_dd, ops_fd, ops_ed, ops_ddcb). The handlers are instantiated from templates on the
+// register, condition, operation or index register; the tables are generated from the
+// opcode bits by constexpr decoders (Z80NoPrefix.cpp, Z80Cb.cpp, Z80Ed.cpp, Z80Index.cpp).
+// A prefix chain (DD/FD/CB/ED and its instruction) is one indivisible step; only an endless
+// run of DD/FD bytes is cut shortly past the frame end, so that it cannot hold the frame.
+//
+// Before each fetch the ROM device may page TR-DOS in or out (eRom::TrDosSwitch). HALT does
+// not spin: it moves time straight to the frame end in 4 T-state steps.
+//
+// Register pairs are words whose halves are reachable in place (c/b, f/a, ixl/ixh...: low
+// byte first, as on the little-endian hosts this runs on). Everything is public: the
+// machine, the snapshot code, the tape trap and the tests read and write registers, `t`,
+// `im`, the flip-flops and `halted` directly.
+
+#include "machine/Rom.h"
+#include "machine/Types.h"
+#include "machine/Ula.h"
+
+class eDevices;
+
+namespace xZ80
+{
+// Which register pair an HL-type instruction works on: plain, after DD, after FD.
+enum eIndex
+{
+	IDX_HL,
+	IDX_IX,
+	IDX_IY
+};
+
+class eZ80
+{
+public:
+	typedef void (eZ80::*eOp)();
+	typedef byte (eZ80::*eBitOp)(byte);
+	typedef void (*eStepHook)(eZ80*);
+
+	eZ80(eMemory* memory, eDevices* devices, unsigned frame_length);
+	eZ80(const eZ80&) = delete;
+	eZ80& operator=(const eZ80&) = delete;
+
+	void Reset();
+	// Runs one frame; the interrupt is requested for its first int_length T-states.
+	void Update(int int_length);
+	// Runs one instruction (a whole prefix chain) at `t`, with the TR-DOS switch first.
+	void Step()
+	{
+		SwitchRom();
+		Execute();
+	}
+	// The memory write path: the ULA catches up to `t`, then the byte goes to RAM (or is
+	// dropped when the slot shows ROM).
+	void Write(word address, byte value)
+	{
+		if(ula->BeamTact() < t)
+			ula->UpdateRay(t);
+		if(byte* page = write_slots[address >> 14])
+			page[address & 0x3FFF] = value;
+	}
+
+	// R as software reads it: seven counting bits and the bit 7 written by LD R,A.
+	byte R() const { return byte((r_low & 0x7F) | r_hi); }
+	void SetR(byte value)
+	{
+		r_low = value;
+		r_hi = value & 0x80;
+	}
+
+	eMemory* memory;
+	eRom* rom;
+	eUla* ula;
+	eDevices* devices;
+	eStepHook step_hook; // before each instruction outside the interrupt window; may be null
+	int t;               // T-states since the start of the frame
+	int im;
+	int ei_at;           // `t` right after the last EI: no interrupt is taken while t equals it
+	int frame_length;    // T-states per frame; test rigs set it between frames
+	word pc;
+	word sp;
+	byte r_low;          // refresh counter, one step per M1 fetch; its bit 7 is not R's
+	byte i;
+	byte r_hi;           // bit 7 of R as LD R,A wrote it
+	byte iff1, iff2;
+	byte halted;
+	word memptr;         // the internal address latch (WZ); BIT n,(HL) shows its high byte
+	union
+	{
+		word ix;
+		struct
+		{
+			byte ixl, ixh;
+		};
+	};
+	union
+	{
+		word iy;
+		struct
+		{
+			byte iyl, iyh;
+		};
+	};
+	union
+	{
+		word bc;
+		struct
+		{
+			byte c, b;
+		};
+	};
+	union
+	{
+		word de;
+		struct
+		{
+			byte e, d;
+		};
+	};
+	union
+	{
+		word hl;
+		struct
+		{
+			byte l, h;
+		};
+	};
+	union
+	{
+		word af;
+		struct
+		{
+			byte f, a;
+		};
+	};
+	word alt_bc, alt_de, alt_hl, alt_af;
+
+	eOp ops_noprefix[256];
+	eOp ops_cb[256];
+	eOp ops_dd[256];
+	eOp ops_fd[256];
+	eOp ops_ed[256];
+	eBitOp ops_ddcb[256];
+	byte* reg_by_code[8]; // B C D E H L scratch A: where DDCB results are copied
+	byte scratch;
+
+private:
+	// ---- access paths (inline: they are the hot path) ----
+	byte Read(word address) const { return read_slots[address >> 14][address & 0x3FFF]; }
+	word Read16(word address) const { return word(Read(address) | Read(word(address + 1)) << 8); }
+	byte FetchM1()
+	{
+		const byte op = Read(pc++);
+		++r_low;
+		t += 4;
+		return op;
+	}
+	byte Imm8() { return Read(pc++); }
+	word Imm16()
+	{
+		const word v = Read16(pc);
+		pc += 2;
+		return v;
+	}
+	void SwitchRom() { rom->TrDosSwitch(pc); }
+	[[gnu::always_inline]] void Execute()
+	{
+		const byte op = FetchM1();
+		(this->*ops_noprefix[op])();
+	}
+	// The entries of ops_noprefix: the instruction's handler, then, inside a run of the frame
+	// loop, the next instruction straight away (TR-DOS switch, hook, fetch, dispatch, as the
+	// loop does). Every entry thus has its own dispatch site, which the host's branch
+	// predictor keys on the instruction before. A run is short (RUN_TACTS), so the nesting
+	// stays shallow where the compiler does not turn the last call into a jump.
+	template<eOp OP> void Threaded()
+	{
+		(this->*OP)();
+		if(t < run_until)
+		{
+			SwitchRom();
+			if(step_hook)
+				step_hook(this);
+			Execute();
+		}
+	}
+	static constexpr int RUN_TACTS = 256;
+	static constexpr int NO_RUN = -0x7FFFFFFF;
+	void Push(word value)
+	{
+		Write(--sp, byte(value >> 8));
+		Write(--sp, byte(value));
+	}
+	word Pop()
+	{
+		const word v = Read16(sp);
+		sp += 2;
+		return v;
+	}
+	void Interrupt();
+
+	// ---- operands selected by code (template parameters) ----
+	template<eIndex X> word& Index();
+	template<eIndex X> byte& IndexHigh();
+	template<eIndex X> byte& IndexLow();
+	// 8-bit register by code 0-7 (not 6); H and L become IXH/IXL or IYH/IYL under X.
+	template<int R, eIndex X = IDX_HL> byte& Reg();
+	// Register pair by code for LD/INC/DEC/ADD (3 = SP) and for PUSH/POP (3 = AF).
+	template<int P, eIndex X> word& Pair();
+	template<int P, eIndex X> word& StackPair();
+	template<int CC> bool Condition() const;
+	// Address of (HL) or (IX+d)/(IY+d): the latter reads d and adds its 8 T-states.
+	template<eIndex X> word OperandAddress();
+
+	// ---- families shared by several tables ----
+	template<int OPR> void Alu(byte x);
+	template<int K> byte Shift(byte v);
+	template<int B> void BitFlags(byte v, byte undocumented);
+	byte Inc8(byte v);
+	byte Dec8(byte v);
+
+	// ---- unprefixed (Z80NoPrefix.cpp), HL forms also serve DD/FD ----
+	void Nop() {}
+	void ExAf();
+	void Djnz();
+	void Jr();
+	template<int CC> void JrCc();
+	template<int P, eIndex X> void LdPairImm();
+	template<int P, eIndex X> void AddPair();
+	template<int P> void StoreAIndirect();
+	template<int P> void LoadAIndirect();
+	template<eIndex X> void StorePairDirect();
+	template<eIndex X> void LoadPairDirect();
+	void StoreADirect();
+	void LoadADirect();
+	template<int P, eIndex X> void IncPair();
+	template<int P, eIndex X> void DecPair();
+	template<int R, eIndex X> void IncReg();
+	template<int R, eIndex X> void DecReg();
+	template<eIndex X> void IncMem();
+	template<eIndex X> void DecMem();
+	template<int R, eIndex X> void LdRegImm();
+	template<eIndex X> void LdMemImm();
+	void Rlca();
+	void Rrca();
+	void Rla();
+	void Rra();
+	void Daa();
+	void Cpl();
+	void Scf();
+	void Ccf();
+	template<int D, int S, eIndex X> void LdRegReg();
+	template<int D, eIndex X> void LdRegMem();
+	template<int S, eIndex X> void LdMemReg();
+	void Halt();
+	template<int OPR, int S, eIndex X> void AluReg();
+	template<int OPR, eIndex X> void AluMem();
+	template<int OPR> void AluImm();
+	template<int CC> void RetCc();
+	template<int P, eIndex X> void PopPair();
+	template<int P, eIndex X> void PushPair();
+	void Ret();
+	void Exx();
+	template<eIndex X> void JpIndex();
+	template<eIndex X> void LdSpIndex();
+	template<int CC> void JpCc();
+	void Jp();
+	void OutImmA();
+	void InAImm();
+	template<eIndex X> void ExSpIndex();
+	void ExDeHl();
+	void Di();
+	void Ei();
+	template<int CC> void CallCc();
+	void Call();
+	template<int P> void Rst();
+	void PrefixCb();
+	void PrefixEd();
+	template<eIndex X> void PrefixIndex();
+
+	// ---- CB (Z80Cb.cpp) ----
+	template<int K, int R> void ShiftReg();
+	template<int K> void ShiftMem();
+	template<int B, int R> void BitReg();
+	template<int B> void BitMem();
+	template<int B, int R> void ResReg();
+	template<int B> void ResMem();
+	template<int B, int R> void SetReg();
+	template<int B> void SetMem();
+
+	// ---- ED (Z80Ed.cpp) ----
+	template<int R> void InRegC();
+	template<int R> void OutCReg();
+	template<int P> void SbcHl();
+	template<int P> void AdcHl();
+	template<int P> void StorePairEd();
+	template<int P> void LoadPairEd();
+	void Neg();
+	void Retn();
+	template<int MODE> void Im();
+	void LdIA();
+	void LdRA();
+	void LdAI();
+	void LdAR();
+	void Rrd();
+	void Rld();
+	template<int DIR, bool REPEAT> void BlockLoad();
+	template<int DIR, bool REPEAT> void BlockCompare();
+	template<int DIR, bool REPEAT> void BlockIn();
+	template<int DIR, bool REPEAT> void BlockOut();
+	void Repeat();
+
+	// ---- DDCB/FDCB (Z80Index.cpp) ----
+	template<eIndex X> void IndexBits();
+	template<int K> byte ShiftBits(byte v);
+	template<int B> byte BitBits(byte v);
+	template<int B> byte ResBits(byte v);
+	template<int B> byte SetBits(byte v);
+
+	void InitOpNoPrefix();
+	void InitOpCB();
+	void InitOpDD();
+	void InitOpED();
+	void InitOpFD();
+	void InitOpDDCB();
+
+	template<int OP, eIndex X> static constexpr eOp NoPrefixOp();
+	template<int OP> static constexpr eOp CbOp();
+	template<int OP> static constexpr eOp EdOp();
+	template<int OP> static constexpr eBitOp DdcbOp();
+	template<eIndex Y> void PrefixChain();
+
+	byte* const* read_slots;
+	byte* const* write_slots;
+	int run_until; // instructions chain on while t is below this (NO_RUN outside the loop)
+};
+} // namespace xZ80
