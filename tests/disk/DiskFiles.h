@@ -71,7 +71,9 @@ struct eTrDosFile
 inline eTrDosFile BasicFile(const std::string& name, const eBytes& program, int autostart)
 {
 	eTrDosFile f{name, 'B', word(program.size()), word(program.size()), program};
-	f.body.insert(f.body.end(), {0x80, 0xAA, byte(autostart), byte(autostart >> 8)});
+	// Appended one by one: GCC 12 misreads an initializer-list insert here as out of bounds.
+	for(byte b : {byte(0x80), byte(0xAA), byte(autostart), byte(autostart >> 8)})
+		f.body.push_back(b);
 	return f;
 }
 

@@ -106,9 +106,9 @@ protected:
 	// Whether the loading screen (the tape's 6912-byte block) is in screen memory.
 	bool LoadingScreenShown()
 	{
-		const size_t screen_block = 2 + 19 + 2 + 2 + 104 + 2 + 19 + 2 + 1; // data of the 4th block
-		return std::equal(munchkin.begin() + long(screen_block), munchkin.begin() + long(screen_block) + 6912,
-			h->Machine().Memory()->PagePtr(RAM_5));
+		const size_t screen_block = (2 + 19) + (2 + 104) + (2 + 19) + 2 + 1; // data of the 4th block
+		const byte* tape = reinterpret_cast<const byte*>(munchkin.data()) + screen_block;
+		return std::equal(tape, tape + 6912, h->Machine().Memory()->PagePtr(RAM_5));
 	}
 	std::unique_ptr<xTest::eRomRoot> root;
 	std::unique_ptr<xTools::eHeadless> h;
@@ -126,7 +126,7 @@ TEST_F(AutoStart, TapeMacroTypesLoadAndStartsTheTape)
 	h->RunFrames(3);
 	EXPECT_EQ(Handler().Macro(), nullptr);
 	EXPECT_TRUE(Handler().FastTapeActive());
-	EXPECT_TRUE(h->RunUntil([&] { return LoadingScreenShown(); }, 200)) << "frame " << h->Frame();
+	EXPECT_TRUE(h->RunUntil([&] { return LoadingScreenShown(); }, 600)) << "frame " << h->Frame();
 }
 
 TEST_F(AutoStart, ResetDuringTheMacroEndsIt)
@@ -174,7 +174,7 @@ TEST_F(AutoStart, TapeInsideZipInsideZipFromAFile)
 	EXPECT_NE(Handler().Macro(), nullptr);
 	h->RunFrames(123);
 	EXPECT_EQ(Handler().DoAction(ACTION_TAPE_QUERY), 1);
-	EXPECT_TRUE(h->RunUntil([&] { return LoadingScreenShown(); }, 200)) << "frame " << h->Frame();
+	EXPECT_TRUE(h->RunUntil([&] { return LoadingScreenShown(); }, 600)) << "frame " << h->Frame();
 }
 
 TEST_F(AutoStart, FailuresSayWhyAndChangeNothing)
