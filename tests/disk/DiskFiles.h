@@ -9,6 +9,7 @@
 
 #include "disk/Crc16.h"
 #include "machine/Types.h"
+#include "tests/support/Bytes.h"
 
 namespace xTest
 {
@@ -71,9 +72,7 @@ struct eTrDosFile
 inline eTrDosFile BasicFile(const std::string& name, const eBytes& program, int autostart)
 {
 	eTrDosFile f{name, 'B', word(program.size()), word(program.size()), program};
-	// Appended one by one: GCC 12 misreads an initializer-list insert here as out of bounds.
-	for(byte b : {byte(0x80), byte(0xAA), byte(autostart), byte(autostart >> 8)})
-		f.body.push_back(b);
+	AppendBytes(f.body, eBytes{0x80, 0xAA, byte(autostart), byte(autostart >> 8)});
 	return f;
 }
 
@@ -118,12 +117,12 @@ inline eBytes SclImage(const std::vector<eTrDosFile>& files)
 	for(const eTrDosFile& f : files)
 	{
 		const eBytes d = f.Description();
-		scl.insert(scl.end(), d.begin(), d.end());
+		AppendBytes(scl, d);
 	}
 	for(const eTrDosFile& f : files)
 	{
 		const eBytes b = f.PaddedBody();
-		scl.insert(scl.end(), b.begin(), b.end());
+		AppendBytes(scl, b);
 	}
 	dword sum = 0;
 	for(byte b : scl)
@@ -147,18 +146,18 @@ inline eBytes FdiImage(int cylinders, int heads, const std::vector<std::vector<e
 	for(const std::vector<eFdiSector>& t : tracks)
 	{
 		const dword offset = dword(area.size());
-		headers.insert(headers.end(), {byte(offset), byte(offset >> 8), byte(offset >> 16), byte(offset >> 24), 0, 0, byte(t.size())});
+		AppendBytes(headers, eBytes{byte(offset), byte(offset >> 8), byte(offset >> 16), byte(offset >> 24), 0, 0, byte(t.size())});
 		for(const eFdiSector& s : t)
 		{
 			const dword rel = dword(area.size()) - offset;
-			headers.insert(headers.end(), {s.c, s.h, s.r, s.n, s.flags, byte(rel), byte(rel >> 8)});
-			area.insert(area.end(), s.data.begin(), s.data.end());
+			AppendBytes(headers, eBytes{s.c, s.h, s.r, s.n, s.flags, byte(rel), byte(rel >> 8)});
+			AppendBytes(area, s.data);
 		}
 	}
 	const word data_offset = word(14 + headers.size());
 	eBytes fdi = {'F', 'D', 'I', 0, byte(cylinders), 0, byte(heads), 0, 0, 0, byte(data_offset), byte(data_offset >> 8), 0, 0};
-	fdi.insert(fdi.end(), headers.begin(), headers.end());
-	fdi.insert(fdi.end(), area.begin(), area.end());
+	AppendBytes(fdi, headers);
+	AppendBytes(fdi, area);
 	return fdi;
 }
 

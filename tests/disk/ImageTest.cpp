@@ -128,7 +128,7 @@ TEST(Images, SclOf2600SectorsUsesTheCylindersBeyond80)
 {
 	std::vector<eTrDosFile> files;
 	for(int i = 0; i < 10; ++i)
-		files.push_back(Sectors("f" + std::to_string(i), 255));
+		files.push_back(Sectors(std::string("f").append(std::to_string(i)), 255));
 	files.push_back(Sectors("last", 50));
 	eFdd d;
 	ASSERT_TRUE(Load(d, xDisk::FORMAT_SCL, SclImage(files)));

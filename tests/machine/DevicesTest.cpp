@@ -128,7 +128,7 @@ TEST(Devices, NinthDeviceOnOneListIsRefused)
 	std::vector<std::string> log;
 	eDevices devices;
 	for(int id = 0; id < 8; ++id)
-		ASSERT_TRUE(devices._Add(eDeviceId(id), new eProbe("r" + std::to_string(id), &log, PORT_READ, AnyPort)));
+		ASSERT_TRUE(devices._Add(eDeviceId(id), new eProbe(std::string("r").append(std::to_string(id)), &log, PORT_READ, AnyPort)));
 	eProbe* ninth = new eProbe("r8", &log, PORT_READ, AnyPort);
 	EXPECT_FALSE(devices._Add(DEVICE_WD1793, ninth));
 	delete ninth;

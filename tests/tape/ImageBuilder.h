@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/Types.h"
+#include "tests/support/Bytes.h"
 #include "tape/PulseStream.h"
 #include "tape/TapImage.h"
 
@@ -23,7 +24,7 @@ inline void PutLE(eBytes& out, std::uint64_t value, int width)
 }
 inline void Append(eBytes& out, const eBytes& more)
 {
-	out.insert(out.end(), more.begin(), more.end());
+	AppendBytes(out, more);
 }
 
 // A ROM block: the flag, the data and the XOR checksum of both.

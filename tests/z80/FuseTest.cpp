@@ -181,7 +181,7 @@ public:
 		return diff;
 	}
 	// Tests where this processor's rule replaced the suite's result, by category.
-	int halt_rules = 0, scf_ccf_rules = 0, bit_hl_rules = 0, block_io_rules = 0, im_rules = 0;
+	std::string halt_rules, scf_ccf_rules, bit_hl_rules, block_io_rules, im_rules;
 
 private:
 	void Load(const eFuseState& s)
@@ -221,17 +221,17 @@ private:
 		const unsigned pc = test.in.regs[11];
 		const byte op = Initial(test, pc), op2 = Initial(test, pc + 1);
 		const unsigned a = test.in.regs[0] >> 8, f = test.in.regs[0] & 0xFF;
-		auto set_f = [&](unsigned value, int* count) {
+		auto set_f = [&](unsigned value, std::string* names) {
 			if((want->regs[0] & 0xFF) != value)
 			{
 				want->regs[0] = (want->regs[0] & 0xFF00) | value;
-				++*count;
+				*names += " " + test.name;
 			}
 		};
 		if(want->halted && !test.in.halted)
 		{
 			want->regs[11] = (want->regs[11] + 1) & 0xFFFF;
-			++halt_rules;
+			halt_rules += " " + test.name;
 		}
 		else if(op == 0x37)
 			set_f((f & 0xED) | (a & 0x28) | 0x01, &scf_ccf_rules);
@@ -242,7 +242,7 @@ private:
 			if(want->im != 1)
 			{
 				want->im = 1;
-				++im_rules;
+				im_rules += " " + test.name;
 			}
 		}
 		else if(op == 0xCB && (op2 & 0xC7) == 0x46)
@@ -316,10 +316,10 @@ TEST(Fuse, EveryTestMatches)
 			ADD_FAILURE() << test.name << ":" << diff;
 	}
 	std::printf("fuse: %d of %zu tests pass\n", passed, tests.size());
-	std::printf("  expected difference, HALT keeps pc after itself: %d\n", rig.halt_rules);
-	std::printf("  expected difference, SCF/CCF bits 5 and 3 ORed with the old ones: %d\n", rig.scf_ccf_rules);
-	std::printf("  expected difference, BIT n,(HL) bits 5 and 3 from memptr: %d\n", rig.bit_hl_rules);
-	std::printf("  expected difference, block I/O flags: %d\n", rig.block_io_rules);
-	std::printf("  expected difference, ED 4E/6E select IM 1: %d\n", rig.im_rules);
+	std::printf("  expected difference, HALT leaves pc after itself:%s\n", rig.halt_rules.c_str());
+	std::printf("  expected difference, SCF/CCF bits 5 and 3 ORed with the old ones:%s\n", rig.scf_ccf_rules.c_str());
+	std::printf("  expected difference, BIT n,(HL) bits 5 and 3 from memptr:%s\n", rig.bit_hl_rules.c_str());
+	std::printf("  expected difference, block I/O flags:%s\n", rig.block_io_rules.c_str());
+	std::printf("  expected difference, ED 4E/6E select IM 1:%s\n", rig.im_rules.c_str());
 	EXPECT_EQ(passed, int(tests.size()));
 }

@@ -615,3 +615,83 @@ TEST_F(Z80, InstructionRules)
 	Run(0x8000, {0x00});
 	EXPECT_EQ(cpu->R(), 0x80);
 }
+
+// The main part of the frame switches TR-DOS and calls the hook before every instruction,
+// the interrupt window calls no hook; each sees the pc of the instruction about to run.
+namespace
+{
+struct eHookCall
+{
+	word pc;
+	int page;
+	int t;
+};
+std::vector<eHookCall> hook_calls;
+void RecordHook(eZ80* cpu)
+{
+	hook_calls.push_back({cpu->pc, cpu->rom->Page(), cpu->t});
+}
+} // namespace
+
+TEST_F(Z80, FrameLoopSwitchesAndHooksBeforeEveryInstruction)
+{
+	rom->Reset(); // 48K BASIC in slot 0
+	memory.PagePtr(ROM_TRDOS)[0x3D00] = 0xC3; // JP 8010 in the TR-DOS ROM
+	memory.PagePtr(ROM_TRDOS)[0x3D01] = 0x10;
+	memory.PagePtr(ROM_TRDOS)[0x3D02] = 0x80;
+	Poke(0x8000, {0xC3, 0x00, 0x3D}); // JP 3D00
+	Poke(0x8010, {0x00, 0x18, 0xFD}); // NOP; JR 8010
+	cpu->pc = 0x8000;
+	cpu->t = 0;
+	cpu->frame_length = 1000;
+	cpu->step_hook = RecordHook;
+	hook_calls.clear();
+	cpu->Update(32);
+	cpu->step_hook = nullptr;
+	// The window ran JP 3D00 (10), JP 8010 (10), NOP (4), JR (12) without the hook.
+	ASSERT_GT(hook_calls.size(), 10u);
+	EXPECT_EQ(hook_calls[0].pc, 0x8010);
+	EXPECT_EQ(hook_calls[0].t, 36);
+	EXPECT_EQ(hook_calls[0].page, ROM_48);
+	int t = 36;
+	for(size_t n = 0; n < hook_calls.size(); ++n)
+	{
+		ASSERT_EQ(hook_calls[n].pc, n % 2 ? 0x8011 : 0x8010) << n;
+		ASSERT_EQ(hook_calls[n].t, t) << n;
+		t += n % 2 ? 12 : 4;
+	}
+	EXPECT_EQ(t - 1000, cpu->t);
+	// Entering TR-DOS from the main part: the switch comes before the hook sees the pc.
+	rom->Reset();
+	cpu->pc = 0x8000;
+	cpu->t = 100;
+	cpu->step_hook = RecordHook;
+	hook_calls.clear();
+	cpu->Update(32);
+	cpu->step_hook = nullptr;
+	ASSERT_GT(hook_calls.size(), 3u);
+	EXPECT_EQ(hook_calls[0].pc, 0x8000);
+	EXPECT_EQ(hook_calls[0].page, ROM_48);
+	EXPECT_EQ(hook_calls[1].pc, 0x3D00);
+	EXPECT_EQ(hook_calls[1].page, ROM_TRDOS);
+	EXPECT_EQ(hook_calls[2].pc, 0x8010);
+	EXPECT_EQ(hook_calls[2].page, ROM_48);
+	EXPECT_EQ(rom->Page(), ROM_48);
+}
+
+// A hook that clears itself (the tape stopping) is not called again in the same frame.
+TEST_F(Z80, HookClearingItselfStops)
+{
+	Poke(0x8000, {0x18, 0xFE}); // JR $
+	cpu->pc = 0x8000;
+	cpu->t = 100;
+	hook_calls.clear();
+	cpu->step_hook = [](eZ80* z) {
+		RecordHook(z);
+		if(hook_calls.size() == 3)
+			z->step_hook = nullptr;
+	};
+	cpu->Update(32);
+	EXPECT_EQ(hook_calls.size(), 3u);
+	EXPECT_GE(cpu->t, 0);
+}
