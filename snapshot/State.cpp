@@ -64,9 +64,19 @@ void eState::Apply(eVazeze* vazeze) const
 		cpu->pc = word(memory->ReadByte(cpu->sp) | memory->ReadByte(word(cpu->sp + 1)) << 8);
 		cpu->sp += 2;
 	}
+	// The ROM device must know which ROM is in, or a later write to port 7FFD (which every
+	// 128K program makes) would page the service ROM or TR-DOS in. The machine starts in the
+	// service ROM: enter the 128K editor / 48K BASIC pair as the service ROM's BASIC entries
+	// do, page the stored RAM, screen and ROM, and let the interface page TR-DOS in over
+	// 48K BASIC when it was active.
+	vazeze->EnterBasicRoms();
 	if(write_7ffd)
-		vazeze->Devices().Out(PORT_7FFD, port_7ffd, cpu->t);
-	memory->SetPage(0, rom);
+		vazeze->Devices().Out(PORT_7FFD, byte(rom == ROM_128 ? port_7ffd & ~0x10 : port_7ffd | 0x10), cpu->t);
+	eRom* rom_device = vazeze->Device<eRom>(DEVICE_ROM);
+	if(rom == ROM_TRDOS)
+		rom_device->TrDosSwitch(0x3D00);
+	if(memory->Page(0) != rom)
+		memory->SetPage(0, rom);
 }
 
 bool eState::Capture(eVazeze* vazeze, std::string* error)

@@ -110,7 +110,7 @@ TEST_P(Sna48Stack, PopsPcThroughTheMap)
 	ASSERT_TRUE(sna.Load(*m));
 	EXPECT_EQ(eRegisters::Of(*m->CPU()), eSna::Expected(0x1234, c.sp_after));
 	EXPECT_EQ(m->Memory()->Page(0), ROM_48);
-	EXPECT_EQ(m->Device<eRom>(DEVICE_ROM)->Page(), ROM_SERVICE) << "the ROM device keeps what the reset chose";
+	EXPECT_EQ(m->Device<eRom>(DEVICE_ROM)->Page(), ROM_48) << "the ROM device knows 48K BASIC is in";
 	EXPECT_EQ(m->Memory()->Page(3), RAM_0);
 	EXPECT_EQ(m->Device<eUla>(DEVICE_ULA)->Border(), 3);
 	std::vector<byte> expect[3];
@@ -179,13 +179,32 @@ TEST_P(Sna128, PagesAndPortsLandWhereTheyBelong)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Sna128,
-	testing::Values(e128Case{"page5_six_more", 0x05, SNA_128K_SIX, 0, {0, 1, 3, 4, 6, 7}, ROM_48, ROM_SERVICE, RAM_5},
-		e128Case{"page2_six_more", 0x02, SNA_128K_SIX, 0, {0, 1, 3, 4, 6, 7}, ROM_48, ROM_SERVICE, RAM_5},
-		e128Case{"page0_five_more", 0x00, SNA_128K, 0, {1, 3, 4, 6, 7}, ROM_48, ROM_SERVICE, RAM_5},
-		e128Case{"page7_shadow_screen", 0x0F, SNA_128K, 0, {0, 1, 3, 4, 6}, ROM_48, ROM_SERVICE, RAM_7},
-		e128Case{"trdos_byte", 0x03, SNA_128K, 1, {0, 1, 4, 6, 7}, ROM_TRDOS, ROM_SERVICE, RAM_5},
-		e128Case{"rom_bit_reaches_the_rom_device", 0x14, SNA_128K, 0, {0, 1, 3, 6, 7}, ROM_48, ROM_TRDOS, RAM_5}),
+	testing::Values(e128Case{"page5_six_more", 0x05, SNA_128K_SIX, 0, {0, 1, 3, 4, 6, 7}, ROM_48, ROM_48, RAM_5},
+		e128Case{"page2_six_more", 0x02, SNA_128K_SIX, 0, {0, 1, 3, 4, 6, 7}, ROM_48, ROM_48, RAM_5},
+		e128Case{"page0_five_more", 0x00, SNA_128K, 0, {1, 3, 4, 6, 7}, ROM_48, ROM_48, RAM_5},
+		e128Case{"page7_shadow_screen", 0x0F, SNA_128K, 0, {0, 1, 3, 4, 6}, ROM_48, ROM_48, RAM_7},
+		e128Case{"trdos_byte", 0x03, SNA_128K, 1, {0, 1, 4, 6, 7}, ROM_TRDOS, ROM_TRDOS, RAM_5},
+		e128Case{"rom_bit_ignored", 0x14, SNA_128K, 0, {0, 1, 3, 6, 7}, ROM_48, ROM_48, RAM_5}),
 	[](const testing::TestParamInfo<e128Case>& info) { return info.param.name; });
+
+TEST(SnaLoad, LaterPagingWorksInTheBasicRomPair)
+{
+	// A 128K program pages RAM with 7FFD bit 4 set to keep 48K BASIC in; after a load it
+	// must not get the service ROM or TR-DOS instead.
+	eSna sna(SNA_128K);
+	sna.d[49181] = 0x00;
+	auto m = Machine();
+	ASSERT_TRUE(sna.Load(*m));
+	m->Devices().Out(0x7FFD, 0x13, 0);
+	EXPECT_EQ(m->Memory()->Page(0), ROM_48);
+	EXPECT_EQ(m->Memory()->Page(3), RAM_0 + 3);
+	m->Devices().Out(0x7FFD, 0x04, 0);
+	EXPECT_EQ(m->Memory()->Page(0), ROM_128);
+	// TR-DOS is reached through the interface's addresses, and left again.
+	m->Devices().Out(0x7FFD, 0x10, 0);
+	m->Device<eRom>(DEVICE_ROM)->TrDosSwitch(0x3D2F);
+	EXPECT_EQ(m->Memory()->Page(0), ROM_TRDOS);
+}
 
 TEST(SnaLoad, AnEnabledInterruptIsTakenAtOnceEvenInAFreshMachine)
 {

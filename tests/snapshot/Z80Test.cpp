@@ -133,7 +133,7 @@ TEST(Z80Version1, HeaderRegistersFlagsAndPlainImage)
 	EXPECT_EQ(m->Memory()->Page(0), ROM_48);
 	EXPECT_EQ(m->Memory()->Page(3), RAM_0);
 	EXPECT_EQ(m->Device<eUla>(DEVICE_ULA)->ScreenPage(), RAM_5);
-	EXPECT_EQ(m->Device<eRom>(DEVICE_ROM)->Page(), ROM_TRDOS) << "the port write moved the ROM device within its pair";
+	EXPECT_EQ(m->Device<eRom>(DEVICE_ROM)->Page(), ROM_48) << "the ROM device knows 48K BASIC is in";
 }
 
 TEST(Z80Version1, Flags0xFFCountAsOne)
