@@ -15,6 +15,7 @@
 #include "disk/Crc16.h"
 #include "disk/DiskImage.h"
 #include "disk/Fdd.h"
+#include "disk/TrackWriter.h"
 
 namespace xDisk
 {
@@ -34,33 +35,6 @@ struct eReader
 	unsigned long Dword(size_t pos) const { return Word(pos) | (unsigned long)Word(pos + 2) << 16; }
 };
 
-struct eTrackBuilder
-{
-	eUdi::eTrack* track;
-	int pos = 0;
-	word crc = 0;
-
-	void Put(byte value, int count = 1, bool marked = false)
-	{
-		for(int i = 0; i < count; ++i)
-		{
-			track->Write(pos++, value, marked);
-			crc = Crc16(crc, value);
-		}
-	}
-	void Mark(byte mark)
-	{
-		Put(0xA1, 3, true);
-		crc = CRC_AFTER_SYNC;
-		Put(mark);
-	}
-	void PutCrc(word c)
-	{
-		Put(byte(c >> 8));
-		Put(byte(c));
-	}
-};
-
 // Builds one track from its header at `pos`; advances `pos` past the header. False when
 // the header or a sector's data lies beyond the end of the file.
 bool BuildTrack(const eReader& in, size_t data_area, size_t* pos, eUdi::eTrack* track, const char** why)
@@ -76,7 +50,7 @@ bool BuildTrack(const eReader& in, size_t data_area, size_t* pos, eUdi::eTrack* 
 	if(!track)
 		return true; // a head the disk model has no room for
 	track->Clear();
-	eTrackBuilder b{track};
+	eTrackWriter b{track};
 	b.Put(0x4E, 80);
 	b.Put(0x00, 12);
 	b.Put(0xC2, 3, true);

@@ -4,6 +4,7 @@
 
 #include "disk/Crc16.h"
 #include "disk/Fdd.h"
+#include "disk/TrackWriter.h"
 
 namespace xDisk
 {
@@ -11,35 +12,6 @@ namespace
 {
 constexpr byte interleave[TRDOS_SECTORS] = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
 
-// Writes bytes one after another along a track, running the field CRC where asked.
-struct eTrackWriter
-{
-	eUdi::eTrack* track;
-	int pos = 0;
-	word crc = 0;
-
-	void Put(byte value, int count = 1, bool marked = false)
-	{
-		for(int i = 0; i < count; ++i)
-		{
-			track->Write(pos++, value, marked);
-			crc = Crc16(crc, value);
-		}
-	}
-	// Three marked 0xA1 and the mark; the CRC starts over at the mark.
-	void Mark(byte mark)
-	{
-		Put(0xA1, 3, true);
-		crc = CRC_AFTER_SYNC;
-		Put(mark);
-	}
-	void PutCrc()
-	{
-		const word c = crc;
-		Put(byte(c >> 8));
-		Put(byte(c));
-	}
-};
 } // namespace
 
 void WriteStandardTrack(eUdi::eTrack* track, int cylinder, int side)

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zip.h>
 
 #include <cstdio>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/FileType.h"
 #include "platform/FileTypeZip.h"
 #include "tests/support/TestData.h"
+#include "tests/support/ZipBuilder.h"
 
 using namespace xPlatform;
 
@@ -34,26 +34,6 @@ struct eProbeType : public eFileType
 eProbeType probe_tst("tst", true);
 eProbeType probe_rej("rej", false);
 eFileTypeZIP probe_zip; // the registry's ZIP type is registered with the real ones
-
-// Builds a ZIP archive of the given members in a temporary file and returns its bytes.
-std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& members)
-{
-	char tmpl[] = "/tmp/zorvexa-zip-XXXXXX";
-	const int fd = mkstemp(tmpl);
-	close(fd);
-	zipFile z = zipOpen64(tmpl, APPEND_STATUS_CREATE);
-	for(const auto& [name, data] : members)
-	{
-		zipOpenNewFileInZip64(z, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
-		zipWriteInFileInZip(z, data.data(), unsigned(data.size()));
-		zipCloseFileInZip(z);
-	}
-	zipClose(z, nullptr);
-	std::string bytes;
-	xTest::ReadFile(tmpl, &bytes);
-	std::remove(tmpl);
-	return bytes;
-}
 
 void Clear()
 {
@@ -82,7 +62,7 @@ TEST(FileType, FindByExtension)
 TEST(FileTypeZip, FirstMemberThatOpensWins)
 {
 	Clear();
-	const std::string zip = MakeZip({{"readme.txt", "hello"}, {"a.rej", "Tno"}, {"dir/first.tst", "Xbad"},
+	const std::string zip = xTest::MakeZip({{"readme.txt", "hello"}, {"a.rej", "Tno"}, {"dir/first.tst", "Xbad"},
 		{"dir/second.tst", "Tgood"}, {"third.tst", "Tlater"}});
 	EXPECT_TRUE(probe_zip.Open(zip.data(), zip.size()));
 	EXPECT_EQ(probe_rej.opened, std::vector<std::string>{"Tno"});
@@ -92,7 +72,7 @@ TEST(FileTypeZip, FirstMemberThatOpensWins)
 TEST(FileTypeZip, ArchiveWithNothingAcceptedFails)
 {
 	Clear();
-	const std::string zip = MakeZip({{"readme.txt", "hello"}, {"x.rej", "T"}});
+	const std::string zip = xTest::MakeZip({{"readme.txt", "hello"}, {"x.rej", "T"}});
 	EXPECT_FALSE(probe_zip.Open(zip.data(), zip.size()));
 	const std::string junk = "PK\x03\x04 this is not an archive";
 	EXPECT_FALSE(probe_zip.Open(junk.data(), junk.size()));
@@ -102,13 +82,13 @@ TEST(FileTypeZip, ArchiveWithNothingAcceptedFails)
 TEST(FileTypeZip, NestedArchivesOpenDownToTheBound)
 {
 	Clear();
-	std::string zip = MakeZip({{"inner.tst", "Tdeep"}});
+	std::string zip = xTest::MakeZip({{"inner.tst", "Tdeep"}});
 	for(int level = 1; level < eFileTypeZIP::MAX_DEPTH; ++level)
-		zip = MakeZip({{"level.zip", zip}});
+		zip = xTest::MakeZip({{"level.zip", zip}});
 	EXPECT_TRUE(probe_zip.Open(zip.data(), zip.size()));
 	EXPECT_EQ(probe_tst.opened.size(), 1u);
 	Clear();
-	zip = MakeZip({{"too_deep.zip", zip}});
+	zip = xTest::MakeZip({{"too_deep.zip", zip}});
 	testing::internal::CaptureStderr();
 	EXPECT_FALSE(probe_zip.Open(zip.data(), zip.size()));
 	EXPECT_NE(testing::internal::GetCapturedStderr().find("nested too deep"), std::string::npos);
@@ -118,7 +98,7 @@ TEST(FileTypeZip, NestedArchivesOpenDownToTheBound)
 TEST(FileTypeZip, TruncatedArchiveNeverReadsOutside)
 {
 	Clear();
-	const std::string zip = MakeZip({{"a.tst", std::string(5000, 'T')}});
+	const std::string zip = xTest::MakeZip({{"a.tst", std::string(5000, 'T')}});
 	for(size_t cut : {size_t(0), size_t(10), size_t(40), zip.size() / 2, zip.size() - 30})
 	{
 		const std::vector<char> part(zip.begin(), zip.begin() + long(cut));

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zip.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include "platform/VazezeHandler.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
+#include "tests/support/ZipBuilder.h"
 #include "tools/runner/Headless.h"
 #include "tools/runner/ScreenText.h"
 #include "z80/Z80.h"
@@ -35,24 +35,6 @@ std::string Tzx(const std::string& tap)
 		i += 2 + n;
 	}
 	return tzx;
-}
-
-std::string Zip(const std::vector<std::pair<std::string, std::string>>& members)
-{
-	char name[] = "/tmp/zorvexa-zip-XXXXXX";
-	close(mkstemp(name));
-	zipFile z = zipOpen64(name, APPEND_STATUS_CREATE);
-	for(const auto& [member, data] : members)
-	{
-		zipOpenNewFileInZip64(z, member.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
-		zipWriteInFileInZip(z, data.data(), unsigned(data.size()));
-		zipCloseFileInZip(z);
-	}
-	zipClose(z, nullptr);
-	std::string bytes;
-	xTest::ReadFile(name, &bytes);
-	std::remove(name);
-	return bytes;
 }
 
 void WriteFile(const std::string& name, const std::string& data)
@@ -167,9 +149,9 @@ TEST_F(AutoStart, WithoutAutoPlayTheTapeIsOnlyInserted)
 
 TEST_F(AutoStart, TapeInsideZipInsideZipFromAFile)
 {
-	const std::string inner = Zip({{"readme.txt", "a game"}, {"cover.png", "\x89PNG..."}, {"game.tzx", Tzx(munchkin)}});
+	const std::string inner = xTest::MakeZip({{"readme.txt", "a game"}, {"cover.png", "\x89PNG..."}, {"game.tzx", Tzx(munchkin)}});
 	const std::string file = root->Dir() + "/Game.Zip";
-	WriteFile(file, Zip({{"notes/inner.zip", inner}}));
+	WriteFile(file, xTest::MakeZip({{"notes/inner.zip", inner}}));
 	ASSERT_TRUE(Handler().OpenFile(file.c_str(), nullptr, 0));
 	EXPECT_NE(Handler().Macro(), nullptr);
 	h->RunFrames(123);

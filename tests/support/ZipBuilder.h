@@ -1,0 +1,35 @@
+#pragma once
+// ZIP archives made in tests: each member deflated, in the order given, through minizip.
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/TestData.h"
+
+namespace xTest
+{
+// The bytes of an archive holding the members (name, contents).
+inline std::string MakeZip(const std::vector<std::pair<std::string, std::string>>& members)
+{
+	char name[] = "/tmp/zorvexa-zip-XXXXXX";
+	close(mkstemp(name));
+	zipFile z = zipOpen64(name, APPEND_STATUS_CREATE);
+	for(const auto& [member, data] : members)
+	{
+		zipOpenNewFileInZip64(z, member.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6, 0);
+		zipWriteInFileInZip(z, data.data(), unsigned(data.size()));
+		zipCloseFileInZip(z);
+	}
+	zipClose(z, nullptr);
+	std::string bytes;
+	ReadFile(name, &bytes);
+	std::remove(name);
+	return bytes;
+}
+} // namespace xTest
