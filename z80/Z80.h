@@ -16,6 +16,9 @@
 // ops_dd, ops_fd, ops_ed, ops_ddcb). The handlers are instantiated from templates on the
 // register, condition, operation or index register; the tables are generated from the
 // opcode bits by constexpr decoders (Z80NoPrefix.cpp, Z80Cb.cpp, Z80Ed.cpp, Z80Index.cpp).
+// In the main part of the frame the entries of ops_noprefix go on to the next instruction
+// themselves for a short run (Threaded), so that each has its own dispatch site; the order
+// of events is that of the plain loop.
 // A prefix chain (DD/FD/CB/ED and its instruction) is one indivisible step; only an endless
 // run of DD/FD bytes is cut shortly past the frame end, so that it cannot hold the frame.
 //
@@ -29,6 +32,13 @@
 
 #include "machine/Rom.h"
 #include "machine/Types.h"
+
+// Keeps GCC from folding identical functions into one (clang has no such pass to stop).
+#if defined(__clang__)
+#define ZORVEXA_NO_ICF
+#else
+#define ZORVEXA_NO_ICF [[gnu::no_icf]]
+#endif
 #include "machine/Ula.h"
 
 class eDevices;
@@ -183,10 +193,11 @@ private:
 	}
 	// The entries of ops_noprefix: the instruction's handler, then, inside a run of the frame
 	// loop, the next instruction straight away (TR-DOS switch, hook, fetch, dispatch, as the
-	// loop does). Every entry thus has its own dispatch site, which the host's branch
-	// predictor keys on the instruction before. A run is short (RUN_TACTS), so the nesting
-	// stays shallow where the compiler does not turn the last call into a jump.
-	template<eOp OP> void Threaded()
+	// loop does). Every entry thus has its own dispatch site (no_icf keeps the compiler from
+	// folding them into one), which the host's branch predictor keys on the instruction
+	// before: a single site mispredicts on nearly every change of handler. A run is short
+	// (RUN_TACTS), so the nesting stays shallow where the last call is not made a jump.
+	template<eOp OP> ZORVEXA_NO_ICF void Threaded()
 	{
 		(this->*OP)();
 		if(t < run_until)

@@ -1,0 +1,33 @@
+// The ZIP walk over an archive in memory: any bytes must be walked or refused without a
+// read outside the buffer, a leak or a crash. A probe type that accepts nothing makes the
+// walk read and offer every member whose name ends in ".fuzz".
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/FileType.h"
+#include "platform/FileTypeZip.h"
+
+namespace
+{
+struct eProbe : public xPlatform::eFileType
+{
+	bool Open(const void* data, size_t size) override
+	{
+		// Touch every byte, so that a short or wrong buffer shows under the sanitizers.
+		unsigned sum = 0;
+		for(size_t i = 0; i < size; ++i)
+			sum += static_cast<const unsigned char*>(data)[i];
+		return sum == 0xFFFFFFFFu;
+	}
+	const char* Extension() const override { return "fuzz"; }
+};
+eProbe probe;
+xPlatform::eFileTypeZIP zip;
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+	zip.Open(data, size);
+	return 0;
+}
