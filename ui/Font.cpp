@@ -19,11 +19,15 @@ void _CreateFont(int width, int height, const char* file)
 	cell_width = std::clamp(width, 0, 8);
 	cell_height = std::clamp(height, 0, FONT_ROWS - 1);
 	std::fill(font, font + FONT_BYTES, 0);
-	FILE* f = std::fopen(xIo::ResourcePath(file), "rb");
-	if(!f)
-		return;
-	[[maybe_unused]] const size_t read = std::fread(font, 1, FONT_BYTES, f);
-	std::fclose(f);
+	size_t read = 0;
+	if(FILE* f = std::fopen(xIo::ResourcePath(file), "rb"))
+	{
+		read = std::fread(font, 1, FONT_BYTES, f);
+		std::fclose(f);
+	}
+	// What was not read stays blank; the user interface shows its panels without text.
+	if(read != FONT_BYTES)
+		std::fprintf(stderr, "%s is missing or shorter than %d bytes: the menus will show no text\n", file, FONT_BYTES);
 }
 
 std::pair<int, int> FontSize()

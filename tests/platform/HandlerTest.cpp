@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "machine/Vazeze.h"
@@ -121,4 +123,28 @@ TEST_F(Handler, ActionsAndPause)
 	EXPECT_NE(handler.ScreenData(), nullptr);
 	EXPECT_EQ(handler.UiScreenData(), nullptr);
 	EXPECT_STREQ(handler.Caption(), "Zorvexa");
+}
+
+TEST(HandlerStartUp, PrintsNothingWhenEverythingIsThereAndNamesWhatIsMissing)
+{
+	{
+		xTest::eRomRoot root(xTest::eRomSet::Shared);
+		if(!root.Missing().empty())
+			GTEST_SKIP() << root.Missing();
+		eVazezeHandler handler;
+		testing::internal::CaptureStderr();
+		handler.OnInit(); // no options file yet: the defaults, silently
+		handler.OnDone();
+		EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+		// Without the font and the TR-DOS image, one line names each and what will not work.
+		std::remove("res/font/spxtrm4f.fnt");
+		std::remove("res/rom/dos513f.rom");
+		testing::internal::CaptureStderr();
+		handler.OnInit();
+		handler.OnDone();
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(err.find("res/font/spxtrm4f.fnt"), std::string::npos) << err;
+		EXPECT_NE(err.find("res/rom/dos513f.rom"), std::string::npos) << err;
+		EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+	}
 }
