@@ -1,0 +1,83 @@
+// zorvexa-run from the outside: its options, its reports and its exit status.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/support/RomRoot.h"
+#include "tests/support/TestData.h"
+
+namespace
+{
+struct eRun
+{
+	int status;
+	std::string out;
+};
+
+eRun RunRunner(const std::string& args)
+{
+	eRun r{-1, ""};
+	FILE* p = popen((std::string(ZORVEXA_RUNNER) + " " + args + " 2>/dev/null").c_str(), "r");
+	if(!p)
+		return r;
+	char buf[4096];
+	size_t n;
+	while((n = std::fread(buf, 1, sizeof(buf), p)) > 0)
+		r.out.append(buf, n);
+	const int status = pclose(p);
+	r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+	return r;
+}
+} // namespace
+
+TEST(Runner, HelpAndBadCommandLines)
+{
+	const eRun help = RunRunner("--help");
+	EXPECT_EQ(help.status, 0);
+	for(const char* option : {"--frames", "--keys", "--screen-png", "--text", "--regs", "--dump", "--wav", "--open", "--mode48"})
+		EXPECT_NE(help.out.find(option), std::string::npos) << option;
+	EXPECT_EQ(RunRunner("--no-such-option").status, 2);
+	EXPECT_EQ(RunRunner("--frames").status, 2);
+	EXPECT_EQ(RunRunner("--dump 4000").status, 2);
+	EXPECT_EQ(RunRunner("--keys 10:NOSUCHKEY").status, 2);
+	EXPECT_EQ(RunRunner("--wav-source organ --wav x.wav").status, 2);
+}
+
+TEST(Runner, ServiceMenuAnd48kBasicAsText)
+{
+	ZORVEXA_ROM_ROOT(root, xTest::eRomSet::Shared);
+	const eRun menu = RunRunner("--root " + root.Dir() + " --frames 50 --text --regs");
+	ASSERT_EQ(menu.status, 0);
+	for(const char* line : {"TR-DOS", "128 BASIC", "48 BASIC"})
+		EXPECT_NE(menu.out.find(line), std::string::npos) << menu.out;
+	EXPECT_NE(menu.out.find("rom=2"), std::string::npos) << menu.out;
+	const eRun basic = RunRunner("--root " + root.Dir() + " --mode48 --frames 150 --text --dump 5C3A:2");
+	ASSERT_EQ(basic.status, 0);
+	EXPECT_NE(basic.out.find("1982 Sinclair Research Ltd"), std::string::npos) << basic.out;
+	EXPECT_NE(basic.out.find("5C3A:"), std::string::npos) << basic.out;
+}
+
+TEST(Runner, OpensTypesAndWritesPictureAndSound)
+{
+	ZORVEXA_ROM_ROOT(root, xTest::eRomSet::Shared);
+	const std::string png = root.Dir() + "/shot.png", wav = root.Dir() + "/sound.wav";
+	const eRun typed = RunRunner("--root " + root.Dir() + " --mode48 --frames 250 --keys 150:P,2,SYM+K,2,ENTER --text --screen-png " +
+		png + " --wav " + wav + " --wav-source beeper");
+	ASSERT_EQ(typed.status, 0);
+	EXPECT_EQ(typed.out.substr(0, 2), "4\n") << typed.out;
+	std::string data;
+	ASSERT_TRUE(xTest::ReadFile(png, &data));
+	EXPECT_EQ(data.substr(1, 3), "PNG");
+	ASSERT_TRUE(xTest::ReadFile(wav, &data));
+	ASSERT_GT(data.size(), 44u);
+	EXPECT_EQ(data.substr(0, 4), "RIFF");
+	EXPECT_EQ(data.substr(8, 4), "WAVE");
+	// 250 frames of 71680 T-states at 3.5 MHz, 44100 samples of 4 bytes a second.
+	EXPECT_NEAR(double(data.size() - 44), 250 * 71680 / 3500000.0 * 44100 * 4, 8);
+	EXPECT_NE(RunRunner("--root " + root.Dir() + " --open /no/such.tap").status, 0);
+	EXPECT_NE(RunRunner("--root " + root.Dir() + " --screen-png /no/such/folder/x.png").status, 0);
+}
