@@ -77,7 +77,7 @@ TEST(Runner, OpensTypesAndWritesPictureAndSound)
 	EXPECT_EQ(data.substr(0, 4), "RIFF");
 	EXPECT_EQ(data.substr(8, 4), "WAVE");
 	// 250 frames of 71680 T-states at 3.5 MHz, 44100 samples of 4 bytes a second.
-	EXPECT_NEAR(double(data.size() - 44), 250 * 71680 / 3500000.0 * 44100 * 4, 8);
+	EXPECT_NEAR(double(data.size() - 44), 250 * 71680 / 3500000.0 * 44100 * 4, 250 * 4); // 903 or 904 a frame
 	EXPECT_NE(RunRunner("--root " + root.Dir() + " --open /no/such.tap").status, 0);
 	EXPECT_NE(RunRunner("--root " + root.Dir() + " --screen-png /no/such/folder/x.png").status, 0);
 }
