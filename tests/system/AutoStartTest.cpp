@@ -92,6 +92,13 @@ protected:
 		const byte* tape = reinterpret_cast<const byte*>(munchkin.data()) + screen_block;
 		return std::equal(tape, tape + 6912, h->Machine().Memory()->PagePtr(RAM_5));
 	}
+	// The BASIC loader ends with PAUSE 0 once the code is in; ENTER goes on into the game.
+	void ExpectTitleScreen()
+	{
+		h->RunFrames(150);
+		ASSERT_TRUE(h->Schedule(std::to_string(h->Frame()) + ":ENTER"));
+		EXPECT_TRUE(h->RunUntil([&] { return Text().find("PRESS ANY KEY") != std::string::npos; }, 200)) << Text();
+	}
 	std::unique_ptr<xTest::eRomRoot> root;
 	std::unique_ptr<xTools::eHeadless> h;
 	std::string munchkin;
@@ -109,6 +116,15 @@ TEST_F(AutoStart, TapeMacroTypesLoadAndStartsTheTape)
 	EXPECT_EQ(Handler().Macro(), nullptr);
 	EXPECT_TRUE(Handler().FastTapeActive());
 	EXPECT_TRUE(h->RunUntil([&] { return LoadingScreenShown(); }, 600)) << "frame " << h->Frame();
+	ExpectTitleScreen();
+}
+
+TEST_F(AutoStart, TapeInsideZip)
+{
+	const std::string zip = xTest::MakeZip({{"MUNCHKIN.TAP", munchkin}});
+	ASSERT_TRUE(Handler().OpenFile("munchkin.zip", zip.data(), zip.size()));
+	EXPECT_TRUE(h->RunUntil([&] { return LoadingScreenShown(); }, 600)) << "frame " << h->Frame();
+	ExpectTitleScreen();
 }
 
 TEST_F(AutoStart, ResetDuringTheMacroEndsIt)
@@ -157,6 +173,7 @@ TEST_F(AutoStart, TapeInsideZipInsideZipFromAFile)
 	h->RunFrames(123);
 	EXPECT_EQ(Handler().DoAction(ACTION_TAPE_QUERY), 1);
 	EXPECT_TRUE(h->RunUntil([&] { return LoadingScreenShown(); }, 600)) << "frame " << h->Frame();
+	ExpectTitleScreen();
 }
 
 TEST_F(AutoStart, FailuresSayWhyAndChangeNothing)
