@@ -48,8 +48,15 @@ void QueueAudio(eAudioRing& ring, bool& throttled)
 	for(int i = h->SoundSourceCount() - 1; i >= 0; --i)
 	{
 		const dword len = h->AudioDataReady(i);
-		if(len && i == OpSound() && !h->UiScreenData() && !h->FastTapeActive())
-			AppendAtVolume(ring, h->AudioData(i), len);
+		if(len && i == OpSound() && !h->FastTapeActive())
+		{
+			// With a menu or the on-screen keyboard open the machine is silent but keeps
+			// its pace: unthrottled, a key typed through the keyboard would repeat at once.
+			if(h->UiScreenData())
+				ring.AppendSilence(len);
+			else
+				AppendAtVolume(ring, h->AudioData(i), len);
+		}
 		h->AudioDataUse(i, len);
 	}
 	const bool over = ring.Queued() > AUDIO_THROTTLE;

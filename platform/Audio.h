@@ -1,6 +1,6 @@
 #pragma once
-// Audio output: the selected sound source's samples go into the queue once per loop step;
-// SDL's audio thread drains it. UpdateAudio is also the system's only speed regulator: with
+// Audio output: the selected sound source's samples go into the queue once per loop step
+// (silence while a menu is open); SDL's audio thread drains it. UpdateAudio is also the system's only speed regulator: with
 // more than AUDIO_THROTTLE bytes queued it pauses the emulation through the handler, and
 // lifts the pause once the queue has drained.
 

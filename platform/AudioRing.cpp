@@ -13,6 +13,15 @@ dword eAudioRing::Append(const void* src, dword len)
 	return len;
 }
 
+dword eAudioRing::AppendSilence(dword len)
+{
+	if(len > SIZE - write)
+		len = SIZE - write;
+	std::memset(data + write, 0, len);
+	write += len;
+	return len;
+}
+
 bool eAudioRing::Take(void* dst, dword len)
 {
 	if(Queued() < len)

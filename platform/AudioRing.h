@@ -20,6 +20,8 @@ public:
 	// Appends up to `len` bytes; what would not fit behind the write position is dropped.
 	// Returns the bytes appended.
 	dword Append(const void* src, dword len);
+	// Appends `len` bytes of silence, as Append does.
+	dword AppendSilence(dword len);
 	// Fills `dst` with exactly `len` bytes when that many are queued; otherwise takes nothing.
 	bool Take(void* dst, dword len);
 

@@ -76,6 +76,8 @@ void eVazezeHandler::OnInit()
 	// The first update gives the main dialog the desktop's focus, so that a key arriving
 	// before the first loop step already reaches it.
 	desktop->Update();
+	// The menu and the options file list the options in their order, file or not.
+	xOptions::eOptionB::SortByOrder();
 	if(persist_options)
 		xOptions::Load();
 	xOptions::eOptionB* mode48 = xOptions::eOptionB::Find("mode 48k");

@@ -90,22 +90,31 @@ TEST(AudioQueue, OnlyTheSelectedSourceIsQueuedAndEveryBufferIsEmptied)
 	volume->Value("50%");
 }
 
-TEST(AudioQueue, MenuAndFastTapeQueueNothing)
+TEST(AudioQueue, MenuQueuesSilenceAndFastTapeNothing)
 {
 	eFakeHandler handler;
 	auto ring = std::make_unique<eAudioRing>();
 	bool throttled = false;
 	handler.menu = true;
-	handler.sources[1] = Samples(20, 0);
+	handler.sources[1] = Samples(20, 1);
 	QueueAudio(*ring, throttled);
-	EXPECT_EQ(ring->Queued(), 0u);
+	// Silence of the same length: the throttle keeps the machine at its pace.
+	ASSERT_EQ(ring->Queued(), 80u);
 	EXPECT_TRUE(handler.sources[1].empty());
+	std::vector<dword> out(20, 0xFFFF);
+	ASSERT_TRUE(ring->Take(out.data(), 80));
+	EXPECT_EQ(out, std::vector<dword>(20, 0));
+	handler.sources[1] = Samples(4097, 1);
+	QueueAudio(*ring, throttled);
+	EXPECT_EQ(handler.pauses, std::vector<bool>{true}) << "the menu is paced like the machine";
 	handler.menu = false;
 	handler.fast_tape = true;
 	handler.sources[1] = Samples(20, 0);
+	const dword before = ring->Queued();
+	const size_t asked = handler.used.size();
 	QueueAudio(*ring, throttled);
-	EXPECT_EQ(ring->Queued(), 0u);
-	EXPECT_TRUE(handler.used.size() == 3u); // no source asked during fast tape loading
+	EXPECT_EQ(ring->Queued(), before);
+	EXPECT_EQ(handler.used.size(), asked); // no source asked during fast tape loading
 }
 
 TEST(AudioQueue, ThrottlePausesAbove16384BytesAndLetsGo)
