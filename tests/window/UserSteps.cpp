@@ -1,0 +1,82 @@
+#include "tests/window/UserSteps.h"
+
+#include <cstdio>
+
+namespace xTest
+{
+namespace
+{
+using namespace std::chrono_literals;
+constexpr eMs STEP_TIMEOUT = 10s;
+
+std::string Ended(eXSession& x)
+{
+	if(x.Running())
+		return "";
+	return " (the program has ended with status " + std::to_string(x.WaitExit(eMs(0))) + ")";
+}
+
+int Differences(const ePicture& a, const ePicture& b, const std::vector<xUi::eRect>& areas)
+{
+	int n = 0;
+	for(const xUi::eRect& r : areas)
+		n += a.Differences(b, r);
+	return n;
+}
+} // namespace
+
+testing::AssertionResult ShowsPicture(
+	eXSession& x, const ePicture& expected, eMs timeout, const std::vector<xUi::eRect>& areas)
+{
+	eFrame last;
+	if(x.WaitFor([&](const eFrame& f) { return Differences(f.Picture(), expected, areas) == 0; }, timeout, &last))
+		return testing::AssertionSuccess();
+	return testing::AssertionFailure() << Differences(last.Picture(), expected, areas)
+									   << " pixels still differ from the expected picture"
+									   << Ended(x);
+}
+
+testing::AssertionResult Highlights(
+	eXSession& x, const std::vector<xUi::eRect>& areas, word colour, int index, eMs timeout)
+{
+	eFrame last;
+	if(x.WaitFor([&](const eFrame& f) { return Highlighted(f.Picture(), areas, colour) == index; }, timeout, &last))
+		return testing::AssertionSuccess();
+	return testing::AssertionFailure() << "highlighted: " << Highlighted(last.Picture(), areas, colour)
+									   << ", expected " << index << Ended(x);
+}
+
+testing::AssertionResult Step(
+	eXSession& x, const std::string& key, const std::vector<xUi::eRect>& areas, word colour, int index)
+{
+	if(!x.Tap(key))
+		return testing::AssertionFailure() << "the key " << key << " could not be sent";
+	return Highlights(x, areas, colour, index, STEP_TIMEOUT) << " after " << key;
+}
+
+testing::AssertionResult MoveMenuFocus(eXSession& x, int from, int to)
+{
+	const std::vector<xUi::eRect> lines = MenuLines();
+	for(int k = from; k != to;)
+	{
+		k += to > k ? 1 : -1;
+		testing::AssertionResult r = Step(x, to > from ? "Down" : "Up", lines, FOCUS_565, k);
+		if(!r)
+			return r << " (menu line " << k << " on the way from " << from << " to " << to << ")";
+	}
+	return testing::AssertionSuccess();
+}
+
+void WriteOptions(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& options)
+{
+	std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Zorvexa>\n    <Options>\n";
+	for(const auto& [name, value] : options)
+		xml += "        <" + name + ">" + value + "</" + name + ">\n";
+	xml += "    </Options>\n</Zorvexa>\n";
+	const std::string path = dir + "/zorvexa.xml";
+	FILE* f = std::fopen(path.c_str(), "wb");
+	ASSERT_NE(f, nullptr) << path;
+	EXPECT_EQ(std::fwrite(xml.data(), 1, xml.size(), f), xml.size());
+	std::fclose(f);
+}
+} // namespace xTest
