@@ -14,7 +14,8 @@ eZ80::eZ80(eMemory* _memory, eDevices* _devices, unsigned _frame_length)
 	  devices(_devices), step_hook(nullptr), t(0), im(0), ei_at(0), frame_length(int(_frame_length)),
 	  pc(0), sp(0), r_low(0), i(0), r_hi(0), iff1(0), iff2(0), halted(0), memptr(0), ix(0), iy(0),
 	  bc(0), de(0), hl(0), af(0), alt_bc(0), alt_de(0), alt_hl(0), alt_af(0), scratch(0),
-	  read_slots(_memory->ReadSlots()), write_slots(_memory->WriteSlots()), run_until(NO_RUN)
+	  read_slots(_memory->ReadSlots()), write_slots(_memory->WriteSlots()), run_until(NO_RUN),
+	  switch_page(-1), switch_span(0), switch_from(0)
 {
 	InitOpNoPrefix();
 	InitOpCB();
@@ -35,6 +36,20 @@ void eZ80::Reset()
 	iff1 = iff2 = 0;
 	halted = 0;
 	im = 0;
+}
+
+void eZ80::SetSwitchRange()
+{
+	switch_page = rom->Page();
+	switch_from = switch_page == ROM_48 ? 0x3D00 : 0x4000;
+	switch_span = switch_page == ROM_48 ? 0x100 : switch_page == ROM_TRDOS ? 0xC000 : 0;
+}
+
+void eZ80::BeforeFetch()
+{
+	SwitchRom();
+	if(step_hook)
+		step_hook(this);
 }
 
 // Mode 0 behaves like mode 1: the bus supplies FF, RST 38h.
@@ -78,9 +93,7 @@ void eZ80::Update(int int_length)
 	while(t < frame_length)
 	{
 		run_until = t + RUN_TACTS < frame_length ? t + RUN_TACTS : frame_length;
-		SwitchRom();
-		if(step_hook)
-			step_hook(this);
+		BeforeFetch();
 		Execute(); // and the instructions after it, up to run_until (Threaded)
 	}
 	run_until = NO_RUN;

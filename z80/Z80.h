@@ -12,7 +12,7 @@
 // instruction through the same path, for tests and tools.
 //
 // Decoding: each opcode byte fetched in an M1 cycle (prefixes too) costs 4 T-states and one
-// refresh step, then goes through one of six tables of member handlers (ops_noprefix, ops_cb,
+// refresh step, then goes through one of six tables of handlers (ops_noprefix, ops_cb,
 // ops_dd, ops_fd, ops_ed, ops_ddcb). The handlers are instantiated from templates on the
 // register, condition, operation or index register; the tables are generated from the
 // opcode bits by constexpr decoders (Z80NoPrefix.cpp, Z80Cb.cpp, Z80Ed.cpp, Z80Index.cpp).
@@ -56,8 +56,13 @@ enum eIndex
 class eZ80
 {
 public:
-	typedef void (eZ80::*eOp)();
-	typedef byte (eZ80::*eBitOp)(byte);
+	// A handler as the decoders name it, and a table entry: a plain function taking the
+	// processor, so that a dispatch is one indirect call with no member-pointer adjustment
+	// or virtual test. Entry and BitEntry turn one into the other at compile time.
+	typedef void (eZ80::*eHandler)();
+	typedef byte (eZ80::*eBitHandler)(byte);
+	typedef void (*eOp)(eZ80*);
+	typedef byte (*eBitOp)(eZ80*, byte);
 	typedef void (*eStepHook)(eZ80*);
 
 	eZ80(eMemory* memory, eDevices* devices, unsigned frame_length);
@@ -77,8 +82,16 @@ public:
 	// dropped when the slot shows ROM).
 	void Write(word address, byte value)
 	{
+		CatchUpUla();
+		Store(address, value);
+	}
+	void CatchUpUla()
+	{
 		if(ula->BeamTact() < t)
 			ula->UpdateRay(t);
+	}
+	void Store(word address, byte value)
+	{
 		if(byte* page = write_slots[address >> 14])
 			page[address & 0x3FFF] = value;
 	}
@@ -170,7 +183,14 @@ public:
 private:
 	// ---- access paths (inline: they are the hot path) ----
 	byte Read(word address) const { return read_slots[address >> 14][address & 0x3FFF]; }
-	word Read16(word address) const { return word(Read(address) | Read(word(address + 1)) << 8); }
+	// Both bytes from one slot lookup unless the pair straddles two slots.
+	word Read16(word address) const
+	{
+		if((address & 0x3FFF) == 0x3FFF) [[unlikely]]
+			return word(Read(address) | Read(word(address + 1)) << 8);
+		const byte* p = read_slots[address >> 14] + (address & 0x3FFF);
+		return word(p[0] | p[1] << 8);
+	}
 	byte FetchM1()
 	{
 		const byte op = Read(pc++);
@@ -185,35 +205,75 @@ private:
 		pc += 2;
 		return v;
 	}
-	void SwitchRom() { rom->TrDosSwitch(pc); }
+	// The TR-DOS switch acts only in one address range per ROM page (3D00-3DFF under 48K
+	// BASIC, 4000-FFFF under TR-DOS, none otherwise), kept as [switch_from, switch_from +
+	// switch_span) for switch_page, so that a fetch outside it costs a page test and one
+	// compare. Any change of page, by the ROM device or by the switch, renews the range.
+	bool OutsideSwitchRange() const
+	{
+		return rom->Page() == switch_page && word(pc - switch_from) >= switch_span;
+	}
+	void SwitchRom()
+	{
+		if(rom->Page() != switch_page)
+			SetSwitchRange();
+		if(word(pc - switch_from) < switch_span)
+		{
+			rom->TrDosSwitch(pc);
+			SetSwitchRange();
+		}
+	}
+	void SetSwitchRange();
 	[[gnu::always_inline]] void Execute()
 	{
 		const byte op = FetchM1();
-		(this->*ops_noprefix[op])();
+		ops_noprefix[op](this);
 	}
 	// The entries of ops_noprefix: the instruction's handler, then, inside a run of the frame
 	// loop, the next instruction straight away (TR-DOS switch, hook, fetch, dispatch, as the
 	// loop does). Every entry thus has its own dispatch site (no_icf keeps the compiler from
 	// folding them into one), which the host's branch predictor keys on the instruction
-	// before: a single site mispredicts on nearly every change of handler. A run is short
-	// (RUN_TACTS), so the nesting stays shallow where the last call is not made a jump.
-	template<eOp OP> ZORVEXA_NO_ICF void Threaded()
+	// before: a single site mispredicts on nearly every change of handler. A run is bounded
+	// (RUN_TACTS, at most some 500 instructions), so the nesting stays within a small stack
+	// where the last call is not made a jump (unoptimised builds); optimised builds make it
+	// a jump, and a long run keeps the loop's own dispatch, which predicts poorly, rare.
+	// The common case, no hook and nothing to switch, has its own path without a call, so
+	// that the registers the handler left need not be reloaded for the fetch.
+	template<eHandler OP> ZORVEXA_NO_ICF static void Threaded(eZ80* z)
 	{
-		(this->*OP)();
-		if(t < run_until)
+		(z->*OP)();
+		if(z->t >= z->run_until)
+			return;
+		if(z->step_hook || !z->OutsideSwitchRange()) [[unlikely]]
 		{
-			SwitchRom();
-			if(step_hook)
-				step_hook(this);
-			Execute();
+			z->BeforeFetch();
+			z->Execute();
+			return;
 		}
+		z->Execute();
 	}
-	static constexpr int RUN_TACTS = 256;
+	// The TR-DOS switch and the hook, as the frame loop runs them before each instruction.
+	void BeforeFetch();
+	template<eHandler OP> static void Entry(eZ80* z) { (z->*OP)(); }
+	template<eBitHandler OP> static byte BitEntry(eZ80* z, byte v) { return (z->*OP)(v); }
+	static constexpr int RUN_TACTS = 2048;
 	static constexpr int NO_RUN = -0x7FFFFFFF;
+	// Both bytes are written at the same T-state, so the ULA catches up once; they go
+	// through one slot lookup unless they straddle two slots.
 	void Push(word value)
 	{
-		Write(--sp, byte(value >> 8));
-		Write(--sp, byte(value));
+		CatchUpUla();
+		sp -= 2;
+		if((sp & 0x3FFF) == 0x3FFF) [[unlikely]]
+		{
+			Store(word(sp + 1), byte(value >> 8));
+			Store(sp, byte(value));
+		}
+		else if(byte* page = write_slots[sp >> 14])
+		{
+			page[(sp & 0x3FFF) + 1] = byte(value >> 8);
+			page[sp & 0x3FFF] = byte(value);
+		}
 	}
 	word Pop()
 	{
@@ -348,14 +408,17 @@ private:
 	void InitOpFD();
 	void InitOpDDCB();
 
-	template<int OP, eIndex X> static constexpr eOp NoPrefixOp();
-	template<int OP> static constexpr eOp CbOp();
-	template<int OP> static constexpr eOp EdOp();
-	template<int OP> static constexpr eBitOp DdcbOp();
+	template<int OP, eIndex X> static constexpr eHandler NoPrefixOp();
+	template<int OP> static constexpr eHandler CbOp();
+	template<int OP> static constexpr eHandler EdOp();
+	template<int OP> static constexpr eBitHandler DdcbOp();
 	template<eIndex Y> void PrefixChain();
 
 	byte* const* read_slots;
 	byte* const* write_slots;
 	int run_until; // instructions chain on while t is below this (NO_RUN outside the loop)
+	int switch_page;     // the ROM page switch_from and switch_span were set for
+	unsigned switch_span;
+	word switch_from;
 };
 } // namespace xZ80

@@ -47,7 +47,7 @@ template<int B> void eZ80::SetMem()
 }
 
 // Bits 7-6 choose the group, 5-3 the shift or bit, 2-0 the register (6: (HL)).
-template<int OP> constexpr eZ80::eOp eZ80::CbOp()
+template<int OP> constexpr eZ80::eHandler eZ80::CbOp()
 {
 	constexpr int group = OP >> 6, y = (OP >> 3) & 7, r = OP & 7;
 	if constexpr(group == 0)
@@ -83,7 +83,7 @@ template<int OP> constexpr eZ80::eOp eZ80::CbOp()
 void eZ80::InitOpCB()
 {
 	static constexpr std::array<eOp, 256> table =
-		OpTable<eOp>([](auto op) { return CbOp<op.value>(); }, std::make_index_sequence<256>());
+		OpTable<eOp>([](auto op) { return &eZ80::Entry<CbOp<op.value>()>; }, std::make_index_sequence<256>());
 	std::copy(table.begin(), table.end(), ops_cb);
 }
 } // namespace xZ80

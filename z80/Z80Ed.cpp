@@ -221,7 +221,7 @@ template<int DIR, bool REPEAT> void eZ80::BlockOut()
 }
 
 // Only 40-7F and the block rows A0-BB (columns 0-3 of rows A and B) hold instructions.
-template<int OP> constexpr eZ80::eOp eZ80::EdOp()
+template<int OP> constexpr eZ80::eHandler eZ80::EdOp()
 {
 	constexpr int x = OP >> 6, y = (OP >> 3) & 7, z = OP & 7, p = y >> 1, q = y & 1;
 	if constexpr(x == 1)
@@ -245,7 +245,7 @@ template<int OP> constexpr eZ80::eOp eZ80::EdOp()
 		}
 		else
 		{
-			constexpr eOp ops[8] = {&eZ80::LdIA, &eZ80::LdRA, &eZ80::LdAI, &eZ80::LdAR,
+			constexpr eHandler ops[8] = {&eZ80::LdIA, &eZ80::LdRA, &eZ80::LdAI, &eZ80::LdAR,
 				&eZ80::Rrd, &eZ80::Rld, &eZ80::Nop, &eZ80::Nop};
 			return ops[y];
 		}
@@ -254,7 +254,7 @@ template<int OP> constexpr eZ80::eOp eZ80::EdOp()
 	{
 		constexpr int dir = q ? -1 : 1;
 		constexpr bool repeat = y >= 6;
-		constexpr eOp ops[4] = {&eZ80::BlockLoad<dir, repeat>, &eZ80::BlockCompare<dir, repeat>,
+		constexpr eHandler ops[4] = {&eZ80::BlockLoad<dir, repeat>, &eZ80::BlockCompare<dir, repeat>,
 			&eZ80::BlockIn<dir, repeat>, &eZ80::BlockOut<dir, repeat>};
 		return ops[z];
 	}
@@ -265,7 +265,7 @@ template<int OP> constexpr eZ80::eOp eZ80::EdOp()
 void eZ80::InitOpED()
 {
 	static constexpr std::array<eOp, 256> table =
-		OpTable<eOp>([](auto op) { return EdOp<op.value>(); }, std::make_index_sequence<256>());
+		OpTable<eOp>([](auto op) { return &eZ80::Entry<EdOp<op.value>()>; }, std::make_index_sequence<256>());
 	std::copy(table.begin(), table.end(), ops_ed);
 }
 } // namespace xZ80

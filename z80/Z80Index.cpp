@@ -16,7 +16,7 @@ template<eIndex X> void eZ80::IndexBits()
 	const word address = word(Index<X>() + displacement);
 	memptr = address;
 	t += 4;
-	const byte result = (this->*ops_ddcb[op])(Read(address));
+	const byte result = ops_ddcb[op](this, Read(address));
 	if((op & 0xC0) == 0x40)
 	{
 		t += 8;
@@ -48,7 +48,7 @@ template<int B> byte eZ80::SetBits(byte v)
 	return v | byte(1 << B);
 }
 
-template<int OP> constexpr eZ80::eBitOp eZ80::DdcbOp()
+template<int OP> constexpr eZ80::eBitHandler eZ80::DdcbOp()
 {
 	constexpr int group = OP >> 6, y = (OP >> 3) & 7;
 	if constexpr(group == 0)
@@ -64,7 +64,7 @@ template<int OP> constexpr eZ80::eBitOp eZ80::DdcbOp()
 void eZ80::InitOpDDCB()
 {
 	static constexpr std::array<eBitOp, 256> table =
-		OpTable<eBitOp>([](auto op) { return DdcbOp<op.value>(); }, std::make_index_sequence<256>());
+		OpTable<eBitOp>([](auto op) { return &eZ80::BitEntry<DdcbOp<op.value>()>; }, std::make_index_sequence<256>());
 	std::copy(table.begin(), table.end(), ops_ddcb);
 }
 } // namespace xZ80

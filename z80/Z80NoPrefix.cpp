@@ -392,17 +392,17 @@ template<int P> void eZ80::Rst()
 void eZ80::PrefixCb()
 {
 	const byte op = FetchM1();
-	(this->*ops_cb[op])();
+	ops_cb[op](this);
 }
 void eZ80::PrefixEd()
 {
 	const byte op = FetchM1();
-	(this->*ops_ed[op])();
+	ops_ed[op](this);
 }
 template<eIndex X> void eZ80::PrefixIndex()
 {
 	const byte op = FetchM1();
-	(this->*(X == IDX_IX ? ops_dd : ops_fd)[op])();
+	(X == IDX_IX ? ops_dd : ops_fd)[op](this);
 }
 // DD or FD after DD or FD: the last prefix decides. Fetching goes on while prefixes come, so
 // the chain is one step. Memory full of prefixes would hold the frame forever, so a chain
@@ -429,7 +429,7 @@ template<eIndex Y> void eZ80::PrefixChain()
 			current = IDX_IY;
 		else
 		{
-			(this->*(current == IDX_IX ? ops_dd : ops_fd)[op])();
+			(current == IDX_IX ? ops_dd : ops_fd)[op](this);
 			return;
 		}
 	}
@@ -438,7 +438,7 @@ template<eIndex Y> void eZ80::PrefixChain()
 // The decoder: opcode bits x (7-6), y (5-3), z (2-0), p = y >> 1, q = y & 1. X is passed on
 // only to families that name HL, H, L or (HL); every other entry of the DD and FD tables is
 // the plain handler.
-template<int OP, eIndex X> constexpr eZ80::eOp eZ80::NoPrefixOp()
+template<int OP, eIndex X> constexpr eZ80::eHandler eZ80::NoPrefixOp()
 {
 	constexpr int x = OP >> 6, y = (OP >> 3) & 7, z = OP & 7, p = y >> 1, q = y & 1;
 	constexpr auto uses_hl = [](int r) { return r == 4 || r == 5 || r == 6; };
@@ -501,7 +501,7 @@ template<int OP, eIndex X> constexpr eZ80::eOp eZ80::NoPrefixOp()
 		}
 		else
 		{
-			constexpr eOp ops[8] = {&eZ80::Rlca, &eZ80::Rrca, &eZ80::Rla, &eZ80::Rra,
+			constexpr eHandler ops[8] = {&eZ80::Rlca, &eZ80::Rrca, &eZ80::Rla, &eZ80::Rra,
 				&eZ80::Daa, &eZ80::Cpl, &eZ80::Scf, &eZ80::Ccf};
 			return ops[y];
 		}
@@ -595,13 +595,13 @@ void eZ80::InitOpNoPrefix()
 void eZ80::InitOpDD()
 {
 	static constexpr std::array<eOp, 256> table = OpTable<eOp>(
-		[](auto op) { return NoPrefixOp<op.value, IDX_IX>(); }, std::make_index_sequence<256>());
+		[](auto op) { return &eZ80::Entry<NoPrefixOp<op.value, IDX_IX>()>; }, std::make_index_sequence<256>());
 	std::copy(table.begin(), table.end(), ops_dd);
 }
 void eZ80::InitOpFD()
 {
 	static constexpr std::array<eOp, 256> table = OpTable<eOp>(
-		[](auto op) { return NoPrefixOp<op.value, IDX_IY>(); }, std::make_index_sequence<256>());
+		[](auto op) { return &eZ80::Entry<NoPrefixOp<op.value, IDX_IY>()>; }, std::make_index_sequence<256>());
 	std::copy(table.begin(), table.end(), ops_fd);
 }
 } // namespace xZ80
