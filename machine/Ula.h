@@ -71,6 +71,9 @@ public:
 
 	// The picture: WIDTH x HEIGHT colour indices, row by row from the top left.
 	const byte* Screen() const { return screen; }
+	// The screen page the beam reads: SCREEN_BYTES of pixels and attributes from here.
+	const byte* ScreenBase() const { return screen_base; }
+	static constexpr int SCREEN_BYTES = 6912;
 	byte Border() const { return border; }
 	// RAM_5 (the normal screen) or RAM_7 (the shadow screen).
 	int ScreenPage() const { return screen_normal ? RAM_5 : RAM_7; }

@@ -30,8 +30,11 @@
 // machine, the snapshot code, the tape trap and the tests read and write registers, `t`,
 // `im`, the flip-flops and `halted` directly.
 
+#include <cstdint>
+
 #include "machine/Rom.h"
 #include "machine/Types.h"
+#include "machine/Ula.h"
 
 // Keeps GCC from folding identical functions into one (clang has no such pass to stop).
 #if defined(__clang__)
@@ -39,7 +42,6 @@
 #else
 #define ZORVEXA_NO_ICF [[gnu::no_icf]]
 #endif
-#include "machine/Ula.h"
 
 class eDevices;
 
@@ -78,22 +80,26 @@ public:
 		SwitchRom();
 		Execute();
 	}
-	// The memory write path: the ULA catches up to `t`, then the byte goes to RAM (or is
-	// dropped when the slot shows ROM).
+	// The memory write path: the byte goes to RAM (or is dropped when the slot shows ROM).
+	// The beam draws only the 6912 bytes of the screen page, so only a write there can
+	// change the picture: before such a write the ULA catches up to `t`, drawing the memory
+	// as it was; writes anywhere else let it lag until the next write that matters, or the
+	// next port access or frame end, with the same picture.
 	void Write(word address, byte value)
 	{
-		CatchUpUla();
-		Store(address, value);
-	}
-	void CatchUpUla()
-	{
-		if(ula->BeamTact() < t)
-			ula->UpdateRay(t);
-	}
-	void Store(word address, byte value)
-	{
 		if(byte* page = write_slots[address >> 14])
-			page[address & 0x3FFF] = value;
+		{
+			byte* at = page + (address & 0x3FFF);
+			CatchUpUlaFor(at, 1);
+			*at = value;
+		}
+	}
+	// Catches the ULA up when any of the `n` bytes from `at` lies in the screen page.
+	void CatchUpUlaFor(const byte* at, int n)
+	{
+		const std::uintptr_t offset = std::uintptr_t(at) + n - 1 - std::uintptr_t(ula->ScreenBase());
+		if(offset < std::uintptr_t(eUla::SCREEN_BYTES + n - 1) && ula->BeamTact() < t)
+			ula->UpdateRay(t);
 	}
 
 	// R as software reads it: seven counting bits and the bit 7 written by LD R,A.
@@ -258,21 +264,22 @@ private:
 	template<eBitHandler OP> static byte BitEntry(eZ80* z, byte v) { return (z->*OP)(v); }
 	static constexpr int RUN_TACTS = 2048;
 	static constexpr int NO_RUN = -0x7FFFFFFF;
-	// Both bytes are written at the same T-state, so the ULA catches up once; they go
-	// through one slot lookup unless they straddle two slots.
+	// Both bytes are written at the same T-state, so the ULA catches up once at most; they
+	// go through one slot lookup unless they straddle two slots.
 	void Push(word value)
 	{
-		CatchUpUla();
 		sp -= 2;
 		if((sp & 0x3FFF) == 0x3FFF) [[unlikely]]
 		{
-			Store(word(sp + 1), byte(value >> 8));
-			Store(sp, byte(value));
+			Write(word(sp + 1), byte(value >> 8));
+			Write(sp, byte(value));
 		}
 		else if(byte* page = write_slots[sp >> 14])
 		{
-			page[(sp & 0x3FFF) + 1] = byte(value >> 8);
-			page[sp & 0x3FFF] = byte(value);
+			byte* at = page + (sp & 0x3FFF);
+			CatchUpUlaFor(at, 2);
+			at[1] = byte(value >> 8);
+			at[0] = byte(value);
 		}
 	}
 	word Pop()

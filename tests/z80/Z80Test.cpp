@@ -481,15 +481,15 @@ TEST_F(Z80, MemoryWritesCatchUpTheUla)
 		{{0x36, 0x55}, 10},               // LD (HL),n
 		{{0x34}, 11},                     // INC (HL)
 		{{0x02}, 7},                      // LD (BC),A
-		{{0x32, 0x00, 0x90}, 13},         // LD (nn),A
-		{{0x22, 0x00, 0x90}, 16},         // LD (nn),HL: H last, at +16
+		{{0x32, 0x00, 0x50}, 13},         // LD (nn),A
+		{{0x22, 0x00, 0x50}, 16},         // LD (nn),HL: H last, at +16
 		{{0xC5}, 11},                     // PUSH BC
-		{{0xCD, 0x00, 0x90}, 4},          // CALL nn
+		{{0xCD, 0x00, 0x50}, 4},          // CALL nn
 		{{0xFF}, 4},                      // RST 38
 		{{0xE3}, 4},                      // EX (SP),HL
 		{{0xCB, 0xC6}, 8},                // SET 0,(HL)
-		{{0xED, 0x43, 0x00, 0x90}, 8},    // LD (nn),BC
-		{{0xED, 0x63, 0x00, 0x90}, 20},   // LD (nn),HL (ED form): H at +20
+		{{0xED, 0x43, 0x00, 0x50}, 8},    // LD (nn),BC
+		{{0xED, 0x63, 0x00, 0x50}, 20},   // LD (nn),HL (ED form): H at +20
 		{{0xED, 0x67}, 8},                // RRD
 		{{0xED, 0xA0}, 16},               // LDI
 		{{0xED, 0xA2}, 16},               // INI
@@ -497,16 +497,18 @@ TEST_F(Z80, MemoryWritesCatchUpTheUla)
 		{{0xDD, 0x36, 0x01, 0x55}, 8},    // LD (IX+1),n
 		{{0xDD, 0x34, 0x01}, 8},          // INC (IX+1)
 		{{0xDD, 0xE5}, 8},                // PUSH IX
-		{{0xDD, 0x22, 0x00, 0x90}, 8},    // LD (nn),IX
+		{{0xDD, 0x22, 0x00, 0x50}, 8},    // LD (nn),IX
 		{{0xDD, 0xE3}, 8},                // EX (SP),IX
 		{{0xDD, 0xCB, 0x01, 0xC6}, 12},   // SET 0,(IX+1)
 		{{0xDD, 0xC5}, 15},               // PUSH BC after DD: +4
 	};
 	const int start = eUla::LineTact(0) + 3; // top border line: the beam is exact here
+	memory.MapWritableForTest(1, RAM_5); // the screen the beam reads at 4000-5AFF
 	for(const eCase& c : cases)
 	{
-		cpu->hl = cpu->bc = cpu->de = cpu->ix = 0x9000;
-		cpu->sp = 0xA000;
+		// Every write lands in the screen page (pixels at 5000, the stack in the attributes).
+		cpu->hl = cpu->bc = cpu->de = cpu->ix = 0x5000;
+		cpu->sp = 0x5A00;
 		Poke(0x8000, c.code);
 		cpu->pc = 0x8000;
 		cpu->t = start;
@@ -515,7 +517,7 @@ TEST_F(Z80, MemoryWritesCatchUpTheUla)
 		cpu->Step();
 		EXPECT_EQ(ula->BeamTact(), start + c.tact) << int(c.code[0]) << " " << int(c.code[1 % c.code.size()]);
 	}
-	// A write to ROM is dropped but still brings the beam up.
+	// A write to ROM is dropped: it changes nothing, so the beam stays where it was.
 	cpu->hl = 0x1000;
 	rom->Reset();
 	cpu->pc = 0x8000;
@@ -525,8 +527,19 @@ TEST_F(Z80, MemoryWritesCatchUpTheUla)
 	const byte before = memory.ReadByte(0x1000);
 	cpu->Step();
 	EXPECT_EQ(memory.ReadByte(0x1000), before);
-	EXPECT_EQ(ula->BeamTact(), start + 11);
+	EXPECT_EQ(ula->BeamTact(), 0);
 	EXPECT_EQ(cpu->t - start, 11);
+	// A write outside the screen page cannot change the picture: the beam waits for the
+	// next write that can, and then draws the memory as it was before that one.
+	cpu->hl = 0x9000;
+	Poke(0x8000, {0x77, 0x32, 0x00, 0x50});
+	cpu->pc = 0x8000;
+	cpu->t = start;
+	devices.FrameUpdate();
+	cpu->Step();
+	EXPECT_EQ(ula->BeamTact(), 0);
+	cpu->Step();
+	EXPECT_EQ(ula->BeamTact(), start + 7 + 13);
 }
 
 TEST_F(Z80, InstructionRules)
