@@ -1,6 +1,7 @@
-// The processor alone, running the ZEXDOC instruction exerciser frame by frame through the
-// same CP/M rig as the conformance test. Reports emulated T-states per second of host time
-// ("tacts/s"). The exerciser is found in $ZORVEXA_ZEX_DIR, else z80/ below $ZORVEXA_TESTDATA,
+// The processor running the ZEXDOC instruction exerciser frame by frame through the same
+// CP/M rig as the conformance test, alone (second argument 0) and with the ULA drawing each
+// frame's picture as the machine does (1). Reports emulated T-states per second of host
+// time ("tacts/s"). The exerciser is found in $ZORVEXA_ZEX_DIR, else z80/ below $ZORVEXA_TESTDATA,
 // else below the test data folder configured at build time.
 
 #include <benchmark/benchmark.h>
@@ -31,12 +32,13 @@ void Zexdoc(benchmark::State& state)
 		return;
 	}
 	const int frames = int(state.range(0));
+	const bool picture = state.range(1) != 0;
 	std::uint64_t tacts = 0;
 	for(auto _ : state)
 	{
 		for(int n = 0; n < frames; ++n)
 		{
-			if(!machine.Frame())
+			if(!machine.Frame(picture))
 				machine.Load(path); // the exerciser finished: start it again
 		}
 		tacts += std::uint64_t(frames) * xTest::eCpmMachine::FRAME;
@@ -45,4 +47,4 @@ void Zexdoc(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(Zexdoc)->Arg(50)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(Zexdoc)->Args({50, 0})->Args({50, 1})->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -76,14 +76,16 @@ public:
 		tacts = 0;
 		return true;
 	}
-	// One emulated frame; false once the program has ended.
-	bool Frame()
+	// One emulated frame; false once the program has ended. Without `picture` the ULA does
+	// not draw the frame (the exerciser never writes its screen): the processor alone.
+	bool Frame(bool picture = true)
 	{
 		if(Finished())
 			return false;
 		devices.FrameStart();
 		cpu->Update(0);
-		devices.FrameUpdate();
+		if(picture)
+			devices.FrameUpdate();
 		devices.FrameEnd(dword(FRAME + cpu->t));
 		tacts += FRAME;
 		return true;
