@@ -22,6 +22,7 @@
 #include "snapshot/Snapshot.h"
 #include "tests/sound/Signal.h"
 #include "tests/support/RomRoot.h"
+#include "tests/support/SoundPrograms.h"
 #include "tests/window/DiskAudio.h"
 #include "tests/window/Expected.h"
 #include "tests/window/UserSteps.h"
@@ -36,23 +37,11 @@ constexpr double SAMPLE_RATE = 44100, CLOCK = 3500000;
 constexpr size_t PAIR = 4, REQUEST = 4096 * PAIR;
 constexpr word RED_BORDER = xPlatform::palette16[2];
 
-// Red border, then the beeper loop: OUT (FEh),A (11); XOR 10h (7); LD B,100 (7);
-// DJNZ $ (99 x 13 + 8); JR loop (12) = 1332 T-states a half period.
-const std::vector<byte> BEEPER = {0x3E, 0x02, 0xD3, 0xFE, 0xEE, 0x10, 0x06, 100, 0x10, 0xFE, 0x18, 0xF6};
-constexpr double BEEPER_HZ = CLOCK / 2664;
-
-// Red border, then AY channel A at period 126 and volume 15, tone A only, and a spin.
-const std::vector<byte> AY = {
-	0x3E, 0x02, 0xD3, 0xFE,					  // LD A,2; OUT (FEh),A
-	0x01, 0xFD, 0xFF, 0x3E, 0x00, 0xED, 0x79, // LD BC,FFFDh; LD A,0; OUT (C),A   select R0
-	0x06, 0xBF, 0x3E, 126, 0xED, 0x79,		  // LD B,BFh; LD A,126; OUT (C),A  period low
-	0x06, 0xFF, 0x3E, 0x07, 0xED, 0x79,		  // select R7
-	0x06, 0xBF, 0x3E, 0x3E, 0xED, 0x79,		  // mixer: tone A on, the rest off
-	0x06, 0xFF, 0x3E, 0x08, 0xED, 0x79,		  // select R8
-	0x06, 0xBF, 0x3E, 0x0F, 0xED, 0x79,		  // volume A 15
-	0x18, 0xFE,								  // JR $
-};
-constexpr double AY_HZ = 1774400.0 / (16 * 126);
+// A red border, then the beeper loop or the AY tone.
+const std::vector<byte> BEEPER = WithBorder(2, BEEPER_LOOP);
+constexpr double BEEPER_HZ = BEEPER_LOOP_HZ;
+const std::vector<byte> AY = WithBorder(2, AY_TONE);
+constexpr double AY_HZ = AY_TONE_HZ;
 
 // What the disk driver wrote while the program played: the blocks seen in a window of
 // wall time and their samples.
