@@ -52,18 +52,13 @@ template<int P> void eZ80::AdcHl()
 // pairs write both bytes right after the opcode fetches.
 template<int P> void eZ80::StorePairEd()
 {
-	const word nn = Imm16();
-	const word v = Pair<P, IDX_HL>();
-	memptr = word(nn + 1);
 	if constexpr(P == 2)
-	{
-		t += 9;
-		Write(nn, byte(v));
-		t += 3;
-		Write(word(nn + 1), byte(v >> 8));
-	}
+		StorePairDirect<IDX_HL>();
 	else
 	{
+		const word nn = Imm16();
+		const word v = Pair<P, IDX_HL>();
+		memptr = word(nn + 1);
 		Write(nn, byte(v));
 		Write(word(nn + 1), byte(v >> 8));
 		t += 12;

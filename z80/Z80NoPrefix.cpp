@@ -71,25 +71,6 @@ template<int P> void eZ80::LoadAIndirect()
 	memptr = word(address + 1);
 	t += 3;
 }
-template<eIndex X> void eZ80::StorePairDirect()
-{
-	const word nn = Imm16();
-	const word v = Index<X>();
-	memptr = word(nn + 1);
-	if constexpr(X == IDX_HL)
-	{
-		t += 9;
-		Write(nn, byte(v));
-		t += 3;
-		Write(word(nn + 1), byte(v >> 8));
-	}
-	else
-	{
-		Write(nn, byte(v));
-		Write(word(nn + 1), byte(v >> 8));
-		t += 12;
-	}
-}
 template<eIndex X> void eZ80::LoadPairDirect()
 {
 	const word nn = Imm16();

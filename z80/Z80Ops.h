@@ -220,4 +220,26 @@ constexpr std::array<Entry, 256> OpTable(Rule rule, std::index_sequence<N...>)
 {
 	return {rule(std::integral_constant<int, int(N)>())...};
 }
+// LD (nn),HL/IX/IY, shared by the unprefixed table and ED 63: HL's low byte is written 9
+// T-states after the opcode fetches, the high byte 3 later; the index forms write both
+// right after the fetches.
+template<eIndex X> void eZ80::StorePairDirect()
+{
+	const word nn = Imm16();
+	const word v = Index<X>();
+	memptr = word(nn + 1);
+	if constexpr(X == IDX_HL)
+	{
+		t += 9;
+		Write(nn, byte(v));
+		t += 3;
+		Write(word(nn + 1), byte(v >> 8));
+	}
+	else
+	{
+		Write(nn, byte(v));
+		Write(word(nn + 1), byte(v >> 8));
+		t += 12;
+	}
+}
 } // namespace xZ80
