@@ -51,10 +51,7 @@ bool BuildTrack(const eReader& in, size_t data_area, size_t* pos, eUdi::eTrack* 
 		return true; // a head the disk model has no room for
 	track->Clear();
 	eTrackWriter b{track};
-	b.Put(0x4E, 80);
-	b.Put(0x00, 12);
-	b.Put(0xC2, 3, true);
-	b.Put(0xFC);
+	b.IndexPreamble();
 	const int room = track->Length() - 1; // the last byte stays 0x00
 	for(int s = 0; s < sectors; ++s)
 	{

@@ -18,10 +18,7 @@ void WriteStandardTrack(eUdi::eTrack* track, int cylinder, int side)
 {
 	track->Clear();
 	eTrackWriter w{track};
-	w.Put(0x4E, 80);
-	w.Put(0x00, 12);
-	w.Put(0xC2, 3, true);
-	w.Put(0xFC);
+	w.IndexPreamble();
 	w.Put(0x4E, 40);
 	for(byte sector : interleave)
 	{

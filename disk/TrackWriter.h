@@ -29,6 +29,14 @@ struct eTrackWriter
 		crc = CRC_AFTER_SYNC;
 		Put(mark);
 	}
+	// The start of a formatted track: gap 4a, sync, the three marked C2 and the index mark.
+	void IndexPreamble()
+	{
+		Put(0x4E, 80);
+		Put(0x00, 12);
+		Put(0xC2, 3, true);
+		Put(0xFC);
+	}
 	void PutCrc() { PutCrc(crc); }
 	void PutCrc(word c)
 	{

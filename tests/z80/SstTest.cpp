@@ -438,27 +438,24 @@ private:
 			break;
 		}
 		case 2: // INI/IND/INIR/INDR
-		{
-			const int nb = (s.b - 1) & 0xFF;
-			int f = xZ80::decf[s.b] | (s.f & 1);
-			if(repeat)
-				f = (f & ~0x04) | (nb ? 0x04 : 0);
-			Expect(want, f, CAT_BLOCK_IO_FLAGS, counts);
-			if(repeat && nb)
-				ExpectMemptr(want, (bc + dir) & 0xFFFF, counts);
-			break;
-		}
 		case 3: // OUTI/OUTD/OTIR/OTDR
 		{
+			// DEC B's flags with the old carry; repeating forms: P/V = (B != 0); the
+			// output forms take the carry from the wrap of L.
 			const int nb = (s.b - 1) & 0xFF;
 			int f = xZ80::decf[s.b] | (s.f & 1);
 			if(repeat)
 				f = (f & ~0x04) | (nb ? 0x04 : 0);
-			const int new_l = (s.l + dir) & 0xFF;
-			f = (f & ~1) | ((dir > 0 ? new_l == 0x00 : new_l == 0xFF) ? 1 : 0);
+			if((op & 3) == 3)
+			{
+				const int new_l = (s.l + dir) & 0xFF;
+				f = (f & ~1) | ((dir > 0 ? new_l == 0x00 : new_l == 0xFF) ? 1 : 0);
+			}
 			Expect(want, f, CAT_BLOCK_IO_FLAGS, counts);
+			// Repeating: memptr from BC as the input forms read it, after B for the output ones.
+			const int port = (op & 3) == 3 ? (nb << 8 | s.c) : bc;
 			if(repeat && nb)
-				ExpectMemptr(want, ((nb << 8 | s.c) + dir) & 0xFFFF, counts);
+				ExpectMemptr(want, (port + dir) & 0xFFFF, counts);
 			break;
 		}
 		}
