@@ -85,7 +85,9 @@ bool ParseSna(const byte* data, size_t size, eState* s, std::string* error)
 	s->pc = Word(data + PC_AT);
 	s->write_7ffd = true;
 	s->port_7ffd = data[PORT_AT];
-	s->rom = data[TRDOS_AT] ? ROM_TRDOS : ROM_48;
+	// Bit 4 picks the BASIC ROM as on the machine: clear for the 128K editor, set for 48K
+	// BASIC, over which TR-DOS pages in.
+	s->rom = data[TRDOS_AT] ? ROM_TRDOS : (s->port_7ffd & 0x10) ? ROM_48 : ROM_128;
 	const byte* next = data + EXTRA_AT;
 	for(int page : EXTRA_PAGES)
 	{
@@ -112,7 +114,13 @@ bool CaptureSna(eVazeze* vazeze, eState* s, std::string* error)
 	{
 		s->sp -= 2;
 		s->pc_on_stack = true;
+		return true;
 	}
+	// Bit 4 tells which BASIC ROM is in: clear only when the 128K editor is mapped, so that
+	// 48K BASIC, TR-DOS (which pages in over it) and the service ROM come back as 48K BASIC.
+	const bool editor = vazeze->Memory()->Page(0) == ROM_128;
+	s->port_7ffd = byte((s->port_7ffd & ~0x10) | (editor ? 0 : 0x10));
+	s->rom = editor ? ROM_128 : s->rom;
 	return true;
 }
 
@@ -135,7 +143,7 @@ std::vector<byte> WriteSna(const eState& s)
 	if(!s.write_7ffd)
 		return image;
 	PutWord(d + PC_AT, s.pc);
-	d[PORT_AT] = s.port_7ffd & 0x0F; // the ROM bit and bit 5 are never stored
+	d[PORT_AT] = s.port_7ffd & 0x1F; // the paging lock (bit 5) is never stored
 	d[TRDOS_AT] = s.rom == ROM_TRDOS ? 1 : 0;
 	byte* next = d + EXTRA_AT;
 	for(int page : EXTRA_PAGES)

@@ -4,7 +4,9 @@
 // file (49179 bytes) has no PC field: PC is on the stack. A 128K file adds PC, the port 7FFD
 // value, the TR-DOS flag and the other RAM pages in increasing order, leaving out 2, 5 and
 // the page at C000: five more pages (131103 bytes), or six when the page at C000 is 2 or 5
-// (147487 bytes).
+// (147487 bytes). Bit 4 of the stored 7FFD value names the BASIC ROM that was in: clear
+// for the 128K editor, set for 48K BASIC (TR-DOS, flagged by its own byte, pages in over
+// 48K BASIC); a store sets it from the ROM mapped at 0000, a load pages that ROM back in.
 //
 //   ParseSna(data, size, &state, &why)     // checks everything, changes no machine
 //   CaptureSna(vazeze, &state, &why)       // the state to store; in 48K mode PC is pushed

@@ -179,12 +179,14 @@ TEST_P(Sna128, PagesAndPortsLandWhereTheyBelong)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Sna128,
-	testing::Values(e128Case{"page5_six_more", 0x05, SNA_128K_SIX, 0, {0, 1, 3, 4, 6, 7}, ROM_48, ROM_48, RAM_5},
-		e128Case{"page2_six_more", 0x02, SNA_128K_SIX, 0, {0, 1, 3, 4, 6, 7}, ROM_48, ROM_48, RAM_5},
-		e128Case{"page0_five_more", 0x00, SNA_128K, 0, {1, 3, 4, 6, 7}, ROM_48, ROM_48, RAM_5},
-		e128Case{"page7_shadow_screen", 0x0F, SNA_128K, 0, {0, 1, 3, 4, 6}, ROM_48, ROM_48, RAM_7},
-		e128Case{"trdos_byte", 0x03, SNA_128K, 1, {0, 1, 4, 6, 7}, ROM_TRDOS, ROM_TRDOS, RAM_5},
-		e128Case{"rom_bit_ignored", 0x14, SNA_128K, 0, {0, 1, 3, 6, 7}, ROM_48, ROM_48, RAM_5}),
+	// Bit 4 clear is the 128K editor, as a third-party 128K snapshot saved in 128 BASIC has it.
+	testing::Values(e128Case{"page5_six_more", 0x05, SNA_128K_SIX, 0, {0, 1, 3, 4, 6, 7}, ROM_128, ROM_128, RAM_5},
+		e128Case{"page2_six_more", 0x02, SNA_128K_SIX, 0, {0, 1, 3, 4, 6, 7}, ROM_128, ROM_128, RAM_5},
+		e128Case{"page0_five_more_editor", 0x00, SNA_128K, 0, {1, 3, 4, 6, 7}, ROM_128, ROM_128, RAM_5},
+		e128Case{"page7_shadow_screen", 0x0F, SNA_128K, 0, {0, 1, 3, 4, 6}, ROM_128, ROM_128, RAM_7},
+		e128Case{"trdos_byte_over_48k_basic", 0x13, SNA_128K, 1, {0, 1, 4, 6, 7}, ROM_TRDOS, ROM_TRDOS, RAM_5},
+		e128Case{"trdos_byte_wins_over_bit_4", 0x03, SNA_128K, 1, {0, 1, 4, 6, 7}, ROM_TRDOS, ROM_TRDOS, RAM_5},
+		e128Case{"rom_bit_48k_basic", 0x14, SNA_128K, 0, {0, 1, 3, 6, 7}, ROM_48, ROM_48, RAM_5}),
 	[](const testing::TestParamInfo<e128Case>& info) { return info.param.name; });
 
 TEST(SnaLoad, LaterPagingWorksInTheBasicRomPair)
@@ -340,6 +342,7 @@ struct eStoreCase
 	size_t size;
 	byte port_byte, trdos_byte;
 	int slot0_after_load;
+	bool basic_pair = false; // the 128K editor / 48K BASIC pair entered before the port write
 };
 void PrintTo(const eStoreCase& c, std::ostream* os)
 {
@@ -357,6 +360,8 @@ TEST_P(SnaStore128, WritesThePagingAndLoadsBack)
 	for(int n = 0; n < 8; ++n)
 		FillPattern(m->Memory()->PagePtr(RAM_0 + n), 500 + n);
 	SetRegisters(*m->CPU());
+	if(c.basic_pair)
+		m->EnterBasicRoms();
 	m->Devices().Out(0x7FFD, c.port, 0);
 	m->Devices().Out(0x00FE, 2, 0);
 	const std::string file = dir.File("state.sna");
@@ -382,8 +387,13 @@ TEST_P(SnaStore128, WritesThePagingAndLoadsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SnaStore128,
-	testing::Values(eStoreCase{"page0", 0x00, SNA_128K, 0x00, 0, ROM_48},
-		eStoreCase{"page5_six_pages", 0x05, SNA_128K_SIX, 0x05, 0, ROM_48},
-		eStoreCase{"page2_shadow_trdos", 0x1A, SNA_128K_SIX, 0x0A, 1, ROM_TRDOS},
-		eStoreCase{"page7_lock_bit_dropped", 0x2F, SNA_128K, 0x0F, 0, ROM_48}),
+	// Bit 4 is stored clear only when the 128K editor is in; the service ROM, which no SNA
+	// can name, and TR-DOS come back over 48K BASIC.
+	testing::Values(eStoreCase{"service_rom_page0", 0x00, SNA_128K, 0x10, 0, ROM_48},
+		eStoreCase{"service_rom_page5_six_pages", 0x05, SNA_128K_SIX, 0x15, 0, ROM_48},
+		eStoreCase{"page2_shadow_trdos", 0x1A, SNA_128K_SIX, 0x1A, 1, ROM_TRDOS},
+		eStoreCase{"page7_lock_bit_dropped", 0x2F, SNA_128K, 0x1F, 0, ROM_48},
+		eStoreCase{"editor_page3", 0x03, SNA_128K, 0x03, 0, ROM_128, true},
+		eStoreCase{"editor_shadow_page5", 0x0D, SNA_128K_SIX, 0x0D, 0, ROM_128, true},
+		eStoreCase{"basic48_page6", 0x16, SNA_128K, 0x16, 0, ROM_48, true}),
 	[](const testing::TestParamInfo<eStoreCase>& info) { return info.param.name; });
