@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/Report.h"
 #include "ui/Io.h"
 
 namespace
@@ -39,7 +40,10 @@ void eRom::Init()
 	for(const eRomImage& image : rom_images)
 	{
 		if(!LoadImage(image.page, image.file))
-			std::fprintf(stderr, "%s is missing or shorter than 16384 bytes: %s\n", image.file, image.lost);
+		{
+			xIo::NoteMissing(image.file);
+			ReportError("%s is missing or shorter than 16384 bytes: %s", image.file, image.lost);
+		}
 	}
 }
 

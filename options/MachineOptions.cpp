@@ -5,8 +5,10 @@
 
 #include "options/MachineOptions.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "machine/Report.h"
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/OptionBool.h"
@@ -20,12 +22,6 @@ namespace xPlatform
 {
 namespace
 {
-eVazeze* Machine()
-{
-	eVazezeHandler* h = dynamic_cast<eVazezeHandler*>(Handler());
-	return h ? h->Machine() : nullptr;
-}
-
 constexpr bool MENU = true, NO_MENU = false, STORED = true, NOT_STORED = false;
 } // namespace
 
@@ -44,8 +40,8 @@ public:
 	void Change(bool) override
 	{
 		const char* name = SnapshotName();
-		if(name && Handler())
-			Handler()->StoreFile(name);
+		if(name && Handler() && Handler()->StoreFile(name))
+			ReportNotice("state saved");
 	}
 } op_save_state;
 
@@ -57,8 +53,8 @@ public:
 	void Change(bool) override
 	{
 		const char* name = SnapshotName();
-		if(name && Handler())
-			Handler()->OpenFile(name, nullptr, 0);
+		if(name && Handler() && Handler()->OpenFile(name, nullptr, 0))
+			ReportNotice("state loaded");
 	}
 } op_load_state;
 
@@ -91,13 +87,15 @@ public:
 	}
 } op_joy;
 
-class eOptionSound : public eOptionList<20, 1, STORED>
+// "mix" (the beeper, the AY and the tape together) plays every game's sound, so it is the
+// default; an options file that names one source keeps it.
+class eOptionSound : public eOptionList<20, SOUND_MIX, STORED>
 {
 public:
 	const char* Name() const override { return "sound"; }
 	const char* const* Values() const override
 	{
-		static const char* const values[] = {"beeper", "ay", "tape", nullptr};
+		static const char* const values[] = {"beeper", "ay", "tape", "mix", nullptr};
 		return values;
 	}
 } op_sound;
@@ -141,7 +139,7 @@ public:
 
 void ApplyAyTables()
 {
-	eVazeze* m = Machine();
+	eVazeze* m = HandlerMachine();
 	if(!m)
 		return;
 	static const SNDCHIP_PANTAB* const panning[] = {
@@ -166,7 +164,8 @@ public:
 	}
 } op_volume;
 
-// Shows what the tape did on the last step; "n/a" until then.
+// Steps start and stop the tape; the line shows the tape's state as it is now: "none",
+// "stopped" or "playing 3/12" (block 3 of 12).
 class eOptionTape : public xOptions::eOptionInt
 {
 public:
@@ -175,19 +174,27 @@ public:
 	int Order() const override { return 40; }
 	const char* const* Values() const override
 	{
-		static const char* const values[] = {"n/a", "stop", "start", nullptr};
+		// The values only let the line step; Value() reads the tape itself.
+		static const char* const values[] = {"none", "stopped", "playing", nullptr};
 		return values;
+	}
+	const char* Value() const override
+	{
+		static char text[32];
+		eVazezeHandler* h = VazezeHandler();
+		const eTapeState tape = h ? h->TapeState() : eTapeState();
+		switch(tape.state)
+		{
+		case eTapeState::NONE: return "none";
+		case eTapeState::STOPPED: return "stopped";
+		case eTapeState::PLAYING: std::snprintf(text, sizeof(text), "playing %d/%d", tape.block, tape.blocks);
+		}
+		return text;
 	}
 	void Change(bool) override
 	{
-		if(!Handler())
-			return;
-		switch(Handler()->DoAction(ACTION_TAPE_TOGGLE))
-		{
-		case 1: Set(2); break;
-		case 2: Set(1); break;
-		case 3: Set(0); break;
-		}
+		if(Handler())
+			Handler()->DoAction(ACTION_TAPE_TOGGLE);
 	}
 } op_tape;
 
@@ -234,7 +241,7 @@ public:
 	// rebuilt only when the mode really changes.
 	void Apply() override
 	{
-		eVazeze* m = Machine();
+		eVazeze* m = HandlerMachine();
 		if(m && m->Device<eRom>(DEVICE_ROM)->Mode48k() != value)
 			m->Mode48k(value);
 	}
@@ -282,6 +289,11 @@ dword OpJoyKeyFlags()
 int OpSound()
 {
 	return op_sound.Get();
+}
+
+bool OpPause()
+{
+	return op_pause.Get();
 }
 
 int OpDrive()

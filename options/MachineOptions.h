@@ -9,8 +9,11 @@ namespace xPlatform
 {
 // The joystick-mode key flag of the "joystick" option.
 dword OpJoyKeyFlags();
-// The selected sound source: 0 beeper, 1 AY, 2 tape.
+// The selected sound source: 0 beeper, 1 AY, 2 tape, 3 all three mixed.
 int OpSound();
+constexpr int SOUND_MIX = 3;
+// Whether the "pause" option holds the machine (the audio throttle's pauses are not its).
+bool OpPause();
 // The drive (0-3, A-D) that the next disk image goes into.
 int OpDrive();
 // The "volume" step: 0 mute, 1-10 for 10% to 100%.

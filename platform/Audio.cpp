@@ -52,7 +52,7 @@ void QueueAudio(eAudioRing& ring, bool& throttled)
 		{
 			// With a menu or the on-screen keyboard open the machine is silent but keeps
 			// its pace: unthrottled, a key typed through the keyboard would repeat at once.
-			if(h->UiScreenData())
+			if(h->MenuShown())
 				ring.AppendSilence(len);
 			else
 				AppendAtVolume(ring, h->AudioData(i), len);

@@ -1,12 +1,11 @@
 #include "platform/FileType.h"
 
-#include <cstdio>
-#include <cstring>
+#include "machine/Report.h"
 
 namespace xPlatform
 {
 void FileError(const char* name, const char* why)
 {
-	std::fprintf(stderr, "zorvexa: %s: %s\n", name, why);
+	ReportError("%s: %s", name, why);
 }
 } // namespace xPlatform

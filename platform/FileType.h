@@ -27,6 +27,7 @@ protected:
 	eFileType() = default;
 };
 
-// Reports on standard error, in one line, why an open or a store failed.
+// Reports to the user (status line and standard error), in one line, why an open or a
+// store failed.
 void FileError(const char* name, const char* why);
 } // namespace xPlatform

@@ -22,16 +22,6 @@ namespace xPlatform
 {
 namespace
 {
-eVazezeHandler* TheHandler()
-{
-	return static_cast<eVazezeHandler*>(Handler());
-}
-
-eVazeze* TheMachine()
-{
-	return TheHandler() ? TheHandler()->Machine() : nullptr;
-}
-
 // A file type known by its extension alone.
 class eNamedType : public eFileType
 {
@@ -50,12 +40,12 @@ public:
 	using eNamedType::eNamedType;
 	bool Open(const void* data, size_t size) override
 	{
-		eVazeze* m = TheMachine();
+		eVazeze* m = HandlerMachine();
 		return m && xSnapshot::Load(m, Extension(), data, size);
 	}
 	bool Store(const char* name) override
 	{
-		eVazeze* m = TheMachine();
+		eVazeze* m = HandlerMachine();
 		return std::strcmp(Extension(), "sna") == 0 && m && xSnapshot::Store(m, name);
 	}
 };
@@ -67,11 +57,11 @@ public:
 	using eNamedType::eNamedType;
 	bool Open(const void* data, size_t size) override
 	{
-		eVazeze* m = TheMachine();
+		eVazeze* m = HandlerMachine();
 		if(!m || !m->Device<eTape>(DEVICE_TAPE)->Open(Extension(), data, size))
 			return false;
 		if(OpAutoPlayImage())
-			TheHandler()->SetMacro(new eMacroTapeLoad);
+			VazezeHandler()->SetMacro(new eMacroTapeLoad);
 		return true;
 	}
 };
@@ -84,7 +74,7 @@ public:
 	using eNamedType::eNamedType;
 	bool Open(const void* data, size_t size) override
 	{
-		eVazeze* m = TheMachine();
+		eVazeze* m = HandlerMachine();
 		const int drive = OpDrive();
 		eWD1793* fdc = m ? m->Device<eWD1793>(DEVICE_WD1793) : nullptr;
 		if(!fdc || !fdc->Open(Extension(), drive, data, unsigned(size)))
@@ -93,11 +83,11 @@ public:
 			return true;
 		if(fdc->BootExist(drive))
 		{
-			TheHandler()->SetMacro(nullptr);
+			VazezeHandler()->SetMacro(nullptr);
 			xDisk::ResetIntoTrDos(*m);
 		}
 		else
-			TheHandler()->SetMacro(new eMacroDiskRun);
+			VazezeHandler()->SetMacro(new eMacroDiskRun);
 		return true;
 	}
 };

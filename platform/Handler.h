@@ -46,7 +46,11 @@ public:
 	virtual bool CanOpenFile(const char* name) = 0;
 	virtual int DoAction(int action) = 0;
 	virtual const byte* ScreenData() const = 0;
+	// The user-interface layer while anything of it is shown (a dialog, the status line),
+	// else null: the video output lays it over the picture.
 	virtual const dword* UiScreenData() const = 0;
+	// Whether a dialog is open, so that it takes the buttons and the machine plays silence.
+	virtual bool MenuShown() const { return UiScreenData() != nullptr; }
 	virtual void Pause(bool on) = 0;
 	virtual int SoundSourceCount() const = 0;
 	virtual const void* AudioData(int source) const = 0;

@@ -1,5 +1,7 @@
 #include "platform/Keys.h"
 
+#include <bitset>
+
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
 #include "platform/Handler.h"
@@ -12,7 +14,46 @@ namespace
 struct eHeld
 {
 	bool tab = false, backspace = false, escape = false, ret = false, lshift = false, space = false;
+	// TAB or BACKSPACE went down alone and no other button went down since: its release
+	// is a tap.
+	bool tab_tap = false, backspace_tap = false;
+	std::bitset<512> down; // every button that is down
 } held;
+
+// A modifier button: held, it shifts the keys pressed with it; tapped alone (pressed and
+// released with no other button going down meanwhile) it performs `action` when the menu
+// is hidden.
+void Modifier(bool& key, bool& tap, bool down, bool menu, void (*action)())
+{
+	key = down;
+	if(down)
+		tap = held.down.count() == 1; // itself
+	else if(tap)
+	{
+		tap = false;
+		if(!menu)
+			action();
+	}
+}
+
+// Records the button; any other button going down ends the chance of a tap of the
+// modifiers held with it.
+void Track(int sdl_key, bool down)
+{
+	if(sdl_key >= 0 && size_t(sdl_key) < held.down.size())
+		held.down[size_t(sdl_key)] = down;
+	if(!down)
+		return;
+	if(sdl_key != SDL_KEY_TAB)
+		held.tab_tap = false;
+	if(sdl_key != SDL_KEY_BACKSPACE)
+		held.backspace_tap = false;
+}
+
+void Reset()
+{
+	Handler()->DoAction(ACTION_RESET);
+}
 
 // LSHIFT and SPACE held together take a screenshot, once when the pair completes.
 void ScreenshotCheck(bool& key, bool down)
@@ -31,7 +72,7 @@ void QuitCheck()
 
 bool MenuShown()
 {
-	return Handler()->UiScreenData() != nullptr;
+	return Handler()->MenuShown();
 }
 
 void StepSoundSource();
@@ -41,6 +82,7 @@ char TranslateKey(int sdl_key, dword& flags)
 {
 	const bool menu = MenuShown();
 	const bool down = flags & KEY_FLAG_DOWN;
+	Track(sdl_key, down);
 	switch(sdl_key)
 	{
 	case SDL_KEY_UP: return 'u';
@@ -64,16 +106,11 @@ char TranslateKey(int sdl_key, dword& flags)
 		QuitCheck();
 		return 'm';
 	case SDL_KEY_TAB:
-		held.tab = down;
-		// Acts once, on the press: a release would reset the machine a second time.
-		if(down && !menu)
-			Handler()->DoAction(ACTION_RESET);
+		Modifier(held.tab, held.tab_tap, down, menu, Reset);
 		QuitCheck();
 		return 0;
 	case SDL_KEY_BACKSPACE:
-		held.backspace = down;
-		if(down && !menu)
-			StepSoundSource();
+		Modifier(held.backspace, held.backspace_tap, down, menu, StepSoundSource);
 		QuitCheck();
 		return 0;
 	}

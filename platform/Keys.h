@@ -1,9 +1,10 @@
 #pragma once
 // Translation of the device's twelve buttons (SDL 1.2 key symbols) into the handler's key
 // codes, with the system's own buttons: TAB and BACKSPACE are modifiers (CAPS SHIFT and
-// SYMBOL SHIFT for the keys pressed while they are held) and, when the menu is hidden,
-// reset the machine and step the sound source on their press; RETURN and ESCAPE held
-// together quit; LSHIFT and SPACE held together take a screenshot.
+// SYMBOL SHIFT for the keys pressed while they are held) and, tapped alone with the menu
+// hidden, reset the machine (TAB) and step the sound source (BACKSPACE) on their release:
+// a modifier held while another button goes down does nothing but shift. RETURN and
+// ESCAPE held together quit; LSHIFT and SPACE held together take a screenshot.
 
 #include "machine/Types.h"
 

@@ -7,36 +7,34 @@ namespace xPlatform
 {
 namespace
 {
-eVazezeHandler* TheHandler()
-{
-	return static_cast<eVazezeHandler*>(Handler());
-}
-
 // A reset into 48K BASIC. The ROM device is told, as the service ROM's "48 BASIC" entry
 // tells it, so that software that writes port 7FFD later pages the 128K editor / 48K BASIC
 // pair as on the real machine.
-void ResetInto48kBasic(eVazeze& m)
+void ResetInto48kBasic()
 {
-	m.Reset();
-	m.EnterBasicRoms();
+	if(eVazeze* m = HandlerMachine())
+	{
+		m->Reset();
+		m->EnterBasicRoms();
+	}
 }
 } // namespace
 
 void eMacro::Press(char key, bool symbol_shift)
 {
-	TheHandler()->OnKey(key, KEY_FLAG_BYPASS_UI | KEY_FLAG_DOWN | (symbol_shift ? dword(KEY_FLAG_ALT) : 0));
+	Handler()->OnKey(key, KEY_FLAG_BYPASS_UI | KEY_FLAG_DOWN | (symbol_shift ? dword(KEY_FLAG_ALT) : 0));
 }
 
 void eMacro::Release(char key)
 {
-	TheHandler()->OnKey(key, KEY_FLAG_BYPASS_UI);
+	Handler()->OnKey(key, KEY_FLAG_BYPASS_UI);
 }
 
 bool eMacroTapeLoad::Step(int frame)
 {
 	switch(frame)
 	{
-	case 0: ResetInto48kBasic(*TheHandler()->Machine()); break;
+	case 0: ResetInto48kBasic(); break;
 	case 100: Press('J'); break; // LOAD
 	case 102:
 		Release('J');
@@ -48,7 +46,7 @@ bool eMacroTapeLoad::Step(int frame)
 	case 120: Press('e'); break;
 	case 122:
 		Release('e');
-		TheHandler()->DoAction(ACTION_TAPE_TOGGLE);
+		Handler()->DoAction(ACTION_TAPE_TOGGLE);
 		return false;
 	}
 	return true;
@@ -58,7 +56,10 @@ bool eMacroDiskRun::Step(int frame)
 {
 	switch(frame)
 	{
-	case 0: TheHandler()->Machine()->Reset(); break;
+	case 0:
+		if(eVazeze* m = HandlerMachine())
+			m->Reset();
+		break;
 	case 100: Press('e'); break;
 	case 102: Release('e'); break;
 	case 200: Press('e'); break;

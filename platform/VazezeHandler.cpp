@@ -1,5 +1,7 @@
 #include "platform/VazezeHandler.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
 #include "machine/Keyboard.h"
+#include "machine/Report.h"
 #include "machine/Ula.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
@@ -19,8 +22,10 @@
 #include "tape/Tape.h"
 #include "ui/Desktop.h"
 #include "ui/Font.h"
+#include "ui/Io.h"
 #include "ui/MainDialog.h"
 #include "ui/Screen.h"
+#include "ui/StatusLine.h"
 #include "z80/Z80.h"
 
 namespace xPlatform
@@ -58,6 +63,17 @@ char RemapJoystickKey(char key, dword flags, bool* shift)
 	return key;
 }
 
+eVazezeHandler* VazezeHandler()
+{
+	return dynamic_cast<eVazezeHandler*>(Handler());
+}
+
+eVazeze* HandlerMachine()
+{
+	eVazezeHandler* h = VazezeHandler();
+	return h ? h->Machine() : nullptr;
+}
+
 eVazezeHandler::~eVazezeHandler()
 {
 	OnDone();
@@ -65,6 +81,7 @@ eVazezeHandler::~eVazezeHandler()
 
 void eVazezeHandler::OnInit()
 {
+	xIo::ForgetMissing();
 	vazeze = new eVazeze;
 	sound_sources[0] = vazeze->Device<eDeviceSound>(DEVICE_BEEPER);
 	sound_sources[1] = vazeze->Device<eDeviceSound>(DEVICE_AY);
@@ -73,6 +90,15 @@ void eVazezeHandler::OnInit()
 	xUi::_CreateFont(6, 6, "res/font/spxtrm4f.fnt");
 	main_dialog = new xUi::eMainDialog;
 	desktop->Insert(main_dialog);
+	status_line = new xUi::eStatusLine;
+	desktop->Insert(status_line);
+	missing_resources.clear();
+	if(!xIo::MissingResources().empty())
+	{
+		missing_resources = "missing in " + xIo::WorkingFolder() + ":";
+		for(const std::string& file : xIo::MissingResources())
+			missing_resources += "\n" + file;
+	}
 	// The first update gives the main dialog the desktop's focus, so that a key arriving
 	// before the first loop step already reaches it.
 	desktop->Update();
@@ -94,20 +120,67 @@ void eVazezeHandler::OnDone()
 	SAFE_DELETE(macro);
 	SAFE_DELETE(vazeze);
 	main_dialog = nullptr;
+	status_line = nullptr;
 	SAFE_DELETE(desktop);
 }
 
 void eVazezeHandler::OnLoop()
 {
-	if(!FastTapeActive() && pause_count)
+	if(FastTapeActive() || !pause_count)
 	{
-		desktop->Update();
-		return;
+		if(macro && !macro->Update())
+			SAFE_DELETE(macro);
+		vazeze->Update();
 	}
-	if(macro && !macro->Update())
-		SAFE_DELETE(macro);
-	vazeze->Update();
+	UpdateStatus();
 	desktop->Update();
+}
+
+eTapeState eVazezeHandler::TapeState() const
+{
+	eTapeState s;
+	const eTape* tape = vazeze ? vazeze->Device<eTape>(DEVICE_TAPE) : nullptr;
+	if(!tape || !tape->Inserted())
+		return s;
+	const xTape::ePulseStream& stream = tape->Stream();
+	s.blocks = std::max(stream.BlockCount(), 1);
+	size_t pos = 0;
+	if(tape->Started())
+	{
+		s.state = eTapeState::PLAYING;
+		pos = size_t(tape->PlayPos() - stream.Data());
+		s.block = stream.BlockAt(pos) + 1;
+	}
+	else
+	{
+		s.state = eTapeState::STOPPED;
+		s.block = tape->CurrentBlock() + 1;
+		pos = stream.BlockCount() ? stream.BlockStart(tape->CurrentBlock()) : 0;
+	}
+	s.per_mille = int(std::min<std::uint64_t>(std::uint64_t(pos) * 1000 / stream.Size(), 1000));
+	return s;
+}
+
+void eVazezeHandler::UpdateStatus()
+{
+	if(!status_line)
+		return;
+	const char* hint = main_dialog ? main_dialog->Hint() : nullptr;
+	const eTapeState tape = TapeState();
+	if(!missing_resources.empty())
+		status_line->State(missing_resources.c_str());
+	else if(hint)
+		status_line->State(hint);
+	else if(OpPause())
+		status_line->State("paused");
+	else if(tape.state == eTapeState::PLAYING && !FastTapeActive())
+	{
+		char text[64];
+		std::snprintf(text, sizeof(text), "tape block %d/%d  %d%%", tape.block, tape.blocks, tape.per_mille / 10);
+		status_line->State(text, tape.per_mille);
+	}
+	else
+		status_line->State("");
 }
 
 void eVazezeHandler::SetMacro(eMacro* m)
@@ -125,6 +198,8 @@ void eVazezeHandler::OnKey(char key, dword flags)
 {
 	if(!(flags & KEY_FLAG_BYPASS_UI) && desktop)
 	{
+		if(flags & KEY_FLAG_DOWN)
+			missing_resources.clear(); // the user has read it
 		desktop->OnKey(key, flags);
 		if(UiShown())
 			return;
@@ -171,7 +246,24 @@ bool ReadWholeFile(const char* name, std::vector<byte>* data, const char** why)
 		*why = "cannot be read whole";
 	return read;
 }
+
+const char* BaseName(const char* path)
+{
+	const char* base = path;
+	for(const char* p = path; *p; ++p)
+	{
+		if(*p == '/' || *p == '\\')
+			base = p + 1;
+	}
+	return base;
+}
 } // namespace
+
+void eVazezeHandler::ReportFailure(const char* doing, const char* name, unsigned serial_before)
+{
+	if(LastReport().serial == serial_before)
+		ReportError("cannot %s %s", doing, BaseName(name));
+}
 
 bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 {
@@ -182,23 +274,37 @@ bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 		FileError(name, "no file type for this name");
 		return false;
 	}
-	if(data && size)
-		return type->Open(data, size);
+	const unsigned before = LastReport().serial;
 	std::vector<byte> buffer;
 	const char* why = nullptr;
-	if(!ReadWholeFile(name, &buffer, &why))
+	if(!(data && size))
 	{
-		FileError(name, why);
+		if(!ReadWholeFile(name, &buffer, &why))
+		{
+			FileError(name, why);
+			return false;
+		}
+		data = buffer.data();
+		size = buffer.size();
+	}
+	if(!type->Open(data, size))
+	{
+		ReportFailure("open", name, before);
 		return false;
 	}
-	return type->Open(buffer.data(), buffer.size());
+	ReportNotice("%s", BaseName(name));
+	return true;
 }
 
 bool eVazezeHandler::StoreFile(const char* name)
 {
 	OpLastFile(name);
 	eFileType* type = eFileType::FindByName(name);
-	return type && type->Store(name);
+	const unsigned before = LastReport().serial;
+	if(type && type->Store(name))
+		return true;
+	ReportFailure("save", name, before);
+	return false;
 }
 
 bool eVazezeHandler::CanOpenFile(const char* name)
@@ -242,22 +348,73 @@ const byte* eVazezeHandler::ScreenData() const
 
 const dword* eVazezeHandler::UiScreenData() const
 {
-	return UiShown() ? xUi::Screen() : nullptr;
+	return UiShown() || (status_line && status_line->Visible()) ? xUi::Screen() : nullptr;
+}
+
+void MixSamples(const dword* const* sources, const dword* lengths, int n, dword* out, dword count)
+{
+	for(dword i = 0; i < count; ++i)
+	{
+		int left = 0, right = 0;
+		for(int s = 0; s < n; ++s)
+		{
+			if(i >= lengths[s])
+				continue;
+			left += std::int16_t(sources[s][i] & 0xFFFF);
+			right += std::int16_t(sources[s][i] >> 16);
+		}
+		left = std::clamp(left, -32768, 32767);
+		right = std::clamp(right, -32768, 32767);
+		out[i] = dword(word(left)) | dword(word(right)) << 16;
+	}
+}
+
+dword eVazezeHandler::Mix() const
+{
+	const dword* sources[SOUND_SOURCES];
+	dword lengths[SOUND_SOURCES];
+	dword count = 0;
+	for(int i = 0; i < SOUND_SOURCES; ++i)
+	{
+		lengths[i] = AudioDataReady(i) / 4;
+		sources[i] = static_cast<const dword*>(AudioData(i));
+		if(!sources[i])
+			lengths[i] = 0;
+		count = std::max(count, lengths[i]);
+	}
+	if(mix.size() < count)
+		mix.resize(count); // grows to a frame's worth once, then stays
+	MixSamples(sources, lengths, SOUND_SOURCES, mix.data(), count);
+	return count * 4;
 }
 
 const void* eVazezeHandler::AudioData(int source) const
 {
-	return sound_sources[source] ? sound_sources[source]->AudioData() : nullptr;
+	if(source == SOUND_MIX)
+	{
+		Mix();
+		return mix.data();
+	}
+	return source >= 0 && source < SOUND_SOURCES && sound_sources[source] ? sound_sources[source]->AudioData()
+																			: nullptr;
 }
 
 dword eVazezeHandler::AudioDataReady(int source) const
 {
-	return sound_sources[source] ? sound_sources[source]->AudioDataReady() : 0;
+	if(source == SOUND_MIX)
+		return Mix();
+	return source >= 0 && source < SOUND_SOURCES && sound_sources[source] ? sound_sources[source]->AudioDataReady()
+																			: 0;
 }
 
 void eVazezeHandler::AudioDataUse(int source, dword size)
 {
-	if(sound_sources[source])
+	if(source == SOUND_MIX)
+	{
+		for(int i = 0; i < SOUND_SOURCES; ++i)
+			AudioDataUse(i, std::min(size, AudioDataReady(i)));
+	}
+	else if(source >= 0 && source < SOUND_SOURCES && sound_sources[source])
 		sound_sources[source]->AudioDataUse(size);
 }
 

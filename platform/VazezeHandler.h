@@ -6,6 +6,9 @@
 // keyboard matrix, runs one frame per loop step unless paused, and exposes the picture,
 // the user-interface layer while a menu is shown, and the three sound sources.
 
+#include <string>
+#include <vector>
+
 #include "platform/Handler.h"
 
 class eVazeze;
@@ -14,11 +17,31 @@ namespace xUi
 {
 class eDesktop;
 class eMainDialog;
+class eStatusLine;
 } // namespace xUi
 
 namespace xPlatform
 {
 class eMacro;
+
+// What the tape recorder is doing, for the menu's TAPE line and the status line.
+struct eTapeState
+{
+	enum eState
+	{
+		NONE,
+		STOPPED,
+		PLAYING
+	};
+	eState state = NONE;
+	int block = 0;	   // the current block, from 1
+	int blocks = 0;	   // the tape's block count
+	int per_mille = 0; // the share of the tape's pulses played
+};
+
+// Sums `count` stereo sample words of each of `n` sources into `out`, channel by channel,
+// saturating at the 16-bit limits; a source shorter than `count` adds silence after its end.
+void MixSamples(const dword* const* sources, const dword* lengths, int n, dword* out, dword count);
 
 class eVazezeHandler : public eHandler
 {
@@ -38,8 +61,11 @@ public:
 	int DoAction(int action) override;
 	const byte* ScreenData() const override;
 	const dword* UiScreenData() const override;
+	bool MenuShown() const override { return UiShown(); }
 	void Pause(bool on) override { pause_count += on ? 1 : -1; }
-	int SoundSourceCount() const override { return FastTapeActive() ? 0 : SOUND_SOURCES; }
+	// The beeper, the AY and the tape, then their mix (SOUND_MIX). Taking the mix's bytes
+	// takes them from all three, so a consumer that plays the mix needs to touch no other.
+	int SoundSourceCount() const override { return FastTapeActive() ? 0 : SOUND_SOURCES + 1; }
 	const void* AudioData(int source) const override;
 	dword AudioDataReady(int source) const override;
 	void AudioDataUse(int source, dword size) override;
@@ -49,6 +75,8 @@ public:
 	xUi::eDesktop* Desktop() const { return desktop; }
 	xUi::eMainDialog* MainDialog() const { return main_dialog; }
 	int PauseCount() const { return pause_count; }
+	xUi::eStatusLine* StatusLine() const { return status_line; }
+	eTapeState TapeState() const;
 	// Makes `m` the running macro (owned), destroying the one that ran.
 	void SetMacro(eMacro* m);
 	eMacro* Macro() const { return macro; }
@@ -61,6 +89,13 @@ public:
 private:
 	// The user interface is shown while the main dialog shows one of its dialogs.
 	bool UiShown() const;
+	// Gives the status line the state of this step: missing resources (until a button is
+	// pressed), the browser's highlighted name that does not fit, "paused", the tape.
+	void UpdateStatus();
+	// The mix of the three sources' ready samples, in `mix`; its size in bytes.
+	dword Mix() const;
+	// Reports a failed open or store when the file type said nothing itself.
+	void ReportFailure(const char* doing, const char* name, unsigned serial_before);
 
 	eVazeze* vazeze = nullptr;
 	xUi::eDesktop* desktop = nullptr;
@@ -69,7 +104,17 @@ private:
 	bool persist_options = true;
 	int pause_count = 0;
 	eDeviceSound* sound_sources[SOUND_SOURCES] = {};
+	xUi::eStatusLine* status_line = nullptr; // owned by the desktop
+	std::string missing_resources;			 // the message, until a button is pressed
+	mutable std::vector<dword> mix;
 };
+
+// The registered handler as this system's own, or null when there is none or another one
+// (a test's fake) is registered. Everything that needs the machine, the desktop or the
+// macro slot finds them through here.
+eVazezeHandler* VazezeHandler();
+// The machine of VazezeHandler(), or null.
+eVazeze* HandlerMachine();
 
 // Turns a joystick direction or fire into the key of the first of the cursor, QAOP and
 // Sinclair modes set in `flags`; in cursor mode a direction holds CAPS SHIFT while down and

@@ -23,6 +23,11 @@ void eDesktop::Clock(eClock clock)
 	clock_now = clock ? clock : WallClock;
 }
 
+long long eDesktop::Now()
+{
+	return clock_now();
+}
+
 bool eDesktop::OnKey(char key, unsigned int flags)
 {
 	using namespace xPlatform;

@@ -24,6 +24,8 @@ public:
 
 	// Replaces the clock of every desktop; null restores the wall clock.
 	static void Clock(eClock clock);
+	// The time of that clock, in microseconds.
+	static long long Now();
 
 	static constexpr double REPEAT_FIRST_MS = 200;
 	static constexpr double REPEAT_NEXT_MS = 20;

@@ -49,12 +49,34 @@ void eDialog::Update()
 	{
 		changed = false;
 		DrawRect(rect, background);
-		focused_child = children[0];
+		if(focused_child)
+			focused_child->focused = false;
+		focused_child = children[first_focus >= 0 && first_focus < ChildCount() ? first_focus : 0];
 		if(focused_child)
 			focused_child->focused = true;
 	}
 	for(eControl** c = children; *c; ++c)
 		(*c)->Update();
+}
+
+void eDialog::Focus(int i)
+{
+	if(i < 0 || i >= ChildCount())
+		return;
+	if(focused_child)
+		focused_child->focused = false;
+	focused_child = children[i];
+	focused_child->focused = true;
+}
+
+int eDialog::FocusIndex() const
+{
+	for(int i = 0; children[i]; ++i)
+	{
+		if(children[i] == focused_child)
+			return i;
+	}
+	return -1;
 }
 
 eControl* eDialog::Nearest(char key) const

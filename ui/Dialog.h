@@ -3,7 +3,8 @@
 // The focused child sees every key first; a direction it does not use moves the focus to
 // the nearest child in that direction along the same column ('u', 'd') or row ('l', 'r'),
 // without wrapping round. A full redraw (after every Insert) fills the dialog's rectangle
-// with its background and gives the focus to the first child. Destroying a dialog clears
+// with its background and gives the focus to the first child (or the one a derived dialog
+// names in `first_focus`). Destroying a dialog clears
 // its rectangle, so that it disappears from the layer.
 //
 // Dialogs sit only in parents placed at 0, 0: a dialog draws its rectangle as it is.
@@ -31,6 +32,12 @@ public:
 protected:
 	// Destroys every child (each clears its own area of the layer).
 	void DestroyChildren();
+	// Moves the focus to child `i` (when there is one).
+	void Focus(int i);
+	int FocusIndex() const;
+
+	// The child that gets the focus on a full redraw (the first when there is no such child).
+	int first_focus = 0;
 
 private:
 	eControl* Nearest(char key) const;

@@ -1,13 +1,20 @@
 #include "ui/FileOpenDialog.h"
 
+#include <dirent.h>
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "options/MachineOptions.h"
 #include "platform/Handler.h"
+#include "ui/Font.h"
 #include "ui/FileSelect.h"
 #include "ui/Io.h"
 #include "ui/List.h"
+#include "ui/Screen.h"
 
 namespace xUi
 {
@@ -17,7 +24,52 @@ bool IsSeparator(char c)
 {
 	return c == '/' || c == '\\';
 }
+
+std::string last_shown; // the folder the browser last showed, while the program runs
+
+bool CaseLess(const std::string& a, const std::string& b)
+{
+	const int c = strcasecmp(a.c_str(), b.c_str());
+	return c ? c < 0 : a < b;
+}
+
+bool FolderExists(const std::string& folder)
+{
+	DIR* d = opendir(folder.c_str());
+	if(d)
+		closedir(d);
+	return d != nullptr;
+}
+
+// The folder part of the last file, or "" when no file has been opened yet.
+std::string LastFileFolder()
+{
+	const char* last = xPlatform::OpLastFile();
+	if(!last || !*last || xIo::PathIsRoot(last))
+		return "";
+	const std::string folder = xPlatform::OpLastFolder();
+	return !folder.empty() && IsSeparator(folder.back()) ? folder : "";
+}
+
+// The layout: the folder's line at the top, the list under it.
+constexpr int MARGIN = 6;
+constexpr xUi::eRect DIALOG = {8, 8, 312, 180};
 } // namespace
+
+std::string eFileOpenDialog::StartFolder()
+{
+	for(const std::string& folder : {last_shown, LastFileFolder()})
+	{
+		if(!folder.empty() && folder.size() < size_t(PATH_SIZE) && FolderExists(folder))
+			return folder;
+	}
+	return xIo::WorkingFolder();
+}
+
+void eFileOpenDialog::ForgetFolder()
+{
+	last_shown.clear();
+}
 
 eFileOpenDialog::eFileOpenDialog(const char* folder)
 {
@@ -29,15 +81,55 @@ eFileOpenDialog::eFileOpenDialog(const char* folder)
 void eFileOpenDialog::Init()
 {
 	background = COLOR_PANEL;
-	rect = {8, 8, 120, 180};
+	rect = DIALOG;
+	const int h = FontSize().second;
 	list = new eList;
-	list->rect = {6, 6, 106, 166};
+	list->rect = {MARGIN, MARGIN + h + 2, DIALOG.Width() - MARGIN, DIALOG.Height() - MARGIN};
 	Insert(list);
 	Refresh();
+	// Opening where the last file lies highlights it.
+	const char* last = xPlatform::OpLastFile();
+	const char* name = last ? std::strrchr(last, '/') : nullptr;
+	if(name && std::string(last, size_t(name + 1 - last)) == path)
+		list->Item(name + 1);
+}
+
+void eFileOpenDialog::Update()
+{
+	const bool full = changed;
+	eDialog::Update();
+	if(full || !path_drawn)
+		DrawPath();
+}
+
+void eFileOpenDialog::DrawPath()
+{
+	const auto [w, h] = FontSize();
+	const eRect line = {rect.left + MARGIN, rect.top + MARGIN, rect.right - MARGIN, rect.top + MARGIN + h};
+	DrawRect(line, background);
+	const size_t chars = w > 0 ? size_t(line.Width() / w) : 0;
+	const size_t n = std::strlen(path);
+	std::string shown = path;
+	if(n > chars && chars > 2)
+		shown = ".." + shown.substr(n - (chars - 2));
+	DrawText(line, shown.c_str());
+	path_drawn = true;
+}
+
+const char* eFileOpenDialog::Hint() const
+{
+	const int i = list ? list->Selected() : -1;
+	const int w = FontSize().first;
+	if(i < 0 || w <= 0)
+		return nullptr;
+	const char* name = list->ItemText(i);
+	return int(std::strlen(name)) * w > list->rect.Width() ? name : nullptr;
 }
 
 void eFileOpenDialog::Add(const char* name, bool folder)
 {
+	if(list->Count() >= MAX_ENTRIES)
+		return;
 	is_folder[list->Count()] = folder;
 	list->Insert(name);
 }
@@ -46,20 +138,28 @@ void eFileOpenDialog::Refresh()
 {
 	list->Clear();
 	std::fill(std::begin(is_folder), std::end(is_folder), false);
+	path_drawn = false;
+	last_shown = path;
 	if(!xIo::PathIsRoot(path))
 		Add("..", true);
-	for(xIo::eFileSelect fs(path); fs.Valid() && list->Count() < MAX_ENTRIES; fs.Next())
+	std::vector<std::string> folders, files;
+	xPlatform::eHandler* h = xPlatform::Handler();
+	for(xIo::eFileSelect fs(path); fs.Valid(); fs.Next())
 	{
 		const char* name = fs.Name();
-		if(fs.IsDir() && std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
-			Add(name, true);
+		if(name[0] == '.')
+			continue;
+		if(fs.IsDir())
+			folders.push_back(name);
+		else if(fs.IsFile() && h && h->CanOpenFile(name))
+			files.push_back(name);
 	}
-	xPlatform::eHandler* h = xPlatform::Handler();
-	for(xIo::eFileSelect fs(path); fs.Valid() && list->Count() < MAX_ENTRIES; fs.Next())
-	{
-		if(fs.IsFile() && h && h->CanOpenFile(fs.Name()))
-			Add(fs.Name(), false);
-	}
+	std::sort(folders.begin(), folders.end(), CaseLess);
+	std::sort(files.begin(), files.end(), CaseLess);
+	for(const std::string& f : folders)
+		Add(f.c_str(), true);
+	for(const std::string& f : files)
+		Add(f.c_str(), false);
 }
 
 void eFileOpenDialog::Enter(const char* folder)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "machine/Report.h"
+#include "ui/BuiltinFont.h"
 #include "ui/Io.h"
 
 namespace xUi
@@ -11,6 +13,20 @@ namespace
 {
 byte font[FONT_BYTES];
 int cell_width = 0, cell_height = 0;
+
+// Puts the built-in glyphs in rows 1-6 of every code: the printable ASCII ones, and the
+// box of 7Fh for all others.
+void UseBuiltinFont()
+{
+	std::fill(font, font + FONT_BYTES, 0);
+	constexpr int BOX = 0x7F - BUILTIN_FIRST;
+	for(int c = 0; c < FONT_CHARS; ++c)
+	{
+		const int g = c >= BUILTIN_FIRST && c < BUILTIN_FIRST + BUILTIN_GLYPHS ? c - BUILTIN_FIRST : BOX;
+		for(int row = 0; row < BUILTIN_ROWS; ++row)
+			font[(row + 1) * FONT_CHARS + c] = builtin_glyphs[g][row];
+	}
+}
 } // namespace
 
 void _CreateFont(int width, int height, const char* file)
@@ -25,9 +41,12 @@ void _CreateFont(int width, int height, const char* file)
 		read = std::fread(font, 1, FONT_BYTES, f);
 		std::fclose(f);
 	}
-	// What was not read stays blank; the user interface shows its panels without text.
 	if(read != FONT_BYTES)
-		std::fprintf(stderr, "%s is missing or shorter than %d bytes: the menus will show no text\n", file, FONT_BYTES);
+	{
+		UseBuiltinFont();
+		xIo::NoteMissing(file);
+		ReportError("%s is missing or shorter than %d bytes: the menus use the built-in font", file, FONT_BYTES);
+	}
 }
 
 std::pair<int, int> FontSize()

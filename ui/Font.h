@@ -14,8 +14,8 @@ constexpr int FONT_CHARS = 256;
 constexpr int FONT_ROWS = 8;
 constexpr int FONT_BYTES = FONT_CHARS * FONT_ROWS;
 
-// Sets the cell and reads the font from the resource folder; a missing or short file
-// leaves the missing glyph rows blank.
+// Sets the cell and reads the font from the resource folder; a missing or short file is
+// reported, noted as a missing resource and replaced by the built-in font.
 void _CreateFont(int width, int height, const char* file);
 // The cell, width then height; 0, 0 before _CreateFont.
 std::pair<int, int> FontSize();

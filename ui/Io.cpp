@@ -1,5 +1,8 @@
 #include "ui/Io.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +13,7 @@ namespace
 const char profile_prefix[MAX_PATH_LEN] = "";
 const char resource_prefix[MAX_PATH_LEN] = "";
 char result[MAX_PATH_LEN];
+std::vector<std::string> missing;
 
 const char* Join(const char* prefix, const char* name)
 {
@@ -33,5 +37,32 @@ const char* ResourcePath(const char* name)
 bool PathIsRoot(const char* path)
 {
 	return std::strcmp(path, "/") == 0;
+}
+
+void NoteMissing(const char* name)
+{
+	if(std::find(missing.begin(), missing.end(), name) == missing.end())
+		missing.push_back(name);
+}
+
+const std::vector<std::string>& MissingResources()
+{
+	return missing;
+}
+
+void ForgetMissing()
+{
+	missing.clear();
+}
+
+std::string WorkingFolder()
+{
+	char cwd[MAX_PATH_LEN];
+	if(!getcwd(cwd, sizeof(cwd)))
+		return "./";
+	std::string folder(cwd);
+	if(folder.empty() || folder.back() != '/')
+		folder += '/';
+	return folder;
 }
 } // namespace xIo

@@ -62,6 +62,12 @@ void eMainDialog::OnNotify(unsigned char, unsigned char from)
 	}
 }
 
+const char* eMainDialog::Hint() const
+{
+	const eControl* shown = Shown();
+	return shown && shown->id == ID_FILE_OPEN ? static_cast<const eFileOpenDialog*>(shown)->Hint() : nullptr;
+}
+
 void eMainDialog::Update()
 {
 	eDialog::Update();
@@ -75,7 +81,7 @@ void eMainDialog::Update()
 	{
 		open_file.open_request = false;
 		DestroyChildren();
-		Show(new eFileOpenDialog(xPlatform::OpLastFolder()), ID_FILE_OPEN);
+		Show(new eFileOpenDialog(eFileOpenDialog::StartFolder().c_str()), ID_FILE_OPEN);
 	}
 }
 } // namespace xUi

@@ -26,6 +26,8 @@ public:
 
 	// The dialog shown, or null.
 	eControl* Shown() const { return Child(0); }
+	// What the shown dialog wants on the status line (the browser's long name), or null.
+	const char* Hint() const;
 
 private:
 	// Shows a new dialog of `kind` unless one of that kind was shown; either way the old

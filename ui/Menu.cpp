@@ -6,6 +6,33 @@
 
 namespace xUi
 {
+namespace
+{
+int remembered_line = 0; // while the program runs
+} // namespace
+
+void eMenu::ForgetLine()
+{
+	remembered_line = 0;
+}
+
+bool eMenu::OnKey(char key, unsigned int flags)
+{
+	const eControl* was = FocusedChild();
+	const bool used = eDialog::OnKey(key, flags);
+	const int n = ChildCount(), at = FocusIndex();
+	if(FocusedChild() == was && n > 0)
+	{
+		if(key == 'd' && at == n - 1)
+			Focus(0);
+		else if(key == 'u' && at == 0)
+			Focus(n - 1);
+	}
+	if(FocusIndex() >= 0)
+		remembered_line = FocusIndex();
+	return used;
+}
+
 void eMenu::Init()
 {
 	background = COLOR_PANEL;
@@ -24,6 +51,7 @@ void eMenu::Init()
 		++k;
 	}
 	rect = {8, 8, 138, 20 + k * h};
+	first_focus = remembered_line;
 }
 
 void eMenu::OnNotify(unsigned char n, unsigned char from)

@@ -1,7 +1,8 @@
 #pragma once
 // eMenu: the options menu, one line (eOptionButton) per option shown in the menu, in the
 // order of the option list. Pressing a line steps its option forwards; 'u' and 'd' move
-// between lines, the first line has the focus when the menu opens.
+// between lines and wrap from the last line to the first and back. The menu opens on the
+// line it was left on (the first line at the program's start).
 
 #include "ui/Dialog.h"
 
@@ -12,6 +13,9 @@ class eMenu : public eDialog
 public:
 	void Init() override;
 	void OnNotify(unsigned char n, unsigned char from) override;
+	bool OnKey(char key, unsigned int flags) override;
+	// Forgets the remembered line (for tests).
+	static void ForgetLine();
 
 	static constexpr int LINE_LEFT = 6, LINE_RIGHT = 124;
 };

@@ -13,6 +13,7 @@ void eOptionButton::Label()
 	const char* value = option->Value();
 	if(!value)
 		value = "";
+	shown_value = value;
 	const int glyph = FontSize().first;
 	const int chars = glyph > 0 ? rect.Width() / glyph : 0;
 	const int pad = chars - int(std::strlen(name)) - int(std::strlen(value));
@@ -40,5 +41,16 @@ bool eOptionButton::OnKey(char key, unsigned int flags)
 	option->Change(key == 'r');
 	Label();
 	return true;
+}
+} // namespace xUi
+
+namespace xUi
+{
+void eOptionButton::Update()
+{
+	const char* value = option->Value();
+	if(shown_value != (value ? value : ""))
+		Label();
+	eButton::Update();
 }
 } // namespace xUi

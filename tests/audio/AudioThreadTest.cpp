@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "options/OptionB.h"
 #include "platform/Audio.h"
 #include "tests/platform/FakeHandler.h"
 
@@ -17,6 +18,7 @@ TEST(AudioThread, QueueAgainstTheCallbackThread)
 	setenv("SDL_AUDIODRIVER", "dummy", 1);
 	ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
 	eFakeHandler handler;
+	xOptions::eOptionB::Find("sound")->Value("ay"); // one of the fake's three sources
 	ASSERT_TRUE(xPlatform::InitAudio());
 	int paused = 0, frames = 0;
 	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);

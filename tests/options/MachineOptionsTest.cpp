@@ -21,6 +21,7 @@
 #include "tests/options/OptionsGuard.h"
 #include "tests/platform/FakeHandler.h"
 #include "tests/support/RomRoot.h"
+#include "tests/tape/ImageBuilder.h"
 
 using namespace xPlatform;
 
@@ -126,25 +127,31 @@ TEST(Commands, SaveAndLoadStateUseTheSnapshotName)
 	EXPECT_EQ(handler.opened, std::vector<std::string>{"/games/jet.sna"});
 }
 
-TEST(Commands, TapeShowsWhatTheToggleDid)
+TEST(Commands, TapeStepsToggleTheTapeWhoseStateTheLineShows)
 {
 	eOptionsGuard guard;
-	eRecordingHandler handler;
-	EXPECT_EQ(ValueOf("tape"), "n/a");
-	struct
 	{
-		int result;
-		bool next;
-		const char* shown;
-	} cases[] = {{1, true, "start"}, {2, false, "stop"}, {1, false, "start"}, {-1, true, "start"}, {3, true, "n/a"},
-		{0, true, "n/a"}};
-	for(const auto& c : cases)
-	{
-		handler.result = c.result;
-		Option("tape")->Change(c.next);
-		EXPECT_EQ(ValueOf("tape"), c.shown) << c.result;
+		eRecordingHandler fake;
+		Option("tape")->Change(true);
+		Option("tape")->Change(false);
+		EXPECT_EQ(fake.actions, std::vector<int>(2, ACTION_TAPE_TOGGLE)) << "either direction toggles";
+		EXPECT_EQ(ValueOf("tape"), "none") << "no machine, no tape";
 	}
-	EXPECT_EQ(handler.actions, std::vector<int>(6, ACTION_TAPE_TOGGLE));
+	Option("fast tape")->Value("off");
+	eVazezeHandler handler;
+	handler.PersistOptions(false);
+	handler.OnInit();
+	EXPECT_EQ(ValueOf("tape"), "none");
+	xTest::eBytes tap;
+	for(int i = 0; i < 3; ++i)
+		xTest::Append(tap, xTest::TapEntry(xTest::RomBlock(0xFF, xTest::eBytes(20, byte(i)))));
+	ASSERT_TRUE(handler.OpenFile("three.tap", tap.data(), tap.size()));
+	EXPECT_EQ(ValueOf("tape"), "stopped");
+	Option("tape")->Change(true);
+	EXPECT_EQ(ValueOf("tape"), "playing 1/3");
+	Option("tape")->Change(true);
+	EXPECT_EQ(ValueOf("tape"), "stopped");
+	handler.OnDone();
 }
 
 TEST(Commands, ResetPauseAndQuit)
@@ -279,6 +286,7 @@ TEST(Volume, ScalesTheQueuedSamplesLinearly)
 		samples[i] = dword(word(left)) | dword(word(right)) << 16;
 	}
 	const std::pair<const char*, int> cases[] = {{"mute", 0}, {"10%", 1}, {"50%", 5}, {"90%", 9}, {"100%", 10}};
+	Option("sound")->Value("ay");
 	for(const auto& [value, step] : cases)
 	{
 		Option("volume")->Value(value);
@@ -299,18 +307,19 @@ TEST(Volume, ScalesTheQueuedSamplesLinearly)
 	}
 }
 
-TEST(SoundSource, BackspaceStepsItOnThePressWhenNoMenuIsShown)
+TEST(SoundSource, BackspaceTappedStepsItOnTheReleaseWhenNoMenuIsShown)
 {
 	eOptionsGuard guard;
 	eFakeHandler handler;
 	ResetKeyState();
+	Option("sound")->Value("tape");
 	ProcessKey(SDL_KEY_BACKSPACE, true);
-	EXPECT_EQ(OpSound(), 2);
+	EXPECT_EQ(OpSound(), 2) << "nothing on the press";
 	ProcessKey(SDL_KEY_BACKSPACE, false);
-	EXPECT_EQ(OpSound(), 2);
+	EXPECT_EQ(OpSound(), SOUND_MIX);
 	ProcessKey(SDL_KEY_BACKSPACE, true);
+	ProcessKey(SDL_KEY_BACKSPACE, false);
 	EXPECT_EQ(OpSound(), 0) << "wraps round to the beeper";
-	ProcessKey(SDL_KEY_BACKSPACE, false);
 	handler.menu = true;
 	ProcessKey(SDL_KEY_BACKSPACE, true);
 	ProcessKey(SDL_KEY_BACKSPACE, false);

@@ -57,7 +57,7 @@ TEST(OptionStepping, ListsWrapRoundBothWays)
 		const char* last;
 	} cases[] = {
 		{"joystick", "kempston", "sinclair2"},
-		{"sound", "beeper", "tape"},
+		{"sound", "beeper", "mix"},
 		{"sound chip", "ay", "ym"},
 		{"ay stereo", "abc", "mono"},
 		{"volume", "mute", "100%"},
@@ -151,11 +151,11 @@ TEST(OptionValues, DefaultsAndWhatIsShownAndKept)
 		{"save state", nullptr, true, false},
 		{"load state", nullptr, true, false},
 		{"joystick", "kempston", true, true},
-		{"sound", "ay", true, true},
+		{"sound", "mix", true, true},
 		{"sound chip", "ay", true, true},
 		{"ay stereo", "abc", true, true},
 		{"volume", "50%", true, true},
-		{"tape", "n/a", true, false},
+		{"tape", "none", true, false},
 		{"fast tape", "on", true, true},
 		{"auto play image", "on", true, true},
 		{"drive", "A", true, false},
@@ -182,7 +182,7 @@ TEST(OptionValues, DefaultsAndWhatIsShownAndKept)
 	EXPECT_FALSE(Option("last file")->shown_in_menu);
 	EXPECT_TRUE(Option("last file")->stored);
 	EXPECT_EQ(xPlatform::OpJoyKeyFlags(), dword(xPlatform::KEY_FLAG_KEMPSTON));
-	EXPECT_EQ(xPlatform::OpSound(), 1);
+	EXPECT_EQ(xPlatform::OpSound(), xPlatform::SOUND_MIX);
 	EXPECT_EQ(xPlatform::OpDrive(), 0);
 	EXPECT_EQ(xPlatform::OpVolume(), 5);
 }

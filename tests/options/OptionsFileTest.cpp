@@ -75,7 +75,7 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	xPlatform::OpLastFile("/");
 	ASSERT_TRUE(xOptions::Store());
 	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"joystick", "kempston"},
-		{"sound", "ay"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"}, {"volume", "50%"}, {"fast_tape", "on"},
+		{"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"}, {"volume", "50%"}, {"fast_tape", "on"},
 		{"auto_play_image", "on"}, {"mode_48k", "off"}};
 	EXPECT_EQ(Stored(), expected);
 	std::string text;

@@ -76,6 +76,7 @@ TEST(AudioQueue, OnlyTheSelectedSourceIsQueuedAndEveryBufferIsEmptied)
 	xOptions::eOptionB* volume = xOptions::eOptionB::Find("volume");
 	ASSERT_NE(volume, nullptr);
 	volume->Value("100%"); // the samples as rendered
+	xOptions::eOptionB::Find("sound")->Value("ay");
 	handler.sources[0] = Samples(10, 100);
 	handler.sources[1] = Samples(20, 200);
 	handler.sources[2] = Samples(30, 300);
@@ -95,6 +96,7 @@ TEST(AudioQueue, MenuQueuesSilenceAndFastTapeNothing)
 	eFakeHandler handler;
 	auto ring = std::make_unique<eAudioRing>();
 	bool throttled = false;
+	xOptions::eOptionB::Find("sound")->Value("ay");
 	handler.menu = true;
 	handler.sources[1] = Samples(20, 1);
 	QueueAudio(*ring, throttled);
@@ -122,6 +124,7 @@ TEST(AudioQueue, ThrottlePausesAbove16384BytesAndLetsGo)
 	eFakeHandler handler;
 	auto ring = std::make_unique<eAudioRing>();
 	bool throttled = false;
+	xOptions::eOptionB::Find("sound")->Value("ay");
 	handler.sources[1] = Samples(4096, 0); // exactly 16384 bytes
 	QueueAudio(*ring, throttled);
 	EXPECT_TRUE(handler.pauses.empty());

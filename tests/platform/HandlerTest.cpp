@@ -118,7 +118,7 @@ TEST_F(Handler, ActionsAndPause)
 	handler.OnLoop();
 	EXPECT_EQ(m.T(), 2u * 71680u);
 	EXPECT_EQ(handler.DoAction(ACTION_RESET), 0);
-	EXPECT_EQ(handler.SoundSourceCount(), 3);
+	EXPECT_EQ(handler.SoundSourceCount(), 4) << "the beeper, the AY, the tape and their mix";
 	EXPECT_FALSE(handler.FastTapeActive());
 	EXPECT_NE(handler.ScreenData(), nullptr);
 	EXPECT_EQ(handler.UiScreenData(), nullptr);

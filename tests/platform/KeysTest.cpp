@@ -22,7 +22,7 @@ protected:
 	void TearDown() override
 	{
 		OpQuit(false);
-		xOptions::eOptionB::Find("sound")->Value("ay"); // BACKSPACE steps it
+		xOptions::eOptionB::Find("sound")->Value("mix"); // BACKSPACE steps it
 	}
 	void Press(int key) { ProcessKey(key, true); }
 	void Release(int key) { ProcessKey(key, false); }
@@ -60,15 +60,71 @@ TEST_F(Keys, ModifierMarksPressesButNeverReleases)
 	EXPECT_EQ(handler.keys.back(), (eFakeHandler::eKey{'e', KEY_FLAG_KEMPSTON | KEY_FLAG_DOWN | KEY_FLAG_ALT}));
 }
 
-TEST_F(Keys, TabResetsOnceOnThePressAndNotUnderTheMenu)
+// TAB resets and BACKSPACE steps the sound source only when tapped alone with the menu
+// hidden, on the release; held with another button they are CAPS SHIFT and SYMBOL SHIFT.
+TEST_F(Keys, ModifiersActOnlyWhenTappedAlone)
+{
+	struct
+	{
+		const char* name;
+		bool menu;
+		std::vector<std::pair<int, bool>> events;
+		int resets;
+		const char* sound; // the "sound" value afterwards
+	} cases[] = {
+		{"tab tapped", false, {{SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}}, 1, "mix"},
+		{"tab held with lshift (BREAK)", false,
+			{{SDL_KEY_TAB, true}, {SDL_KEY_LSHIFT, true}, {SDL_KEY_LSHIFT, false}, {SDL_KEY_TAB, false}}, 0, "mix"},
+		{"lshift released after tab", false,
+			{{SDL_KEY_TAB, true}, {SDL_KEY_LSHIFT, true}, {SDL_KEY_TAB, false}, {SDL_KEY_LSHIFT, false}}, 0, "mix"},
+		{"tab pressed while another button is held", false,
+			{{SDL_KEY_UP, true}, {SDL_KEY_TAB, true}, {SDL_KEY_UP, false}, {SDL_KEY_TAB, false}}, 0, "mix"},
+		{"a button pressed and released before tab", false,
+			{{SDL_KEY_UP, true}, {SDL_KEY_UP, false}, {SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}}, 1, "mix"},
+		{"tab tapped twice", false,
+			{{SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}, {SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}}, 2, "mix"},
+		{"tab under the menu", true, {{SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}}, 0, "mix"},
+		{"backspace tapped", false, {{SDL_KEY_BACKSPACE, true}, {SDL_KEY_BACKSPACE, false}}, 0, "beeper"},
+		{"backspace held with down", false,
+			{{SDL_KEY_BACKSPACE, true}, {SDL_KEY_DOWN, true}, {SDL_KEY_DOWN, false}, {SDL_KEY_BACKSPACE, false}}, 0,
+			"mix"},
+		{"backspace under the menu", true, {{SDL_KEY_BACKSPACE, true}, {SDL_KEY_BACKSPACE, false}}, 0, "mix"},
+		{"tab and backspace together (extended mode)", false,
+			{{SDL_KEY_TAB, true}, {SDL_KEY_BACKSPACE, true}, {SDL_KEY_BACKSPACE, false}, {SDL_KEY_TAB, false}}, 0,
+			"mix"},
+		{"backspace released before tab", false,
+			{{SDL_KEY_BACKSPACE, true}, {SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}, {SDL_KEY_BACKSPACE, false}}, 0,
+			"mix"},
+	};
+	xOptions::eOptionB* sound = xOptions::eOptionB::Find("sound");
+	for(const auto& c : cases)
+	{
+		ResetKeyState();
+		sound->Value("mix");
+		handler.actions.clear();
+		handler.menu = c.menu;
+		for(const auto& [key, down] : c.events)
+		{
+			const size_t before = handler.actions.size();
+			ProcessKey(key, down);
+			if(down)
+			{
+				EXPECT_EQ(handler.actions.size(), before) << c.name << ": nothing happens on a press";
+			}
+		}
+		EXPECT_EQ(handler.actions, std::vector<int>(size_t(c.resets), ACTION_RESET)) << c.name;
+		EXPECT_STREQ(sound->Value(), c.sound) << c.name;
+	}
+}
+
+TEST_F(Keys, TabHeldWithLshiftIsCapsShiftAndSpace)
 {
 	Press(SDL_KEY_TAB);
+	Press(SDL_KEY_LSHIFT);
+	EXPECT_EQ(handler.keys.back(), (eFakeHandler::eKey{' ', KEY_FLAG_KEMPSTON | KEY_FLAG_DOWN | KEY_FLAG_SHIFT}));
+	Release(SDL_KEY_LSHIFT);
 	Release(SDL_KEY_TAB);
-	EXPECT_EQ(handler.actions, std::vector<int>{ACTION_RESET});
-	handler.menu = true;
-	Press(SDL_KEY_TAB);
-	Release(SDL_KEY_TAB);
-	EXPECT_EQ(handler.actions.size(), 1u);
+	EXPECT_TRUE(handler.actions.empty());
 }
 
 TEST_F(Keys, QuitNeedsReturnAndEscapeHeldTogether)

@@ -21,8 +21,10 @@
 #include "tests/ui/UiPixels.h"
 #include "ui/Desktop.h"
 #include "ui/FileOpenDialog.h"
+#include "ui/Io.h"
 #include "ui/List.h"
 #include "ui/MainDialog.h"
+#include "ui/Menu.h"
 #include "ui/OptionButton.h"
 #include "ui/OptionOpenFile.h"
 
@@ -48,6 +50,9 @@ void MakeFile(const std::string& path)
 	std::fclose(f);
 }
 
+// The first line of the browser's list: under the folder's line.
+constexpr int BROWSER_ROW0 = 14 + 6 + 2;
+
 std::string Line(const char* name, const char* value)
 {
 	const std::string n(name), v(value);
@@ -68,6 +73,8 @@ protected:
 		root = std::make_unique<eRomRoot>(eRomSet::Shared);
 		guard = std::make_unique<eOptionsGuard>();
 		xUi::eDesktop::Clock(frozen_clock);
+		xUi::eMenu::ForgetLine();
+		xUi::eFileOpenDialog::ForgetFolder();
 		handler.OnInit();
 		handler.Pause(true); // loop steps update the interface only
 		OpLastFile("/");
@@ -129,7 +136,7 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	EXPECT_EQ(Pixel(7, 50), 0u);
 	EXPECT_EQ(Background(14, MenuRow(0), 132, MenuRow(1)), xUi::COLOR_FOCUS.Word()) << "first line focused";
 	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"joystick", "kempston"},
-		{"sound", "ay"}, {"sound chip", "ay"}, {"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "n/a"},
+		{"sound", "mix"}, {"sound chip", "ay"}, {"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"},
 		{"fast tape", "on"}, {"auto play image", "on"}, {"drive", "A"}, {"mode 48k", "off"}, {"pause", "off"},
 		{"reset", ""}, {"quit", ""}};
 	for(int k = 0; k < 16; ++k)
@@ -187,10 +194,37 @@ TEST_F(Dialogs, SpaceOnALineStepsOnceAndLatchesInvisibly)
 	Tap('m');
 	Tap('d', 4); // "sound"
 	Tap(' ');
-	EXPECT_EQ(OpSound(), 2);
+	EXPECT_EQ(OpSound(), 0) << "from mix round to the beeper";
 	EXPECT_EQ(Background(14, MenuRow(4), 132, MenuRow(5)), xUi::COLOR_FOCUS.Word()) << "no latch colour in the menu";
 	Tap(' '); // releases the latch: no step
-	EXPECT_EQ(OpSound(), 2);
+	EXPECT_EQ(OpSound(), 0);
+}
+
+TEST_F(Dialogs, MenuWrapsRoundAndOpensOnTheLineItWasLeftOn)
+{
+	const auto focused = [&] {
+		for(int k = 0; k < 16; ++k)
+		{
+			if(Background(14, MenuRow(k), 132, MenuRow(k + 1)) == xUi::COLOR_FOCUS.Word())
+				return k;
+		}
+		return -1;
+	};
+	Tap('m');
+	EXPECT_EQ(focused(), 0);
+	Tap('u');
+	EXPECT_EQ(focused(), 15) << "up from the first line: the last";
+	Tap('d');
+	EXPECT_EQ(focused(), 0) << "down from the last line: the first";
+	Tap('d', 4);
+	EXPECT_EQ(focused(), 4);
+	Tap('m');
+	Tap('m');
+	EXPECT_EQ(focused(), 4) << "the menu opens again where it was left";
+	Tap('k'); // the keyboard in between
+	Tap('m');
+	EXPECT_EQ(focused(), 4);
+	EXPECT_EQ(TextMismatch(16, MenuRow(4), Line("sound", "mix")), -1);
 }
 
 TEST_F(Dialogs, MenuAndKeyboardReplaceEachOther)
@@ -294,18 +328,24 @@ TEST_F(Dialogs, OpenFileWalksUpToTheFolderJustLeft)
 	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_FILE_OPEN);
 	auto* browser = static_cast<xUi::eFileOpenDialog*>(handler.MainDialog()->Shown());
 	EXPECT_EQ(std::string(browser->Path()), base + "tapes/");
-	EXPECT_EQ(browser->rect, (xUi::eRect{8, 8, 120, 180}));
+	EXPECT_EQ(browser->rect, (xUi::eRect{8, 8, 312, 180}));
 	xUi::eList* list = browser->List();
 	ASSERT_EQ(list->Count(), 2) << "\"..\" and the tape";
 	EXPECT_EQ(std::string(list->ItemText(0)), "..");
 	EXPECT_EQ(std::string(list->ItemText(1)), "jet.tap");
-	EXPECT_EQ(TextMismatch(14, 14, ".."), -1);
+	EXPECT_EQ(std::string(list->ItemText(list->Selected())), "jet.tap") << "the last file is highlighted";
+	// The folder on the first line, cut from the left to the 48 characters that fit.
+	const std::string path = base + "tapes/";
+	const std::string shown = path.size() <= 48 ? path : ".." + path.substr(path.size() - 46);
+	EXPECT_EQ(TextMismatch(14, 14, shown), -1) << shown;
+	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0, ".."), -1);
+	Tap('u');
 	Tap('f');
 	EXPECT_EQ(std::string(browser->Path()), base);
 	ASSERT_GE(list->Selected(), 0);
 	EXPECT_EQ(std::string(list->ItemText(list->Selected())), "tapes");
-	const int row = 14 + 6 * list->Selected();
-	EXPECT_EQ(Background(14, row, 114, row + 6), xUi::COLOR_SELECTION.Word());
+	const int row = BROWSER_ROW0 + 6 * list->Selected();
+	EXPECT_EQ(Background(14, row, 306, row + 6), xUi::COLOR_SELECTION.Word());
 	EXPECT_EQ(TextMismatch(14, row, "tapes"), -1);
 	Tap('m'); // the menu replaces the browser
 	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
@@ -349,6 +389,7 @@ protected:
 	}
 	xUi::eFileOpenDialog* Open(const std::string& folder)
 	{
+		xUi::eFileOpenDialog::ForgetFolder();
 		OpLastFile((folder + "x").c_str());
 		xUi::OptionOpenFile().Change(true);
 		desktop->Update();
@@ -379,28 +420,54 @@ protected:
 };
 } // namespace
 
-TEST_F(Browser, FoldersFirstThenTheFilesAHandlerOpens)
+TEST_F(Browser, FoldersFirstThenTheFilesAHandlerOpensEachSortedWithoutCaseDotsHidden)
 {
-	MakeDir(dir + "sub");
-	MakeDir(dir + ".hidden");
-	for(const char* f : {"a.tap", "b.png", "c.txt", "d.z80", "abcdefghijklmnop.tap", "e.TAP"})
+	for(const char* d : {"sub", "Alpha", ".hidden", "beta"})
+		MakeDir(dir + d);
+	const std::string long_name = std::string(52, 'x') + ".tap";
+	for(const std::string& f : {std::string("d.z80"), std::string("b.png"), std::string("c.txt"), std::string("B.tap"),
+			std::string("a.tap"), std::string(".dot.tap"), std::string("e.TAP"), long_name})
 		MakeFile(dir + f);
 	xUi::eFileOpenDialog* b = Open(dir);
 	ASSERT_NE(b, nullptr);
-	const std::vector<std::string> items = Items(b);
-	ASSERT_EQ(items.size(), 6u);
-	EXPECT_EQ(items[0], "..");
-	EXPECT_EQ(std::set<std::string>(items.begin() + 1, items.begin() + 3), (std::set<std::string>{"sub", ".hidden"}));
-	EXPECT_EQ(std::set<std::string>(items.begin() + 3, items.end()),
-		(std::set<std::string>{"a.tap", "d.z80", "abcdefghijklmnop.tap"}));
-	// A name of 20 characters shows its first 16; the whole name is opened.
-	const int k = int(std::find(items.begin(), items.end(), "abcdefghijklmnop.tap") - items.begin());
-	EXPECT_EQ(TextMismatch(14, 14 + 6 * k, "abcdefghijklmnop"), -1);
-	EXPECT_FALSE(AnyWhite(110, 14 + 6 * k, 114, 20 + 6 * k));
-	Choose("abcdefghijklmnop.tap");
-	EXPECT_EQ(handler.opened, std::vector<std::string>{dir + "abcdefghijklmnop.tap"});
+	EXPECT_EQ(Items(b),
+		(std::vector<std::string>{"..", "Alpha", "beta", "sub", "a.tap", "B.tap", "d.z80", long_name}));
+	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0 + 6 * 4, "a.tap"), -1);
+	// The list's line holds 48 characters; the whole name is the hint for the status line.
+	const int k = 7;
+	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0 + 6 * k, long_name.substr(0, 48)), -1);
+	EXPECT_EQ(b->Hint(), nullptr) << "\"..\" fits";
+	b->List()->Item(long_name.c_str());
+	ASSERT_NE(b->Hint(), nullptr);
+	EXPECT_EQ(std::string(b->Hint()), long_name);
+	EXPECT_EQ(std::string(main_dialog->Hint()), long_name);
+	Choose(long_name.c_str());
+	EXPECT_EQ(handler.opened, std::vector<std::string>{dir + long_name});
 	EXPECT_EQ(main_dialog->Shown(), nullptr) << "closed on the next update, although opening failed";
 	EXPECT_EQ(Pixel(8, 8), 0u);
+}
+
+TEST_F(Browser, OpensInTheFolderLastShownElseTheLastFilesElseTheWorkingDirectory)
+{
+	MakeDir(dir + "games");
+	MakeFile(dir + "games/jet.tap");
+	xUi::eFileOpenDialog::ForgetFolder();
+	OpLastFile("/");
+	EXPECT_EQ(xUi::eFileOpenDialog::StartFolder(), xIo::WorkingFolder()) << "nothing opened yet";
+	OpLastFile((dir + "gone/jet.tap").c_str());
+	EXPECT_EQ(xUi::eFileOpenDialog::StartFolder(), xIo::WorkingFolder()) << "the last file's folder is gone";
+	OpLastFile((dir + "games/jet.tap").c_str());
+	EXPECT_EQ(xUi::eFileOpenDialog::StartFolder(), dir + "games/");
+	xUi::OptionOpenFile().Change(true);
+	desktop->Update();
+	desktop->Update();
+	auto* b = static_cast<xUi::eFileOpenDialog*>(main_dialog->Shown());
+	ASSERT_NE(b, nullptr);
+	Choose("..");
+	EXPECT_EQ(std::string(b->Path()), dir);
+	desktop->OnKey('m', KEY_FLAG_DOWN); // the menu replaces the browser
+	desktop->OnKey('m', 0);
+	EXPECT_EQ(xUi::eFileOpenDialog::StartFolder(), dir) << "the folder last shown, though no file was opened there";
 }
 
 TEST_F(Browser, RootHasNoParentAndUnreadableFoldersShowOnlyIt)
@@ -410,9 +477,11 @@ TEST_F(Browser, RootHasNoParentAndUnreadableFoldersShowOnlyIt)
 	const std::vector<std::string> items = Items(b);
 	EXPECT_TRUE(std::find(items.begin(), items.end(), "..") == items.end());
 	EXPECT_TRUE(std::find(items.begin(), items.end(), "tmp") != items.end());
-	b = Open(dir + "missing/");
+	xUi::eMainDialog holder;
+	b = new xUi::eFileOpenDialog((dir + "missing/").c_str());
+	holder.Insert(b);
 	EXPECT_EQ(Items(b), std::vector<std::string>{".."});
-	Choose("..");
+	b->OnNotify(0, 0); // "..", as the list reports a press
 	EXPECT_EQ(std::string(b->Path()), dir);
 	EXPECT_EQ(b->List()->Selected(), 0) << "the folder left is not listed: the selection stays on the first";
 }
