@@ -44,6 +44,8 @@ std::string FitFromLeft(const std::string& line, int chars)
 }
 } // namespace
 
+eStatusLine::eStatusLine() : message_serial(LastReport().serial) {}
+
 void eStatusLine::State(const char* text, int per_mille)
 {
 	state_text = text ? text : "";

@@ -26,6 +26,9 @@ public:
 	static constexpr int MAX_LINES = 8;
 	static constexpr int NO_PROGRESS = -1;
 
+	// Messages posted before the line exists are not shown: its owner sums them up.
+	eStatusLine();
+
 	// The lasting state; `per_mille` (0-1000) adds a progress bar under the text.
 	void State(const char* text, int per_mille = NO_PROGRESS);
 	void Update() override;

@@ -6,9 +6,19 @@
 #include <cstdio>
 #include <memory>
 
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "machine/Memory.h"
 #include "machine/Vazeze.h"
+#include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"
 #include "tests/support/RomRoot.h"
+#include "tests/support/SoundPrograms.h"
+#include "ui/Io.h"
+#include "ui/StatusLine.h"
+#include "z80/Z80.h"
 
 using namespace xPlatform;
 
@@ -141,10 +151,94 @@ TEST(HandlerStartUp, PrintsNothingWhenEverythingIsThereAndNamesWhatIsMissing)
 		std::remove("res/rom/dos513f.rom");
 		testing::internal::CaptureStderr();
 		handler.OnInit();
+		handler.OnLoop();
+		// The screen says it too, with the folder looked in, until a button is pressed.
+		const std::string shown = handler.StatusLine()->Shown();
+		EXPECT_EQ(shown, "missing in " + xIo::WorkingFolder() + ":\nres/rom/dos513f.rom\nres/font/spxtrm4f.fnt");
+		handler.OnKey('u', KEY_FLAG_DOWN);
+		handler.OnKey('u', 0);
+		for(int i = 0; i < 200; ++i)
+			handler.OnLoop(); // past the last error message too
+		EXPECT_EQ(handler.StatusLine()->Shown().find("missing"), std::string::npos) << handler.StatusLine()->Shown();
 		handler.OnDone();
 		const std::string err = testing::internal::GetCapturedStderr();
 		EXPECT_NE(err.find("res/font/spxtrm4f.fnt"), std::string::npos) << err;
 		EXPECT_NE(err.find("res/rom/dos513f.rom"), std::string::npos) << err;
 		EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
 	}
+}
+
+namespace
+{
+dword Pair(int left, int right)
+{
+	return dword(word(std::int16_t(left))) | dword(word(std::int16_t(right))) << 16;
+}
+} // namespace
+
+TEST(SoundMix, SumsEachChannelAndSaturatesInsteadOfWrappingRound)
+{
+	// Three sources of different lengths: the shorter ones add silence after their end.
+	const dword a[] = {Pair(100, -100), Pair(30000, -30000), Pair(32767, -32768), Pair(5, 6)};
+	const dword b[] = {Pair(200, 50), Pair(30000, -30000), Pair(32767, -32768)};
+	const dword c[] = {Pair(-50, 25), Pair(30000, -30000)};
+	const dword* sources[] = {a, b, c};
+	const dword lengths[] = {4, 3, 2};
+	dword out[4] = {};
+	MixSamples(sources, lengths, 3, out, 4);
+	EXPECT_EQ(out[0], Pair(250, -25));
+	EXPECT_EQ(out[1], Pair(32767, -32768)) << "full level on all: clipped, not wrapped round";
+	EXPECT_EQ(out[2], Pair(32767, -32768));
+	EXPECT_EQ(out[3], Pair(5, 6));
+}
+
+namespace
+{
+// The power of `samples` (left channel) at `hz`, by the Goertzel filter, relative to the
+// signal's whole power.
+double ShareAt(const std::vector<dword>& samples, double hz)
+{
+	const double w = 2 * 3.14159265358979 * hz / 44100, k = 2 * std::cos(w);
+	double s1 = 0, s2 = 0, energy = 0;
+	for(dword pair : samples)
+	{
+		const double x = std::int16_t(pair & 0xFFFF);
+		const double s0 = x + k * s1 - s2;
+		s2 = s1;
+		s1 = s0;
+		energy += x * x;
+	}
+	const double power = s1 * s1 + s2 * s2 - k * s1 * s2;
+	return energy > 0 ? 2 * power / (energy * double(samples.size())) : 0;
+}
+} // namespace
+
+TEST_F(Handler, MixHasTheBeeperAndTheAyTogether)
+{
+	// The AY tone set up, then the beeper loop, both from RAM page 2 at 8000h.
+	std::vector<byte> code(xTest::AY_TONE.begin(), xTest::AY_TONE.end() - 2); // without its JR $
+	code.insert(code.end(), xTest::BEEPER_LOOP.begin(), xTest::BEEPER_LOOP.end());
+	eVazeze& m = *handler.Machine();
+	for(size_t i = 0; i < code.size(); ++i)
+		m.Memory()->WriteByte(word(0x8000 + i), code[i]);
+	m.CPU()->pc = 0x8000;
+	m.CPU()->iff1 = m.CPU()->iff2 = 0;
+	m.CPU()->halted = false;
+	std::vector<dword> mixed;
+	for(int frame = 0; frame < 60; ++frame)
+	{
+		handler.OnLoop();
+		const dword bytes = handler.AudioDataReady(SOUND_MIX);
+		const dword* data = static_cast<const dword*>(handler.AudioData(SOUND_MIX));
+		if(frame >= 10) // once both have started
+			mixed.insert(mixed.end(), data, data + bytes / 4);
+		handler.AudioDataUse(SOUND_MIX, bytes);
+		for(int s = 0; s < 3; ++s)
+			EXPECT_EQ(handler.AudioDataReady(s), 0u) << "the mix takes from every source";
+	}
+	ASSERT_GT(mixed.size(), 40000u);
+	const double beeper = ShareAt(mixed, xTest::BEEPER_LOOP_HZ), ay = ShareAt(mixed, xTest::AY_TONE_HZ);
+	const double neither = ShareAt(mixed, 1000);
+	EXPECT_GT(beeper, 20 * neither) << "the beeper's tone: " << beeper << " against " << neither;
+	EXPECT_GT(ay, 20 * neither) << "the AY's tone: " << ay << " against " << neither;
 }
