@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "machine/Report.h"
 #include "options/MachineOptions.h"
 #include "platform/Handler.h"
 #include "platform/ScreenPng.h"
@@ -54,12 +55,14 @@ bool TakeScreenshot(const char** stored)
 		{
 			if(stored)
 				*stored = name;
+			const char* base = std::strrchr(name, '/');
+			ReportNotice("screenshot %s", base ? base + 1 : name);
 			return true;
 		}
 		unlink(name);
 		break;
 	}
-	std::fprintf(stderr, "zorvexa: cannot store a screenshot as %s-NNN.png\n", b);
+	ReportError("cannot store a screenshot as %s-NNN.png", b);
 	return false;
 }
 } // namespace xPlatform

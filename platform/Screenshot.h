@@ -7,8 +7,9 @@
 
 namespace xPlatform
 {
-// Stores the picture under the next free name; false (with a line on standard error) when
-// it cannot be written. `stored`, when given, receives the name used.
+// Stores the picture under the next free name and says so on the status line; false (with
+// the reason on the status line and standard error) when it cannot be written. `stored`,
+// when given, receives the name used.
 bool TakeScreenshot(const char** stored = nullptr);
 // The base of the names ("/games/jet" for /games/jet.tap, "zorvexa" with no last file).
 const char* ScreenshotBase();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "machine/Report.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +70,8 @@ TEST_F(Screenshot, CountsPastExistingPicturesAndNeverReplacesOne)
 	EXPECT_TRUE(data.empty()) << "the existing picture was replaced";
 	ASSERT_TRUE(TakeScreenshot(&stored));
 	EXPECT_EQ(std::string(stored), dir + "/jet-003.png");
+	EXPECT_STREQ(LastReport().text, "screenshot jet-003.png") << "the user sees which";
+	EXPECT_FALSE(LastReport().error);
 }
 
 TEST_F(Screenshot, UnwritableFolderFailsAndSaysSo)
@@ -76,6 +80,7 @@ TEST_F(Screenshot, UnwritableFolderFailsAndSaysSo)
 	testing::internal::CaptureStderr();
 	EXPECT_FALSE(TakeScreenshot());
 	EXPECT_NE(testing::internal::GetCapturedStderr().find("/no/such/folder/jet-NNN.png"), std::string::npos);
+	EXPECT_TRUE(LastReport().error);
 }
 
 TEST_F(Screenshot, LShiftWithSpaceTakesOneAndTheKeysStillReachTheMachine)
