@@ -43,16 +43,21 @@ bool WritePng(FILE* file, png_bytep* rows)
 
 bool StoreScreenPng(const byte* screen, const char* name)
 {
+	return StoreScreenPng(screen, nullptr, name);
+}
+
+bool StoreScreenPng(const byte* screen, const dword* ui, const char* name)
+{
 	xIo::eAtomicFile out(name);
 	if(!out.File())
 		return false;
 	std::vector<png_byte> picture(SCREEN_WIDTH * SCREEN_HEIGHT * 3);
 	for(int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i)
 	{
-		const dword c = ScreenPngColour(screen[i] & 15);
-		picture[i * 3] = png_byte(c >> 16);
+		const dword c = ui ? BlendRgb(palette32[screen[i] & 15], ui[i]) : palette32[screen[i] & 15];
+		picture[i * 3] = png_byte(c);
 		picture[i * 3 + 1] = png_byte(c >> 8);
-		picture[i * 3 + 2] = png_byte(c);
+		picture[i * 3 + 2] = png_byte(c >> 16);
 	}
 	std::vector<png_bytep> rows(SCREEN_HEIGHT);
 	for(int y = 0; y < SCREEN_HEIGHT; ++y)

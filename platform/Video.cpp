@@ -6,11 +6,8 @@ namespace
 {
 word Blend(dword c, dword u)
 {
-	const int s = (u >> 24) & 31;
-	const dword r = (((c & 0xFF) >> s) + (u & 0xFF)) & 0xFF;
-	const dword g = ((((c >> 8) & 0xFF) >> s) + ((u >> 8) & 0xFF)) & 0xFF;
-	const dword b = ((((c >> 16) & 0xFF) >> s) + ((u >> 16) & 0xFF)) & 0xFF;
-	return Rgb565(r, g, b);
+	const dword rgb = BlendRgb(c, u);
+	return Rgb565(rgb & 0xFF, (rgb >> 8) & 0xFF, rgb >> 16);
 }
 
 void ConvertRow(const byte* s, word* row)

@@ -38,6 +38,16 @@ constexpr std::array<dword, 16> palette32 = [] {
 	return p;
 }();
 
+// A picture colour of palette32 under a pixel of the UI layer, as the display shows it: the
+// colour's channels shifted right by the pixel's top byte, plus the pixel's own (red in
+// bits 0-7, as in palette32).
+constexpr dword BlendRgb(dword c, dword u)
+{
+	const int s = (u >> 24) & 31;
+	const auto channel = [&](int at) { return ((((c >> at) & 0xFF) >> s) + ((u >> at) & 0xFF)) & 0xFF; };
+	return channel(0) | channel(8) << 8 | channel(16) << 16;
+}
+
 // Converts one picture into rows of `pitch` bytes; `ui` may be null (no menu).
 void ConvertScreen(const byte* src, const dword* ui, word* dst, int pitch);
 

@@ -38,7 +38,8 @@ TEST(Runner, HelpAndBadCommandLines)
 {
 	const eRun help = RunRunner("--help");
 	EXPECT_EQ(help.status, 0);
-	for(const char* option : {"--frames", "--keys", "--screen-png", "--text", "--regs", "--dump", "--wav", "--open", "--mode48"})
+	for(const char* option : {"--frames", "--keys", "--screen-png", "--screen-ui", "--status", "--text", "--regs", "--dump",
+			"--wav", "--open", "--mode48"})
 		EXPECT_NE(help.out.find(option), std::string::npos) << option;
 	EXPECT_EQ(RunRunner("--no-such-option").status, 2);
 	EXPECT_EQ(RunRunner("--frames").status, 2);
@@ -80,4 +81,52 @@ TEST(Runner, OpensTypesAndWritesPictureAndSound)
 	EXPECT_NEAR(double(data.size() - 44), 250 * 71680 / 3500000.0 * 44100 * 4, 250 * 4); // 903 or 904 a frame
 	EXPECT_NE(RunRunner("--root " + root.Dir() + " --open /no/such.tap").status, 0);
 	EXPECT_NE(RunRunner("--root " + root.Dir() + " --screen-png /no/such/folder/x.png").status, 0);
+}
+
+// The menu keys go through the user interface as the buttons do: MENU opens the menu, DOWN
+// walks it, ENTER presses the line ("sound": mix to beeper), and the options file written
+// at the end keeps the change.
+TEST(Runner, MenuKeysChangeAnOptionThatTheOptionsFileKeeps)
+{
+	ZORVEXA_ROM_ROOT(root, xTest::eRomSet::Shared);
+	const eRun run = RunRunner("--root " + root.Dir() + " --options --frames 80 --keys 10:MENU,DOWN,DOWN,DOWN,DOWN,ENTER");
+	ASSERT_EQ(run.status, 0);
+	std::string xml;
+	ASSERT_TRUE(xTest::ReadFile(root.Dir() + "/zorvexa.xml", &xml));
+	EXPECT_NE(xml.find("<sound>beeper</sound>"), std::string::npos) << xml;
+	// Read back on the next run: one more press steps on to the AY.
+	RunRunner("--root " + root.Dir() + " --options --frames 80 --keys 10:MENU,DOWN,DOWN,DOWN,DOWN,ENTER");
+	ASSERT_TRUE(xTest::ReadFile(root.Dir() + "/zorvexa.xml", &xml));
+	EXPECT_NE(xml.find("<sound>ay</sound>"), std::string::npos) << xml;
+}
+
+// "open file" opens the browser in the working directory: "..", the folder res, then the
+// tape, which the last ENTER opens; its name is on the status line and the picture written
+// with --screen-ui shows the line over the picture.
+TEST(Runner, OpensAFileThroughTheMenuAndTheBrowser)
+{
+	ZORVEXA_REQUIRE_TESTDATA(tap_file, "media/munchkin.tap");
+	ZORVEXA_ROM_ROOT(root, xTest::eRomSet::Shared);
+	std::string tap;
+	ASSERT_TRUE(xTest::ReadFile(tap_file, &tap));
+	FILE* f = std::fopen((root.Dir() + "/munchkin.tap").c_str(), "wb");
+	ASSERT_NE(f, nullptr);
+	std::fwrite(tap.data(), 1, tap.size(), f);
+	std::fclose(f);
+	const std::string args = "--root " + root.Dir() + " --frames 70 --keys 10:MENU,ENTER,DOWN,DOWN,ENTER --status --regs";
+	const eRun opened = RunRunner(args);
+	ASSERT_EQ(opened.status, 0);
+	EXPECT_NE(opened.out.find("status: munchkin.tap\n"), std::string::npos) << opened.out;
+	// The auto-start macro has reset into 48K BASIC: slot 0 holds the 48K ROM.
+	EXPECT_NE(opened.out.find("slots=1,"), std::string::npos) << opened.out;
+	const std::string plain = root.Dir() + "/plain.png", seen = root.Dir() + "/seen.png";
+	ASSERT_EQ(RunRunner(args + " --screen-png " + plain).status, 0);
+	ASSERT_EQ(RunRunner(args + " --screen-png " + seen + " --screen-ui").status, 0);
+	std::string a, b;
+	ASSERT_TRUE(xTest::ReadFile(plain, &a));
+	ASSERT_TRUE(xTest::ReadFile(seen, &b));
+	EXPECT_NE(a, b) << "the status line is in the picture the user sees, not in the emulated one";
+	// Two seconds later (100 frames) the line is gone again.
+	const eRun later = RunRunner("--root " + root.Dir() + " --frames 200 --keys 10:MENU,ENTER,DOWN,DOWN,ENTER --status");
+	EXPECT_NE(later.out.find("status: \n"), std::string::npos) << later.out;
 }

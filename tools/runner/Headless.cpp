@@ -5,11 +5,27 @@
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"
+#include "ui/Desktop.h"
 
 namespace xTools
 {
+namespace
+{
+// The user interface's time runs with the emulated frames, 20 ms each, so that key repeats
+// and the status line's two seconds come at the same frames on every run.
+long long emulated_us = 0;
+int instances = 0;
+long long EmulatedClock()
+{
+	return emulated_us;
+}
+constexpr long long FRAME_US = 20000;
+} // namespace
+
 eHeadless::eHeadless(bool mode48, bool persist_options) : handler(std::make_unique<xPlatform::eVazezeHandler>())
 {
+	if(instances++ == 0)
+		xUi::eDesktop::Clock(EmulatedClock);
 	handler->PersistOptions(persist_options);
 	handler->OnInit();
 	if(mode48)
@@ -22,6 +38,8 @@ eHeadless::eHeadless(bool mode48, bool persist_options) : handler(std::make_uniq
 eHeadless::~eHeadless()
 {
 	handler->OnDone();
+	if(--instances == 0)
+		xUi::eDesktop::Clock(nullptr);
 }
 
 eVazeze& eHeadless::Machine()
@@ -51,20 +69,22 @@ void eHeadless::RunFrames(int n)
 	for(int i = 0; i < n; ++i, ++frame)
 	{
 		auto due = pending.begin();
+		// As the buttons do: offered to the user interface first (MENU, KEYBOARD and every
+		// key while a dialog is open stay there), then to the machine.
 		for(; due != pending.end() && due->frame <= frame; ++due)
-			handler->OnKey(due->key, due->flags | OpJoyKeyFlags() | KEY_FLAG_BYPASS_UI);
+			handler->OnKey(due->key, due->flags | OpJoyKeyFlags());
 		pending.erase(pending.begin(), due);
+		emulated_us += FRAME_US;
 		handler->OnLoop();
-		for(int s = 0; s < handler->SoundSourceCount(); ++s)
+		// The recorded source first: taking the mix takes from the three it sums.
+		if(recorded_source >= 0 && recorded_source < handler->SoundSourceCount())
 		{
-			const dword bytes = handler->AudioDataReady(s);
-			if(s == recorded_source)
-			{
-				const dword* samples = static_cast<const dword*>(handler->AudioData(s));
-				recorded.insert(recorded.end(), samples, samples + bytes / 4);
-			}
-			handler->AudioDataUse(s, bytes);
+			const dword bytes = handler->AudioDataReady(recorded_source);
+			const dword* samples = static_cast<const dword*>(handler->AudioData(recorded_source));
+			recorded.insert(recorded.end(), samples, samples + bytes / 4);
 		}
+		for(int s = 0; s < handler->SoundSourceCount(); ++s)
+			handler->AudioDataUse(s, handler->AudioDataReady(s));
 	}
 }
 } // namespace xTools

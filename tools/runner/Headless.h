@@ -1,8 +1,9 @@
 #pragma once
 // eHeadless: the whole system without SDL, as the program runs it: the machine handler with
 // its machine, driven frame by frame at full speed, with key events delivered through the
-// handler's OnKey at given frames. The sound sources' buffers are emptied every frame, as
-// the audio output would. The options file of the working directory is read and written
+// handler's OnKey at given frames as the buttons deliver them (the user interface first).
+// The user interface's clock advances 20 ms a frame. The sound sources' buffers are emptied
+// every frame, as the audio output would. The options file of the working directory is read and written
 // only when asked for; otherwise every run starts from the options' defaults.
 
 #include <memory>
@@ -40,7 +41,7 @@ public:
 		return done();
 	}
 
-	// Keeps the samples of one sound source (0 beeper, 1 AY, 2 tape) from now on.
+	// Keeps the samples of one sound source (0 beeper, 1 AY, 2 tape, 3 the mix) from now on.
 	void RecordSound(int source) { recorded_source = source; }
 	// The recorded samples: one 32-bit word per stereo pair, left in the low half.
 	const std::vector<dword>& Recorded() const { return recorded; }

@@ -19,6 +19,7 @@
 #include "tools/runner/Headless.h"
 #include "tools/runner/ScreenText.h"
 #include "tools/runner/WavFile.h"
+#include "ui/StatusLine.h"
 #include "z80/Z80.h"
 
 namespace
@@ -35,13 +36,18 @@ Runs the emulated machine without a window, at full speed, then reports.
   --frames N          frames to run (default 50)
   --keys F:CHORDS     type at frame F: chords separated by ',', keys in a chord by '+';
                       keys: A-Z 0-9 ENTER SPACE CAPS SYM UP DOWN LEFT RIGHT FIRE MENU KEYBOARD
-                      (each chord held 4 frames, 4 frames apart); may be repeated
+                      (each chord held 4 frames, 4 frames apart); may be repeated. They go
+                      through the user interface as the buttons do: MENU opens the menu,
+                      whose lines UP and DOWN walk and ENTER or FIRE press
   --screen-png FILE   write the 320x240 picture as a PNG
+  --screen-ui         with --screen-png: the user interface over the picture (the menu,
+                      the status line), as the display shows it
   --text              print the Spectrum screen's text (24 lines)
+  --status            print what the status line shows at the end (a line "status: TEXT")
   --regs              print the processor registers and the memory map
   --dump ADDR:LEN     print LEN bytes from ADDR (hexadecimal) as the processor sees them
   --wav FILE          write the sound of one source over the run (44100 Hz, 16-bit stereo)
-  --wav-source NAME   the source for --wav: beeper, ay (default) or tape
+  --wav-source NAME   the source for --wav: beeper, ay, tape or mix (default)
   --help              this text
 Exit status: 0 on success, 1 when an output could not be written, 2 on a bad command line.
 )";
@@ -55,17 +61,19 @@ struct eOptions
 	int frames = 50;
 	std::vector<std::string> keys;
 	const char* png = nullptr;
+	bool png_ui = false;
+	bool status = false;
 	bool text = false;
 	bool regs = false;
 	std::vector<std::pair<unsigned, unsigned>> dumps;
 	const char* wav = nullptr;
-	int wav_source = 1;
+	int wav_source = 3;
 };
 
 int SoundSource(const std::string& name)
 {
-	const char* names[] = {"beeper", "ay", "tape"};
-	for(int i = 0; i < 3; ++i)
+	const char* names[] = {"beeper", "ay", "tape", "mix"};
+	for(int i = 0; i < 4; ++i)
 	{
 		if(name == names[i])
 			return i;
@@ -108,6 +116,10 @@ int Parse(int argc, char** argv, eOptions* o)
 			o->text = true;
 		else if(a == "--regs")
 			o->regs = true;
+		else if(a == "--screen-ui")
+			o->png_ui = true;
+		else if(a == "--status")
+			o->status = true;
 		else if(!has_value)
 			return Fail("missing value or unknown option " + a);
 		else if(a == "--root")
@@ -130,7 +142,7 @@ int Parse(int argc, char** argv, eOptions* o)
 		{
 			o->wav_source = SoundSource(argv[++i]);
 			if(o->wav_source < 0)
-				return Fail("--wav-source is beeper, ay or tape");
+				return Fail("--wav-source is beeper, ay, tape or mix");
 		}
 		else if(a == "--dump")
 		{
@@ -209,7 +221,10 @@ int main(int argc, char** argv)
 			extra.push_back({ui_font.data()});
 		std::fputs(xTools::ScreenTextJoined(m, extra).c_str(), stdout);
 	}
-	if(o.png && !xPlatform::StoreScreenPng(headless.Handler().ScreenData(), o.png))
+	if(o.status)
+		std::printf("status: %s\n", headless.Handler().StatusLine()->Shown().c_str());
+	const dword* ui = o.png_ui ? headless.Handler().UiScreenData() : nullptr;
+	if(o.png && !xPlatform::StoreScreenPng(headless.Handler().ScreenData(), ui, o.png))
 	{
 		std::fprintf(stderr, "zorvexa-run: cannot write %s\n", o.png);
 		status = 1;
