@@ -21,9 +21,11 @@
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
 #include "ui/Desktop.h"
+#include "ui/FileOpenDialog.h"
 #include "ui/Font.h"
 #include "ui/Io.h"
 #include "ui/MainDialog.h"
+#include "ui/Menu.h"
 #include "ui/Screen.h"
 #include "ui/StatusLine.h"
 #include "z80/Z80.h"
@@ -81,7 +83,11 @@ eVazezeHandler::~eVazezeHandler()
 
 void eVazezeHandler::OnInit()
 {
+	// A new run: nothing is missing yet, the menu opens on its first line, the browser in
+	// the last file's folder.
 	xIo::ForgetMissing();
+	xUi::eMenu::ForgetLine();
+	xUi::eFileOpenDialog::ForgetFolder();
 	vazeze = new eVazeze;
 	sound_sources[0] = vazeze->Device<eDeviceSound>(DEVICE_BEEPER);
 	sound_sources[1] = vazeze->Device<eDeviceSound>(DEVICE_AY);
@@ -409,12 +415,8 @@ dword eVazezeHandler::AudioDataReady(int source) const
 
 void eVazezeHandler::AudioDataUse(int source, dword size)
 {
-	if(source == SOUND_MIX)
-	{
-		for(int i = 0; i < SOUND_SOURCES; ++i)
-			AudioDataUse(i, std::min(size, AudioDataReady(i)));
-	}
-	else if(source >= 0 && source < SOUND_SOURCES && sound_sources[source])
+	// The mix holds nothing of its own: its bytes are used up with the three it sums.
+	if(source >= 0 && source < SOUND_SOURCES && sound_sources[source])
 		sound_sources[source]->AudioDataUse(size);
 }
 

@@ -63,8 +63,9 @@ public:
 	const dword* UiScreenData() const override;
 	bool MenuShown() const override { return UiShown(); }
 	void Pause(bool on) override { pause_count += on ? 1 : -1; }
-	// The beeper, the AY and the tape, then their mix (SOUND_MIX). Taking the mix's bytes
-	// takes them from all three, so a consumer that plays the mix needs to touch no other.
+	// The beeper, the AY and the tape, then their mix (SOUND_MIX), made from what the three
+	// hold when it is asked for: a consumer reads the mix before it uses the three up, and
+	// using the mix itself changes nothing.
 	int SoundSourceCount() const override { return FastTapeActive() ? 0 : SOUND_SOURCES + 1; }
 	const void* AudioData(int source) const override;
 	dword AudioDataReady(int source) const override;

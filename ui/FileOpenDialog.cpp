@@ -87,11 +87,6 @@ void eFileOpenDialog::Init()
 	list->rect = {MARGIN, MARGIN + h + 2, DIALOG.Width() - MARGIN, DIALOG.Height() - MARGIN};
 	Insert(list);
 	Refresh();
-	// Opening where the last file lies highlights it.
-	const char* last = xPlatform::OpLastFile();
-	const char* name = last ? std::strrchr(last, '/') : nullptr;
-	if(name && std::string(last, size_t(name + 1 - last)) == path)
-		list->Item(name + 1);
 }
 
 void eFileOpenDialog::Update()

@@ -13,6 +13,9 @@
 #include "machine/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "options/OptionB.h"
+#include "platform/Audio.h"
+#include "platform/AudioRing.h"
 #include "platform/VazezeHandler.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/SoundPrograms.h"
@@ -233,12 +236,49 @@ TEST_F(Handler, MixHasTheBeeperAndTheAyTogether)
 		if(frame >= 10) // once both have started
 			mixed.insert(mixed.end(), data, data + bytes / 4);
 		handler.AudioDataUse(SOUND_MIX, bytes);
+		EXPECT_EQ(handler.AudioDataReady(SOUND_MIX), bytes) << "the mix is used up with its sources";
 		for(int s = 0; s < 3; ++s)
-			EXPECT_EQ(handler.AudioDataReady(s), 0u) << "the mix takes from every source";
+			handler.AudioDataUse(s, handler.AudioDataReady(s));
+		EXPECT_EQ(handler.AudioDataReady(SOUND_MIX), 0u);
 	}
 	ASSERT_GT(mixed.size(), 40000u);
 	const double beeper = ShareAt(mixed, xTest::BEEPER_LOOP_HZ), ay = ShareAt(mixed, xTest::AY_TONE_HZ);
 	const double neither = ShareAt(mixed, 1000);
 	EXPECT_GT(beeper, 20 * neither) << "the beeper's tone: " << beeper << " against " << neither;
 	EXPECT_GT(ay, 20 * neither) << "the AY's tone: " << ay << " against " << neither;
+}
+
+// The audio output walks every source and queues the one selected: each of them, the mix
+// included, reaches the queue as the handler made it, and every buffer is emptied.
+TEST_F(Handler, TheAudioOutputQueuesWhicheverSourceIsSelected)
+{
+	eVazeze& m = *handler.Machine();
+	for(size_t i = 0; i < xTest::BEEPER_LOOP.size(); ++i)
+		m.Memory()->WriteByte(word(0x8000 + i), xTest::BEEPER_LOOP[i]);
+	m.CPU()->pc = 0x8000;
+	m.CPU()->iff1 = m.CPU()->iff2 = 0;
+	m.CPU()->halted = false;
+	xOptions::eOptionB* sound = xOptions::eOptionB::Find("sound");
+	xOptions::eOptionB::Find("volume")->Value("100%");
+	for(const char* source : {"beeper", "ay", "tape", "mix"})
+	{
+		sound->Value(source);
+		handler.OnLoop();
+		const int i = OpSound();
+		const dword bytes = handler.AudioDataReady(i);
+		ASSERT_GT(bytes, 3000u) << source;
+		const dword* data = static_cast<const dword*>(handler.AudioData(i));
+		const std::vector<dword> expected(data, data + bytes / 4);
+		auto ring = std::make_unique<eAudioRing>();
+		bool throttled = false;
+		QueueAudio(*ring, throttled);
+		std::vector<dword> queued(expected.size());
+		ASSERT_EQ(ring->Queued(), bytes) << source;
+		ASSERT_TRUE(ring->Take(queued.data(), bytes));
+		EXPECT_EQ(queued, expected) << source;
+		for(int s = 0; s <= SOUND_MIX; ++s)
+			EXPECT_EQ(handler.AudioDataReady(s), 0u) << source << ": source " << s << " emptied";
+	}
+	sound->Value("mix");
+	xOptions::eOptionB::Find("volume")->Value("50%");
 }

@@ -333,13 +333,11 @@ TEST_F(Dialogs, OpenFileWalksUpToTheFolderJustLeft)
 	ASSERT_EQ(list->Count(), 2) << "\"..\" and the tape";
 	EXPECT_EQ(std::string(list->ItemText(0)), "..");
 	EXPECT_EQ(std::string(list->ItemText(1)), "jet.tap");
-	EXPECT_EQ(std::string(list->ItemText(list->Selected())), "jet.tap") << "the last file is highlighted";
 	// The folder on the first line, cut from the left to the 48 characters that fit.
 	const std::string path = base + "tapes/";
 	const std::string shown = path.size() <= 48 ? path : ".." + path.substr(path.size() - 46);
 	EXPECT_EQ(TextMismatch(14, 14, shown), -1) << shown;
 	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0, ".."), -1);
-	Tap('u');
 	Tap('f');
 	EXPECT_EQ(std::string(browser->Path()), base);
 	ASSERT_GE(list->Selected(), 0);

@@ -21,12 +21,14 @@ constexpr xUi::eRect MenuLine(int k)
 constexpr int MENU_LINES = 16;
 constexpr xUi::eRect MENU_AREA = {8, 8, 138, 20 + GLYPH * MENU_LINES};
 
-// Browser line k of the first page: the dialog at 8, 8, its list at 6, 6.
+// Browser line k of the first page: the dialog at 8, 8, its folder's line at 6, 6, its list
+// at 6, 14.
 constexpr xUi::eRect BrowserLine(int k)
 {
-	return {14, 14 + GLYPH * k, 114, 20 + GLYPH * k};
+	return {14, 22 + GLYPH * k, 306, 28 + GLYPH * k};
 }
-constexpr xUi::eRect BROWSER_AREA = {8, 8, 120, 180};
+constexpr xUi::eRect BROWSER_PATH_LINE = {14, 14, 306, 20};
+constexpr xUi::eRect BROWSER_AREA = {8, 8, 312, 180};
 
 // On-screen key in row r, column c: the keyboard at 143, 8, keys 13 x 8 at a pitch of 16.
 constexpr xUi::eRect KeyboardKey(int r, int c)

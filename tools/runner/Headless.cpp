@@ -76,7 +76,7 @@ void eHeadless::RunFrames(int n)
 		pending.erase(pending.begin(), due);
 		emulated_us += FRAME_US;
 		handler->OnLoop();
-		// The recorded source first: taking the mix takes from the three it sums.
+		// The recorded source first: the mix is made from what the three hold.
 		if(recorded_source >= 0 && recorded_source < handler->SoundSourceCount())
 		{
 			const dword bytes = handler->AudioDataReady(recorded_source);

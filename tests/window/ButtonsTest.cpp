@@ -1,0 +1,308 @@
+// The program driven by its twelve buttons alone, as a new user holds the device, checked on
+// the screen by its pixels and by the text read back from it (each step waits for the screen
+// it expects): the browser opens a tape from the folder the program starts in within a few
+// presses, the status line names it and says "state saved"; the modifiers TAB and BACKSPACE
+// shift the buttons pressed with them and act only when tapped alone; a real-speed load shows
+// its progress; the default sound plays a game's music; without res/ the screen names what is
+// missing.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <cstring>
+
+#include "machine/Memory.h"
+#include "machine/Vazeze.h"
+#include "options/OptionB.h"
+#include "platform/VazezeHandler.h"
+#include "tests/support/RomRoot.h"
+#include "tests/support/TestData.h"
+#include "tests/window/DiskAudio.h"
+#include "tests/window/Expected.h"
+#include "tests/window/ScreenReading.h"
+#include "tests/window/UserSteps.h"
+
+using namespace std::chrono_literals;
+using namespace xTest;
+
+namespace
+{
+constexpr int SAVE_LINE = 1, SOUND_LINE = 4;
+
+void WriteFile(const std::string& path, const std::string& data)
+{
+	FILE* f = std::fopen(path.c_str(), "wb");
+	ASSERT_NE(f, nullptr) << path;
+	EXPECT_EQ(std::fwrite(data.data(), 1, data.size(), f), data.size());
+	std::fclose(f);
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+	std::string all;
+	for(const std::string& l : lines)
+		all += l + "\n";
+	return all;
+}
+
+// The status line's text (capitals), lines joined by '\n'.
+std::string Status(const eFrame& f)
+{
+	return Joined(StatusLines(f.Picture()));
+}
+
+// A menu line's label: the name at the left, the value at the right of 19 characters.
+std::string Label(const std::string& name, const std::string& value)
+{
+	return name + std::string(19 - name.size() - value.size(), ' ') + value;
+}
+
+// Where the data of the tape's first block of 6912 bytes (a picture) begins; past the end
+// when there is none. A TAP block: its length (16 bits), flag byte, data, checksum.
+size_t LoadingScreenData(const std::string& tap)
+{
+	for(size_t i = 0; i + 2 <= tap.size();)
+	{
+		const size_t n = byte(tap[i]) | byte(tap[i + 1]) << 8;
+		if(n == 6912 + 2)
+			return i + 3;
+		i += 2 + n;
+	}
+	return tap.size();
+}
+
+// The label of menu line k, read back (it starts 2 pixels into the line).
+std::string MenuText(const eFrame& f, int k)
+{
+	return UiText(f.Picture(), 16, MenuLine(k).top, 19);
+}
+
+class WindowButtons : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		const std::string missing = eXSession::Missing();
+		ASSERT_TRUE(missing.empty()) << missing << "is missing: the set-up installs it";
+		root = std::make_unique<eRomRoot>(eRomSet::Shared);
+		xOptions::eOptionB::SortByOrder();
+		if(!root->Missing().empty())
+			GTEST_SKIP() << root->Missing();
+		ASSERT_TRUE(x.Start());
+		std::string rom;
+		ASSERT_TRUE(ReadFile(root->Dir() + "/res/rom/sos48.rom", &rom));
+		charset = rom.substr(0x3D00, 96 * 8);
+		xTools::eHeadless h;
+		h.RunFrames(50);
+		boot = PictureOf(h);
+	}
+	void TearDown() override
+	{
+		if(HasFailure())
+			std::printf("program output:\n%s\n", x.Log().c_str());
+	}
+	void CopyMunchkin(const std::string& dir)
+	{
+		ZORVEXA_REQUIRE_TESTDATA(tap_file, "media/munchkin.tap");
+		ASSERT_TRUE(ReadFile(tap_file, &tap));
+		WriteFile(dir + "/munchkin.tap", tap);
+		have_munchkin = true;
+	}
+	void Start(const std::vector<std::string>& env = {"SDL_AUDIODRIVER=dummy"})
+	{
+		ASSERT_TRUE(x.Run(ZORVEXA_PROGRAM, root->Dir(), env));
+	}
+	// Waits for the status line to show `text` (capitals) among its lines.
+	testing::AssertionResult StatusShows(const std::string& text, eMs timeout)
+	{
+		eFrame last;
+		if(x.WaitFor([&](const eFrame& f) { return Status(f).find(Upper(text)) != std::string::npos; }, timeout, &last))
+			return testing::AssertionSuccess();
+		return testing::AssertionFailure() << "the status line shows \"" << Status(last) << "\", not \"" << text << "\"";
+	}
+	testing::AssertionResult SpectrumShows(const std::string& text, eMs timeout)
+	{
+		eFrame last;
+		const auto shows = [&](const eFrame& f) { return Joined(SpectrumText(f.Picture(), charset)).find(text) != std::string::npos; };
+		if(x.WaitFor(shows, timeout, &last))
+			return testing::AssertionSuccess();
+		return testing::AssertionFailure() << "no \"" << text << "\" on the screen:\n" << Joined(SpectrumText(last.Picture(), charset));
+	}
+	testing::AssertionResult MenuLineReads(int k, const std::string& text, eMs timeout)
+	{
+		eFrame last;
+		if(x.WaitFor([&](const eFrame& f) { return MenuText(f, k) == Upper(text); }, timeout, &last))
+			return testing::AssertionSuccess();
+		return testing::AssertionFailure() << "menu line " << k << " reads \"" << MenuText(last, k) << "\", not \"" << text
+										   << "\"";
+	}
+	// From a fresh start: the menu, "open file", and the tape, the third entry after ".."
+	// and the folder res: five presses.
+	void OpenMunchkinThroughTheBrowser(int* presses)
+	{
+		ASSERT_TRUE(x.Tap("Escape"));
+		ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s)) << "the menu on \"open file\"";
+		ASSERT_TRUE(x.Tap("Control_L"));
+		ASSERT_TRUE(Highlights(x, BrowserLines(3), SELECTION_565, 0, 10s)) << "the browser on \"..\"";
+		eFrame f;
+		ASSERT_TRUE(x.Grab(&f));
+		EXPECT_EQ(UiText(f.Picture(), 14, BrowserLine(1).top, 20), "RES");
+		EXPECT_EQ(UiText(f.Picture(), 14, BrowserLine(2).top, 20), "MUNCHKIN.TAP");
+		const std::string folder = Upper(root->Dir() + "/");
+		const std::string path_line = UiText(f.Picture(), BROWSER_PATH_LINE.left, BROWSER_PATH_LINE.top, 48);
+		EXPECT_EQ(folder.substr(folder.size() - std::min(folder.size(), path_line.size() - 2)),
+			path_line.substr(path_line.size() - std::min(folder.size(), path_line.size() - 2)))
+			<< "the folder on the first line: " << path_line;
+		ASSERT_TRUE(Step(x, "Down", BrowserLines(3), SELECTION_565, 1));
+		ASSERT_TRUE(Step(x, "Down", BrowserLines(3), SELECTION_565, 2));
+		ASSERT_TRUE(x.Tap("Control_L"));
+		*presses = 5;
+	}
+
+	std::unique_ptr<eRomRoot> root;
+	eXSession x;
+	std::string charset, tap;
+	ePicture boot;
+	bool have_munchkin = false;
+};
+} // namespace
+
+TEST_F(WindowButtons, BrowserOpensTheTapeInFivePressesAndTheStatusLineSaysWhatHappened)
+{
+	ASSERT_NO_FATAL_FAILURE(CopyMunchkin(root->Dir()));
+	if(!have_munchkin)
+		return;
+	// What the headless machine shows: the loading screen at the loader's PAUSE 0, then the
+	// game's title after SPACE.
+	ePicture loading, title;
+	{
+		xTools::eHeadless h;
+		ASSERT_TRUE(h.Handler().OpenFile("munchkin.tap", tap.data(), tap.size()));
+		const size_t picture = LoadingScreenData(tap);
+		ASSERT_LT(picture, tap.size()) << "the tape holds no loading screen";
+		const byte* screen = h.Machine().Memory()->PagePtr(RAM_5);
+		ASSERT_TRUE(h.RunUntil([&] { return std::memcmp(screen, tap.data() + picture, 6912) == 0; }, 2000));
+		h.RunFrames(25);
+		loading = PictureOf(h);
+	}
+	const std::string raw = root->Dir() + "/audio.raw";
+	ASSERT_NO_FATAL_FAILURE(Start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, "SDL_DISKAUDIODELAY=93"}));
+	ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu";
+	int presses = 0;
+	ASSERT_NO_FATAL_FAILURE(OpenMunchkinThroughTheBrowser(&presses));
+	EXPECT_LE(presses, 8);
+	ASSERT_TRUE(StatusShows("munchkin.tap", 10s));
+	// The fast loader stops at the loader's PAUSE 0 on the loading screen; SPACE goes on
+	// into the game, whose title plays its music. SAVE STATE meanwhile.
+	ASSERT_TRUE(ShowsPicture(x, loading, 60s)) << "the loading screen";
+	ASSERT_TRUE(x.Tap("Shift_L"));
+	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(loading) > 10000; }, 30s))
+		<< "the game's title";
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s)) << "the menu opens where it was left";
+	ASSERT_TRUE(Step(x, "Down", MenuLines(), FOCUS_565, SAVE_LINE));
+	ASSERT_TRUE(x.Tap("Control_L"));
+	ASSERT_TRUE(StatusShows("state saved", 10s));
+	std::string sna;
+	EXPECT_TRUE(ReadFile(root->Dir() + "/munchkin.sna", &sna));
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, -1, 10s)) << "the menu has closed";
+	// The title's sound, with the default options (the mixed source): not silence.
+	const eDiskAudio audio(raw);
+	const size_t from = audio.Size();
+	std::this_thread::sleep_for(4s);
+	std::vector<int> left, right;
+	const size_t to = audio.Size() / 4 * 4;
+	ASSERT_GT(to, from + 44100);
+	ASSERT_TRUE(audio.Read(from, to, &left, &right));
+	const auto [low, high] = std::minmax_element(left.begin(), left.end());
+	EXPECT_GT(*high - *low, 1000) << "the title's music is silent";
+	ASSERT_TRUE(x.Press({"Return", "Escape"}));
+	EXPECT_EQ(x.WaitExit(20s), 0);
+}
+
+TEST_F(WindowButtons, ModifiersShiftTheButtonsHeldWithThemAndActWhenTappedAlone)
+{
+	ASSERT_NO_FATAL_FAILURE(CopyMunchkin(root->Dir()));
+	if(!have_munchkin)
+		return;
+	// A load at the tape's own speed, which BREAK (CAPS SHIFT and SPACE) stops in 48K BASIC.
+	WriteOptions(root->Dir(), {{"fast_tape", "off"}});
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu";
+
+	// BACKSPACE held with another button is SYMBOL SHIFT only: the sound source stays.
+	ASSERT_TRUE(x.Chord({"BackSpace", "Down"}));
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
+	ASSERT_TRUE(MenuLineReads(SOUND_LINE, Label("sound", "mix"), 10s)) << "BACKSPACE with DOWN";
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, -1, 10s));
+	// Tapped alone, it steps the source.
+	ASSERT_TRUE(x.Tap("BackSpace"));
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(MenuLineReads(SOUND_LINE, Label("sound", "beeper"), 10s)) << "BACKSPACE tapped";
+	// Back to the mix: the line pressed three times (beeper, ay, tape, mix).
+	ASSERT_TRUE(MoveMenuFocus(x, 0, SOUND_LINE));
+	for(int i = 0; i < 3; ++i)
+		ASSERT_TRUE(x.Tap("Control_L"));
+	ASSERT_TRUE(MenuLineReads(SOUND_LINE, Label("sound", "mix"), 10s));
+	ASSERT_TRUE(MoveMenuFocus(x, SOUND_LINE, 0));
+
+	// The tape through the browser: auto-play resets into 48K BASIC, types LOAD "" and
+	// starts the tape; the status line shows the blocks going by with a bar.
+	ASSERT_TRUE(x.Tap("Control_L"));
+	ASSERT_TRUE(Highlights(x, BrowserLines(3), SELECTION_565, 0, 10s));
+	ASSERT_TRUE(Step(x, "Down", BrowserLines(3), SELECTION_565, 1));
+	ASSERT_TRUE(Step(x, "Down", BrowserLines(3), SELECTION_565, 2));
+	ASSERT_TRUE(x.Tap("Control_L"));
+	eFrame first, second;
+	const auto block = [](const eFrame& f, bool* bar) {
+		const std::vector<std::string> lines = StatusLines(f.Picture(), bar);
+		int n = 0, of = 0;
+		return !lines.empty() && std::sscanf(lines.back().c_str(), "TAPE BLOCK %d/%d", &n, &of) == 2 ? n : 0;
+	};
+	bool bar = false;
+	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return block(f, &bar) > 0; }, 30s, &first))
+		<< "no tape progress: \"" << Status(first) << "\"";
+	EXPECT_TRUE(bar) << "with its bar";
+	const int first_block = block(first, &bar);
+	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return block(f, &bar) > first_block; }, 60s, &second))
+		<< "the block number stays at " << first_block << ": \"" << Status(second) << "\"";
+	EXPECT_GT(block(second, &bar), first_block);
+
+	// TAB held with LSHIFT: CAPS SHIFT and SPACE, BREAK, which stops the load; no reset.
+	ASSERT_TRUE(x.Chord({"Tab", "Shift_L"}, 300ms));
+	ASSERT_TRUE(SpectrumShows("BREAK", 20s)) << "TAB with LSHIFT";
+	EXPECT_TRUE(SpectrumShows("BREAK", 2s)) << "still in 48K BASIC a moment later: no reset";
+	// TAB tapped alone resets: the boot menu.
+	ASSERT_TRUE(x.Tap("Tab"));
+	ASSERT_TRUE(ShowsPicture(x, boot, 20s, {{0, 0, 320, 200}})) << "the boot menu after TAB";
+	ASSERT_TRUE(x.Press({"Return", "Escape"}));
+	EXPECT_EQ(x.WaitExit(20s), 0);
+}
+
+TEST_F(WindowButtons, WithoutResTheScreenNamesTheMissingFilesAndWhereItLooked)
+{
+	char tmpl[] = "/tmp/zorvexa-nores-XXXXXX";
+	const std::string empty = mkdtemp(tmpl);
+	ASSERT_TRUE(x.Run(ZORVEXA_PROGRAM, empty, {"SDL_AUDIODRIVER=dummy"}));
+	const std::vector<std::string> expected = {Upper("missing in " + empty + "/:"), Upper("res/rom/sos128.rom"),
+		Upper("res/rom/sos48.rom"), Upper("res/rom/service.rom"), Upper("res/rom/dos513f.rom"),
+		Upper("res/font/spxtrm4f.fnt")};
+	eFrame last;
+	EXPECT_TRUE(x.WaitFor([&](const eFrame& f) { return StatusLines(f.Picture()) == expected; }, 20s, &last))
+		<< "the status line shows:\n" << Status(last);
+	// The menu still works, in the built-in font.
+	ASSERT_TRUE(x.Tap("Escape"));
+	EXPECT_TRUE(MenuLineReads(0, Label("open file", ">"), 10s));
+	ASSERT_TRUE(x.Press({"Return", "Escape"}));
+	EXPECT_EQ(x.WaitExit(20s), 0);
+	std::system(("rm -rf '" + empty + "'").c_str());
+}
