@@ -16,7 +16,10 @@
 #include "options/OptionB.h"
 #include "platform/Audio.h"
 #include "platform/AudioRing.h"
+#include "platform/FileType.h"
+#include "platform/Macro.h"
 #include "platform/VazezeHandler.h"
+#include "tests/platform/FakeHandler.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/SoundPrograms.h"
 #include "ui/Io.h"
@@ -281,4 +284,27 @@ TEST_F(Handler, TheAudioOutputQueuesWhicheverSourceIsSelected)
 	}
 	sound->Value("mix");
 	xOptions::eOptionB::Find("volume")->Value("50%");
+}
+
+// With another handler registered (a test's fake) the file types, the macros and the
+// options find no machine through the one accessor, and do nothing rather than treat the
+// fake as this system's handler.
+TEST(HandlerAccessor, AFakeHandlerHasNoMachineForFileTypesAndOptions)
+{
+	eFakeHandler fake;
+	EXPECT_EQ(VazezeHandler(), nullptr);
+	EXPECT_EQ(HandlerMachine(), nullptr);
+	const byte tap[] = {3, 0, 0xFF, 1, 0xFE};
+	for(const char* name : {"x.tap", "x.sna", "x.trd"})
+		EXPECT_FALSE(eFileType::FindByName(name)->Open(tap, sizeof(tap))) << name;
+	EXPECT_FALSE(eFileType::FindByName("x.sna")->Store("/tmp/never.sna"));
+	for(const char* name : {"sound chip", "ay stereo", "mode 48k"})
+		xOptions::eOptionB::Find(name)->Apply();
+	eMacroTapeLoad macro;
+	for(int i = 0; i < 130; ++i)
+		macro.Update();
+	EXPECT_EQ(fake.actions, std::vector<int>{ACTION_TAPE_TOGGLE}) << "the macro's keys and toggle reach the handler";
+	EXPECT_FALSE(fake.keys.empty());
+	eVazezeHandler real;
+	EXPECT_EQ(VazezeHandler(), &real) << "the newest registered handler";
 }
