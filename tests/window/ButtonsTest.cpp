@@ -180,7 +180,7 @@ TEST_F(WindowButtons, BrowserOpensTheTapeInFivePressesAndTheStatusLineSaysWhatHa
 		return;
 	// What the headless machine shows: the loading screen at the loader's PAUSE 0, then the
 	// game's title after SPACE.
-	ePicture loading, title;
+	ePicture loading;
 	{
 		xTools::eHeadless h;
 		ASSERT_TRUE(h.Handler().OpenFile("munchkin.tap", tap.data(), tap.size()));
@@ -199,10 +199,11 @@ TEST_F(WindowButtons, BrowserOpensTheTapeInFivePressesAndTheStatusLineSaysWhatHa
 	EXPECT_LE(presses, 8);
 	ASSERT_TRUE(StatusShows("munchkin.tap", 10s));
 	// The fast loader stops at the loader's PAUSE 0 on the loading screen; SPACE goes on
-	// into the game, whose title plays its music. SAVE STATE meanwhile.
+	// into the game's title. SAVE STATE there.
 	ASSERT_TRUE(ShowsPicture(x, loading, 60s)) << "the loading screen";
 	ASSERT_TRUE(x.Tap("Shift_L"));
-	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(loading) > 10000; }, 30s))
+	eFrame title;
+	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(loading) > 10000; }, 30s, &title))
 		<< "the game's title";
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s)) << "the menu opens where it was left";
@@ -213,16 +214,32 @@ TEST_F(WindowButtons, BrowserOpensTheTapeInFivePressesAndTheStatusLineSaysWhatHa
 	EXPECT_TRUE(ReadFile(root->Dir() + "/munchkin.sna", &sna));
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, -1, 10s)) << "the menu has closed";
-	// The title's sound, with the default options (the mixed source): not silence.
+	// Any key (LSHIFT, the Spectrum's SPACE) leads to the game's control menu, 1 (the
+	// button SPACE) to the game, which plays its effects.
+	ASSERT_TRUE(x.Tap("Shift_L"));
+	eFrame controls;
+	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(title.Picture()) > 1000; }, 20s, &controls))
+		<< "the control menu";
+	ASSERT_TRUE(x.Tap("space"));
+	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(controls.Picture()) > 1000; }, 20s))
+		<< "the game";
+	// The sound with the default options (the mixed source at 50%): not silence. The tape's
+	// level alone moves it by at most 1000 x 50%; the game's beeper by some 4000.
 	const eDiskAudio audio(raw);
-	const size_t from = audio.Size();
-	std::this_thread::sleep_for(4s);
-	std::vector<int> left, right;
-	const size_t to = audio.Size() / 4 * 4;
-	ASSERT_GT(to, from + 44100);
-	ASSERT_TRUE(audio.Read(from, to, &left, &right));
-	const auto [low, high] = std::minmax_element(left.begin(), left.end());
-	EXPECT_GT(*high - *low, 1000) << "the title's music is silent";
+	const size_t from = audio.Size() / 4 * 4;
+	int swing = 0;
+	for(const auto end = std::chrono::steady_clock::now() + 40s; swing <= 2000 && std::chrono::steady_clock::now() < end;)
+	{
+		std::this_thread::sleep_for(500ms);
+		std::vector<int> left, right;
+		const size_t to = audio.Size() / 4 * 4;
+		if(to > from && audio.Read(from, to, &left, &right))
+		{
+			const auto [low, high] = std::minmax_element(left.begin(), left.end());
+			swing = *high - *low;
+		}
+	}
+	EXPECT_GT(swing, 2000) << "the game's sound is silent";
 	ASSERT_TRUE(x.Press({"Return", "Escape"}));
 	EXPECT_EQ(x.WaitExit(20s), 0);
 }
