@@ -70,17 +70,21 @@ install_missing_packages() {
 
 # provision_cross_sdl ARCH TRIPLET: Debian's libsdl1.2-dev cannot be installed for two
 # architectures at once, so the target's copy is unpacked into build-cross-deps/TRIPLET (its
-# pkg-config file and the link-time library name, pointing at the multiarch libsdl1.2debian).
+# headers, its pkg-config file and the link-time library name, which points at the multiarch
+# libsdl1.2debian that the package list installs).
 provision_cross_sdl() {
 	local arch=$1 triplet=$2 dir="build-cross-deps/$2" tmp
-	[ -s "$dir/pkgconfig/sdl.pc" ] && return 0
+	grep -qs "$root/$dir/lib" "$dir/pkgconfig/sdl.pc" && return 0
 	tmp=$(mktemp -d)
-	chmod 755 "$tmp"
-	(cd "$tmp" && apt-get download -qq "libsdl1.2-dev:$arch" >/dev/null 2>&1 && dpkg-deb -x ./*.deb x)
+	if ! (cd "$tmp" && quietly apt-get download "libsdl1.2-dev:$arch"); then
+		as_root apt-get update -qq
+		(cd "$tmp" && quietly apt-get download "libsdl1.2-dev:$arch")
+	fi
+	dpkg-deb -x "$tmp"/libsdl1.2-dev_*.deb "$tmp/x"
+	rm -rf "$dir"
 	mkdir -p "$dir/pkgconfig" "$dir/lib" "$dir/include"
-	rm -rf "$dir/include/SDL"
 	cp -r "$tmp/x/usr/include/SDL" "$dir/include/"
-	ln -sf "/usr/lib/$triplet/libSDL-1.2.so.0" "$dir/lib/libSDL.so"
+	ln -s "/usr/lib/$triplet/libSDL-1.2.so.0" "$dir/lib/libSDL.so"
 	sed -e "s|^libdir=.*|libdir=$root/$dir/lib|" -e "s|^includedir=.*|includedir=$root/$dir/include|" \
 		"$tmp/x/usr/lib/$triplet/pkgconfig/sdl.pc" >"$dir/pkgconfig/sdl.pc"
 	rm -rf "$tmp"
@@ -160,6 +164,12 @@ test)
 	echo "== audio queue against the audio thread (ThreadSanitizer)"
 	build_target build-tsan test_audio_thread -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEXA_TSAN=ON -DZORVEXA_BENCH=OFF
 	(cd build-tsan && ctest --output-on-failure -L thread)
+	echo "== ARM: armhf and arm64 cross-builds, the armhf fast set under qemu-arm"
+	provision_cross_sdl armhf arm-linux-gnueabihf
+	provision_cross_sdl arm64 aarch64-linux-gnu
+	build build-armhf -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/tools/cmake/armhf.cmake"
+	build build-arm64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/tools/cmake/arm64.cmake"
+	(cd build-armhf && ctest --output-on-failure -j "$jobs" -LE slow)
 	if ls tests/fuzz/*Fuzz.cpp >/dev/null 2>&1; then
 		echo "== fuzz targets, ${ZORVEXA_FUZZ_SECONDS:-30} s each (libFuzzer, AddressSanitizer)"
 		build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEXA_FUZZ=ON -DCMAKE_C_COMPILER=clang \
