@@ -94,7 +94,8 @@ total() { awk '/^summary:/ { print $2 }' "$1"; }
 # inclusive FILE FUNCTION: the inclusive count of one function ("0" when it never ran).
 inclusive() {
 	callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null |
-		awk -v f="$2" 'index($0, ":" f "(") || index($0, ":" f " [") { gsub(",", "", $1); print $1; found = 1; exit } END { if(!found) print 0 }'
+		awk -v f="$2" '!found && (index($0, ":" f "(") || index($0, ":" f " [")) { gsub(",", "", $1); print $1; found = 1 }
+			END { if(!found) print 0 }'
 }
 
 # run_program NAME DIR KEYS FROM TO [VALGRIND OPTIONS...]: the program, measuring steps FROM..TO.
@@ -201,7 +202,7 @@ if [ -n "${per_program[title]:-}" ]; then
 		"emulation ${per_runner[title]} of $BUDGET_EMULATION: $(verdict "${per_runner[title]}" $BUDGET_EMULATION)"
 	echo
 	echo "Where the title scene's instructions go (program, own cost, top 12):"
-	awk '/^-+$/ { n++ } n >= 5 && NF > 1' "$out/title.program.top.txt" | head -12
+	awk '/^-+$/ { n++ } n >= 5 && NF > 1 && shown++ < 12' "$out/title.program.top.txt"
 fi
 
 if $cache; then
@@ -211,7 +212,7 @@ if $cache; then
 	callgrind_annotate "$out/cache.program.callgrind" >"$out/cache.program.top.txt" 2>/dev/null
 	echo
 	echo "Cache simulation, title scene, 500 frames (32 KiB L1s, 256 KiB L2):"
-	callgrind_annotate --sort=D1mr "$out/cache.program.callgrind" 2>/dev/null | awk '/^-+$/ { n++ } n >= 3 && NF > 1' | head -16
+	callgrind_annotate --sort=D1mr "$out/cache.program.callgrind" 2>/dev/null | awk '/^-+$/ { n++ } n >= 5 && NF > 1 && shown++ < 16'
 fi
 echo
 echo "callgrind files and annotations: $out"
