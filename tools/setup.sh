@@ -22,21 +22,72 @@ packages=(
 	pasmo opense-basic
 	xvfb xdotool
 	clang libclang-rt-dev
+	valgrind
+)
+# The ARM cross-builds: compilers, qemu's user mode for their tests, and the target's
+# libraries through Debian multiarch (tools/cmake/armhf.cmake, arm64.cmake).
+cross_arches=(armhf arm64)
+cross_packages=(
+	crossbuild-essential-armhf crossbuild-essential-arm64 qemu-user
+)
+cross_arch_packages=(
+	libsdl1.2debian zlib1g-dev libminizip-dev libpng-dev libtinyxml-dev libtinyxml2-dev
+	libgtest-dev libbenchmark-dev
 )
 
 as_root() {
 	if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-install_missing_packages() {
-	local missing=()
-	for p in "${packages[@]}"; do
-		dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+# The packages to install: the host's, and in test mode those of the ARM builds.
+wanted_packages() {
+	printf '%s\n' "${packages[@]}"
+	[ "$mode" = test ] || return 0
+	printf '%s\n' "${cross_packages[@]}"
+	for arch in "${cross_arches[@]}"; do printf "%s:$arch\n" "${cross_arch_packages[@]}"; done
+}
+
+add_cross_architectures() {
+	[ "$mode" = test ] || return 0
+	local foreign
+	foreign=$(dpkg --print-foreign-architectures)
+	for arch in "${cross_arches[@]}"; do
+		grep -qx "$arch" <<<"$foreign" || as_root dpkg --add-architecture "$arch"
 	done
+}
+
+install_missing_packages() {
+	local missing=() p
+	add_cross_architectures
+	while read -r p; do
+		dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+	done < <(wanted_packages)
 	[ ${#missing[@]} -eq 0 ] && return 0
 	echo "setup: installing ${missing[*]}"
 	as_root apt-get update -qq
 	as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# provision_cross_sdl ARCH TRIPLET: Debian's libsdl1.2-dev cannot be installed for two
+# architectures at once, so the target's copy is unpacked into build-cross-deps/TRIPLET (its
+# headers, its pkg-config file and the link-time library name, which points at the multiarch
+# libsdl1.2debian that the package list installs).
+provision_cross_sdl() {
+	local arch=$1 triplet=$2 dir="build-cross-deps/$2" tmp
+	grep -qs "$root/$dir/lib" "$dir/pkgconfig/sdl.pc" && return 0
+	tmp=$(mktemp -d)
+	if ! (cd "$tmp" && quietly apt-get download "libsdl1.2-dev:$arch"); then
+		as_root apt-get update -qq
+		(cd "$tmp" && quietly apt-get download "libsdl1.2-dev:$arch")
+	fi
+	dpkg-deb -x "$tmp"/libsdl1.2-dev_*.deb "$tmp/x"
+	rm -rf "$dir"
+	mkdir -p "$dir/pkgconfig" "$dir/lib" "$dir/include"
+	cp -r "$tmp/x/usr/include/SDL" "$dir/include/"
+	ln -s "/usr/lib/$triplet/libSDL-1.2.so.0" "$dir/lib/libSDL.so"
+	sed -e "s|^libdir=.*|libdir=$root/$dir/lib|" -e "s|^includedir=.*|includedir=$root/$dir/include|" \
+		"$tmp/x/usr/lib/$triplet/pkgconfig/sdl.pc" >"$dir/pkgconfig/sdl.pc"
+	rm -rf "$tmp"
 }
 
 # provision_rom NAME OPEN_FALLBACK: fills res/rom/NAME when it is missing.
@@ -113,6 +164,12 @@ test)
 	echo "== audio queue against the audio thread (ThreadSanitizer)"
 	build_target build-tsan test_audio_thread -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEXA_TSAN=ON -DZORVEXA_BENCH=OFF
 	(cd build-tsan && ctest --output-on-failure -L thread)
+	echo "== ARM: armhf and arm64 cross-builds, the armhf fast set under qemu-arm"
+	provision_cross_sdl armhf arm-linux-gnueabihf
+	provision_cross_sdl arm64 aarch64-linux-gnu
+	build build-armhf -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/tools/cmake/armhf.cmake"
+	build build-arm64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/tools/cmake/arm64.cmake"
+	(cd build-armhf && ctest --output-on-failure -j "$jobs" -LE slow)
 	if ls tests/fuzz/*Fuzz.cpp >/dev/null 2>&1; then
 		echo "== fuzz targets, ${ZORVEXA_FUZZ_SECONDS:-30} s each (libFuzzer, AddressSanitizer)"
 		build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEXA_FUZZ=ON -DCMAKE_C_COMPILER=clang \

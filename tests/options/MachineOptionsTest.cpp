@@ -58,7 +58,10 @@ struct eRecordingHandler : public eFakeHandler
 TEST(SnapshotName, ExtensionReplacedBySna)
 {
 	eOptionsGuard guard;
-	const std::string long_stem = "/" + std::string(1018, 'x'); // with ".sna": 1023 characters
+	// Paths built by append: GCC 12 at -O3 on 32-bit targets warns falsely of an overlapping
+	// copy in "/" + std::string(...).
+	const auto path = [](size_t n, char c, const char* extension) { return std::string("/").append(n, c).append(extension); };
+	const std::string long_stem = path(1018, 'x', ""); // with ".sna": 1023 characters
 	const std::string none = "(none)";
 	struct
 	{
@@ -79,7 +82,7 @@ TEST(SnapshotName, ExtensionReplacedBySna)
 		{"C:\\games\\jet.z80", "C:\\games\\jet.sna"},
 		{"/games.d\\jet", none},
 		{long_stem + ".tap", long_stem + ".sna"},	  // just fits
-		{"/" + std::string(1100, 'y') + ".tap", none}, // longer than the buffer: refused
+		{path(1100, 'y', ".tap"), none},			  // longer than the buffer: refused
 	};
 	for(const auto& c : cases)
 	{
@@ -87,7 +90,7 @@ TEST(SnapshotName, ExtensionReplacedBySna)
 		const char* name = SnapshotName();
 		EXPECT_EQ(name ? std::string(name) : none, c.expected) << c.last.substr(0, 40);
 	}
-	OpLastFile(("/" + std::string(1019, 'x') + ".tap").c_str()); // 1024 with ".sna": no room
+	OpLastFile(path(1019, 'x', ".tap").c_str()); // 1024 with ".sna": no room
 	EXPECT_EQ(SnapshotName(), nullptr);
 }
 

@@ -98,7 +98,7 @@ TEST_F(ResFont, FileIsExactlyWhatTheGeneratorMakesFromTheSource)
 {
 	eTempDir tmp;
 	ASSERT_TRUE(tmp.Ok());
-	ASSERT_EQ(RunCommand(Quoted(ZORVEXA_FONTGEN) + " " + Quoted(FONT_SOURCE) + " " + Quoted(tmp.File("f.fnt"))), 0);
+	ASSERT_EQ(RunCommand(ZORVEXA_TARGET_EMULATOR + Quoted(ZORVEXA_FONTGEN) + " " + Quoted(FONT_SOURCE) + " " + Quoted(tmp.File("f.fnt"))), 0);
 	const std::string made = ReadOrEmpty(tmp.File("f.fnt"));
 	const std::string built = ReadOrEmpty(FONT_FILE);
 	EXPECT_EQ(built.size(), 2048u) << FONT_FILE << " missing or of the wrong size: run ninja";
@@ -159,12 +159,12 @@ TEST(ResFontGenerator, RefusesMalformedSourceWithoutWritingAndSaysWhere)
 	ASSERT_TRUE(WriteFile(source, "[0x00-0xFF]\n......\n......\n.....\n......\n......\n......\n"));
 	const std::string out = tmp.File("bad.fnt");
 	const std::string err = tmp.File("stderr.txt");
-	EXPECT_EQ(RunCommand(Quoted(ZORVEXA_FONTGEN) + " " + Quoted(source) + " " + Quoted(out) + " 2>" + Quoted(err)), 1);
+	EXPECT_EQ(RunCommand(ZORVEXA_TARGET_EMULATOR + Quoted(ZORVEXA_FONTGEN) + " " + Quoted(source) + " " + Quoted(out) + " 2>" + Quoted(err)), 1);
 	EXPECT_FALSE(std::filesystem::exists(out));
 	const std::string message = ReadOrEmpty(err);
 	EXPECT_NE(message.find(source + ":4: "), std::string::npos) << message;
 	EXPECT_NE(message.find("5 pixels wide"), std::string::npos) << message;
-	EXPECT_NE(RunCommand(Quoted(ZORVEXA_FONTGEN) + " " + Quoted(tmp.File("absent.txt")) + " " + Quoted(out) + " 2>/dev/null"), 0);
+	EXPECT_NE(RunCommand(ZORVEXA_TARGET_EMULATOR + Quoted(ZORVEXA_FONTGEN) + " " + Quoted(tmp.File("absent.txt")) + " " + Quoted(out) + " 2>/dev/null"), 0);
 	EXPECT_FALSE(std::filesystem::exists(out));
 }
 

@@ -21,7 +21,7 @@ struct eRun
 eRun RunRunner(const std::string& args)
 {
 	eRun r{-1, ""};
-	FILE* p = popen((std::string(ZORVEXA_RUNNER) + " " + args + " 2>/dev/null").c_str(), "r");
+	FILE* p = popen((std::string(ZORVEXA_TARGET_EMULATOR ZORVEXA_RUNNER) + " " + args + " 2>/dev/null").c_str(), "r");
 	if(!p)
 		return r;
 	char buf[4096];

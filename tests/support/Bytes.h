@@ -1,10 +1,11 @@
 #pragma once
-// Appending byte ranges in test fixtures. A plain vector::insert of a range into a vector
-// that started from a short initializer list makes GCC 12 at -O3 warn of an out-of-bounds
-// copy that cannot happen; growing first and copying into place says the same thing
-// without the false alarm.
+// Appending byte ranges in test fixtures. GCC 12 at -O3 warns of out-of-bounds copies that
+// cannot happen both for a plain vector::insert of a range into a vector that started from a
+// short initializer list and, on 32-bit targets, for growing first and copying into place;
+// appending element by element says the same thing without either false alarm.
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "machine/Types.h"
@@ -13,8 +14,6 @@ namespace xTest
 {
 template<class Range> inline void AppendBytes(std::vector<byte>& out, const Range& more)
 {
-	const size_t at = out.size();
-	out.resize(at + more.size());
-	std::copy(more.begin(), more.end(), out.begin() + long(at));
+	std::copy(more.begin(), more.end(), std::back_inserter(out));
 }
 } // namespace xTest

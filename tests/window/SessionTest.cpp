@@ -89,6 +89,7 @@ class WindowSession : public testing::Test
 protected:
 	void SetUp() override
 	{
+		ZORVEXA_REQUIRE_NATIVE_PROGRAM();
 		const std::string missing = eXSession::Missing();
 		ASSERT_TRUE(missing.empty()) << missing << "is missing: the set-up installs it";
 		root = std::make_unique<eRomRoot>(eRomSet::Shared);

@@ -20,6 +20,7 @@ using namespace std::chrono_literals;
 
 TEST(Window, ProgramShowsTheBootMenuCentredAndQuitsWithReturnEscape)
 {
+	ZORVEXA_REQUIRE_NATIVE_PROGRAM();
 	const std::string missing = xTest::eXSession::Missing();
 	ASSERT_TRUE(missing.empty()) << missing << "is missing: the set-up installs it";
 	ZORVEXA_ROM_ROOT(root, xTest::eRomSet::Shared);

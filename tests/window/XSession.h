@@ -16,6 +16,7 @@
 // A key that makes the program end counts as delivered. Every wait is bounded: a key that cannot be delivered, or a program that hangs, makes the
 // operation fail instead of blocking the test.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -24,6 +25,13 @@
 #include <vector>
 
 #include "tests/window/Frame.h"
+
+// Skips the test in a cross-build: its program is built for another processor and runs
+// only under an emulator, too slowly for tests that measure real time.
+#define ZORVEXA_REQUIRE_NATIVE_PROGRAM()                                                           \
+	if(*ZORVEXA_TARGET_EMULATOR)                                                                   \
+	GTEST_SKIP() << "the window tests need a native build; this build's program runs under "      \
+				 << ZORVEXA_TARGET_EMULATOR
 
 namespace xTest
 {

@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# Host instructions per emulated frame, counted by callgrind: the same figure on every run,
+# whatever else the machine is doing. Four scenes, each through the headless runner (the
+# emulation alone) and through the real program (emulation, picture conversion and sound,
+# with SDL's dummy video driver):
+#
+#   boot      the boot menu
+#   title     munchkin's title screen, loaded from the browser with fast tape loading
+#   ay        rainbow-128 playing its AY music, loaded at real speed from the 128K editor's
+#             Tape Loader (program only: the runner's keys cannot reach the menu that starts
+#             a tape without auto-play, and auto-play loads into 48K BASIC)
+#   load      munchkin loading at real tape speed
+#
+#   bench/frame_cost.sh [--build DIR] [--out DIR] [--cache] [SCENE...]
+#
+# --build   the release build to measure (default build)
+# --out     where the callgrind files and annotations go (default BUILD/frame-cost)
+# --cache   also run the title scene with callgrind's cache simulation, with caches of a
+#           small ARM core (32 KiB 4-way L1 each, 256 KiB 8-way L2, 64-byte lines)
+#
+# The program is driven by bench/driver (preloaded): it presses the keys a user would, takes
+# the sound on the main thread and has callgrind count only the measured loop steps. The
+# runner's figure is the difference of two runs of different lengths, so its start-up and
+# the way to the scene drop out. Budget for a game (the title scene): 400,000 a frame through
+# the program, 250,000 for the emulation.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build="$root/build"
+out=""
+cache=false
+scenes=()
+while [ $# -gt 0 ]; do
+	case "$1" in
+	--build) build=$(cd "$2" && pwd); shift 2 ;;
+	--out) out=$2; shift 2 ;;
+	--cache) cache=true; shift ;;
+	-h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+	-*) echo "frame_cost: unknown option $1" >&2; exit 2 ;;
+	*) scenes+=("$1"); shift ;;
+	esac
+done
+[ ${#scenes[@]} -gt 0 ] || scenes=(boot title ay load)
+out=${out:-$build/frame-cost}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+testdata=${ZORVEXA_TESTDATA:-$root/../shared/testdata}
+program="$build/zorvexa"
+runner="$build/zorvexa-run"
+driver="$build/bench/libzorvexa_frame_driver.so"
+for f in "$program" "$runner" "$driver"; do
+	[ -x "$f" ] || [ -f "$f" ] || { echo "frame_cost: $f is missing: build $build first" >&2; exit 1; }
+done
+command -v valgrind >/dev/null || { echo "frame_cost: valgrind is missing (Debian package valgrind)" >&2; exit 1; }
+
+BUDGET_PROGRAM=400000
+BUDGET_EMULATION=250000
+
+# The keys that open the only file of the scene's games/ folder from the browser: ESCAPE
+# opens the menu on "open file", fire opens the browser on "..", DOWN moves to the file.
+OPEN_KEYS="60:ESCAPE,70:LCTRL,80:DOWN,90:LCTRL"
+# From the boot menu into the 128K editor's Tape Loader, the tape opened without auto-play,
+# then the menu's "tape" line (the ninth) switched to "start".
+TAPE_LOADER_KEYS="60:DOWN,70:LALT,250:LALT,300:ESCAPE,310:LCTRL,320:DOWN,330:LCTRL,360:ESCAPE"
+TAPE_LOADER_KEYS+=",370:DOWN,380:DOWN,390:DOWN,400:DOWN,410:DOWN,420:DOWN,430:DOWN,440:DOWN,450:RIGHT,460:ESCAPE"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# scene_dir NAME FILE OPTION=VALUE...: a working folder with the project's res/, the file in
+# games/ and an options file naming it as the last file.
+scene_dir() {
+	local dir="$work/$1" file=$2 xml
+	shift 2
+	mkdir -p "$dir/games"
+	ln -s "$root/res" "$dir/res"
+	xml="<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Zorvexa>\n    <Options>\n"
+	if [ -n "$file" ]; then
+		[ -f "$file" ] || { echo "frame_cost: $file is missing (shared test data)" >&2; exit 1; }
+		cp "$file" "$dir/games/"
+		xml+="        <last_file>$dir/games/$(basename "$file")</last_file>\n"
+	fi
+	for kv in "$@"; do xml+="        <${kv%%=*}>${kv#*=}</${kv%%=*}>\n"; done
+	xml+="    </Options>\n</Zorvexa>\n"
+	printf "$xml" >"$dir/zorvexa.xml"
+	cp "$dir/zorvexa.xml" "$dir/zorvexa.xml.scene"
+	echo "$dir"
+}
+
+# total FILE: the instruction count of a callgrind file.
+total() { awk '/^summary:/ { print $2 }' "$1"; }
+
+# inclusive FILE FUNCTION: the inclusive count of one function ("0" when it never ran).
+inclusive() {
+	callgrind_annotate --inclusive=yes --threshold=100 "$1" 2>/dev/null |
+		awk -v f="$2" '!found && (index($0, ":" f "(") || index($0, ":" f " [")) { gsub(",", "", $1); print $1; found = 1 }
+			END { if(!found) print 0 }'
+}
+
+# run_program NAME DIR KEYS FROM TO [VALGRIND OPTIONS...]: the program, measuring steps FROM..TO.
+run_program() {
+	local name=$1 dir=$2 keys=$3 from=$4 to=$5
+	shift 5
+	cp "$dir/zorvexa.xml.scene" "$dir/zorvexa.xml"
+	(cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ZORVEXA_DRIVE_STEPS=$((to + 1)) \
+		ZORVEXA_DRIVE_KEYS="$keys" ZORVEXA_DRIVE_MEASURE="$from:$to" LD_PRELOAD="$driver" \
+		valgrind --tool=callgrind --instr-atstart=no "$@" --callgrind-out-file="$out/$name.program.%p" \
+		"$program" >"$out/$name.program.log" 2>&1)
+	local f
+	f=$(ls -t "$out/$name.program."*.1 | head -1)
+	mv "$f" "$out/$name.program.callgrind"
+	rm -f "$out/$name.program."[0-9]*
+}
+
+# run_runner NAME DIR FRAMES [RUNNER OPTIONS...]: the runner for FRAMES frames.
+run_runner() {
+	local name=$1 dir=$2 frames=$3
+	shift 3
+	cp "$dir/zorvexa.xml.scene" "$dir/zorvexa.xml"
+	valgrind --tool=callgrind --callgrind-out-file="$out/$name.runner.$frames" \
+		"$runner" --root "$dir" --options --frames "$frames" "$@" >"$out/$name.runner.log" 2>&1
+}
+
+# measure NAME DIR KEYS FROM TO RUNNER_ARGS: both figures of one scene; RUNNER_ARGS is "-"
+# when the runner cannot reach the scene.
+declare -A per_program per_runner per_emulation per_picture per_sound
+measure() {
+	local name=$1 dir=$2 keys=$3 from=$4 to=$5 runner_args=$6
+	local frames=$((to - from)) f
+	run_program "$name" "$dir" "$keys" "$from" "$to"
+	f="$out/$name.program.callgrind"
+	per_program[$name]=$(($(total "$f") / frames))
+	per_emulation[$name]=$(($(inclusive "$f" xPlatform::eVazezeHandler::OnLoop) / frames))
+	per_picture[$name]=$(($(inclusive "$f" xPlatform::UpdateScreen) / frames))
+	per_sound[$name]=$(($(inclusive "$f" xPlatform::UpdateAudio) / frames))
+	callgrind_annotate "$f" >"$out/$name.program.top.txt" 2>/dev/null
+	callgrind_annotate --inclusive=yes "$f" >"$out/$name.program.inclusive.txt" 2>/dev/null
+	if [ "$runner_args" != - ]; then
+		# shellcheck disable=SC2086
+		run_runner "$name" "$dir" "$from" $runner_args
+		# shellcheck disable=SC2086
+		run_runner "$name" "$dir" "$to" $runner_args
+		per_runner[$name]=$((($(total "$out/$name.runner.$to") - $(total "$out/$name.runner.$from")) / frames))
+		callgrind_annotate "$out/$name.runner.$to" >"$out/$name.runner.top.txt" 2>/dev/null
+	else
+		per_runner[$name]="-"
+	fi
+}
+
+# audible DIR KEYS FROM TO: whether the AY made sound in steps FROM..TO of a plain run.
+audible() {
+	local dir=$1 keys=$2 from=$3 to=$4 raw="$work/sound.raw"
+	cp "$dir/zorvexa.xml.scene" "$dir/zorvexa.xml"
+	(cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ZORVEXA_DRIVE_STEPS=$((to + 1)) \
+		ZORVEXA_DRIVE_KEYS="$keys" ZORVEXA_DRIVE_SOUND="$raw" LD_PRELOAD="$driver" "$program" >/dev/null 2>&1)
+	# 904 stereo samples of 4 bytes a step; any byte other than zero in the window.
+	[ -n "$(tail -c +$((from * 3616 + 1)) "$raw" | head -c $(((to - from) * 3616)) | tr -d '\0' | head -c 1)" ]
+}
+
+for scene in "${scenes[@]}"; do
+	case "$scene" in
+	boot)
+		dir=$(scene_dir boot "")
+		measure boot "$dir" "" 200 700 ""
+		;;
+	title)
+		dir=$(scene_dir title "$testdata/media/munchkin.tap")
+		# SPACE (LSHIFT) once the loader waits in PAUSE 0 on its picture: the title follows.
+		measure title "$dir" "$OPEN_KEYS,520:LSHIFT" 1000 1500 "--open $dir/games/munchkin.tap --keys 430:SPACE"
+		;;
+	ay)
+		dir=$(scene_dir ay "$testdata/media/compat/rainbow-128.tzx" fast_tape=off auto_play_image=off)
+		if ! audible "$dir" "$TAPE_LOADER_KEYS" 17000 17500; then
+			echo "frame_cost: rainbow-128 made no AY sound in steps 17000-17500: the scene has moved" >&2
+			exit 1
+		fi
+		measure ay "$dir" "$TAPE_LOADER_KEYS" 17000 17500 -
+		;;
+	load)
+		dir=$(scene_dir load "$testdata/media/munchkin.tap" fast_tape=off)
+		measure load "$dir" "$OPEN_KEYS" 1000 1500 "--open $dir/games/munchkin.tap"
+		;;
+	*)
+		echo "frame_cost: unknown scene $scene (boot, title, ay, load)" >&2
+		exit 2
+		;;
+	esac
+done
+
+printf '\nHost instructions per emulated frame (callgrind, %s)\n' "$(uname -m)"
+printf '%-6s %12s %12s   %12s %12s %12s\n' scene runner program "emulation" picture sound
+for scene in "${scenes[@]}"; do
+	printf '%-6s %12s %12s   %12s %12s %12s\n' "$scene" "${per_runner[$scene]}" "${per_program[$scene]}" \
+		"${per_emulation[$scene]}" "${per_picture[$scene]}" "${per_sound[$scene]}"
+done
+echo "(runner: the headless runner; program: the whole loop step; emulation, picture and sound:"
+echo " the program's OnLoop, UpdateScreen and UpdateAudio, inclusive)"
+if [ -n "${per_program[title]:-}" ]; then
+	verdict() { [ "$1" -le "$2" ] && echo "within" || echo "OVER"; }
+	echo "budget for a game (title): program ${per_program[title]} of $BUDGET_PROGRAM: $(verdict "${per_program[title]}" $BUDGET_PROGRAM);" \
+		"emulation ${per_runner[title]} of $BUDGET_EMULATION: $(verdict "${per_runner[title]}" $BUDGET_EMULATION)"
+	echo
+	echo "Where the title scene's instructions go (program, own cost, top 12):"
+	awk '/^-+$/ { n++ } n >= 5 && NF > 1 && shown++ < 12' "$out/title.program.top.txt"
+fi
+
+if $cache; then
+	dir=$(scene_dir cache "$testdata/media/munchkin.tap")
+	run_program cache "$dir" "$OPEN_KEYS,520:LSHIFT" 1000 1500 --cache-sim=yes \
+		--I1=32768,4,64 --D1=32768,4,64 --LL=262144,8,64
+	callgrind_annotate "$out/cache.program.callgrind" >"$out/cache.program.top.txt" 2>/dev/null
+	echo
+	echo "Cache simulation, title scene, 500 frames (32 KiB L1s, 256 KiB L2):"
+	callgrind_annotate --sort=D1mr "$out/cache.program.callgrind" 2>/dev/null | awk '/^-+$/ { n++ } n >= 5 && NF > 1 && shown++ < 16'
+fi
+echo
+echo "callgrind files and annotations: $out"
