@@ -88,6 +88,7 @@ inline void DrawCharacter(byte* dst, byte pixels, byte colours)
 
 void eUla::Init()
 {
+	ForgetDrawnPaper();
 	colours = colour_tables.a;
 	frame_counter = 0;
 	BuildSegments();
@@ -100,8 +101,8 @@ void eUla::Init()
 void eUla::BuildSegments()
 {
 	eSegment* s = segments;
-	auto add = [&s](int start, eSegmentKind kind, byte* dst, int pixel_row = 0, int attr_row = 0) {
-		*s++ = eSegment{dst, std::max(start, 0), kind, pixel_row, attr_row};
+	auto add = [&s](int start, eSegmentKind kind, byte* dst, int pixel_row = 0, int attr_row = 0, int line = 0) {
+		*s++ = eSegment{dst, std::max(start, 0), kind, pixel_row, attr_row, line};
 	};
 	add(0, SEGMENT_SKIP, nullptr);
 	for(int v = 0; v < HEIGHT; ++v)
@@ -112,7 +113,7 @@ void eUla::BuildSegments()
 		add(t, SEGMENT_BORDER, row); // a whole border line, or the left border
 		if(y >= 0 && y < PAPER_LINES)
 		{
-			add(t + SIDE_TACTS, SEGMENT_PAPER, row + 2 * SIDE_TACTS, line_tables.pixels[y], line_tables.attrs[y]);
+			add(t + SIDE_TACTS, SEGMENT_PAPER, row + 2 * SIDE_TACTS, line_tables.pixels[y], line_tables.attrs[y], y);
 			add(t + SIDE_TACTS + PAPER_TACTS, SEGMENT_BORDER, row + 2 * (SIDE_TACTS + PAPER_TACTS));
 		}
 		add(t + VISIBLE_TACTS, SEGMENT_SKIP, nullptr);
@@ -153,16 +154,52 @@ void eUla::DrawBorder(const eSegment& s, int to)
 
 // Whole characters from the beam up to and including the one T-state `to` - 1 falls in. The
 // beam enters a paper segment at its start and moves by characters, so it is always at a
-// character boundary here.
+// character boundary here. A character is drawn unless the line is valid and the character's
+// bytes are those it was last drawn from; the bytes it is drawn from are noted. Every
+// character of a line is visited in order once a frame, so a line that was not valid has
+// been drawn whole when its last character has.
 void eUla::DrawPaper(const eSegment& s, int to)
 {
 	const int first = (beam_tact - s.start) >> 2;
 	const int last = (to - 1 - s.start) >> 2;
+	beam_tact = s.start + (last + 1) * 4;
 	const byte* pixels = screen_base + s.pixel_row;
 	const byte* attrs = screen_base + s.attr_row;
+	eDrawnLine& d = drawn[s.line];
+	const bool redraw = full_redraw || !d.valid;
+	if(!redraw && first == 0 && last == CHARACTERS - 1 && !std::memcmp(d.pixels, pixels, CHARACTERS) &&
+		!std::memcmp(d.attrs, attrs, CHARACTERS))
+		return; // the common case: a whole line as it was
 	for(int k = first; k <= last; ++k)
-		DrawCharacter(s.dst + k * 8, pixels[k], colours[attrs[k]]);
-	beam_tact = s.start + (last + 1) * 4;
+	{
+		if(redraw || d.pixels[k] != pixels[k] || d.attrs[k] != attrs[k])
+		{
+			d.pixels[k] = pixels[k];
+			d.attrs[k] = attrs[k];
+			DrawCharacter(s.dst + k * 8, pixels[k], colours[attrs[k]]);
+		}
+	}
+	if(last == CHARACTERS - 1)
+		d.valid = true;
+}
+
+void eUla::ForgetDrawnPaper()
+{
+	for(eDrawnLine& d : drawn)
+		d.valid = false;
+}
+
+// After a flash phase change the lines with a flashing attribute look different.
+void eUla::ForgetFlashingPaper()
+{
+	for(eDrawnLine& d : drawn)
+	{
+		byte flash = 0;
+		for(byte a : d.attrs)
+			flash |= a;
+		if(flash & 0x80)
+			d.valid = false;
+	}
 }
 
 void eUla::FrameUpdate()
@@ -174,11 +211,13 @@ void eUla::FrameUpdate()
 	{
 		frame_counter = 0;
 		colours = colours == colour_tables.a ? colour_tables.b : colour_tables.a;
+		ForgetFlashingPaper();
 	}
 }
 
 void eUla::Reset()
 {
+	ForgetDrawnPaper();
 	if(!screen_normal)
 		SelectScreen(true);
 }
