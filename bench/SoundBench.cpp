@@ -1,4 +1,6 @@
-// Cost of one frame of sound: the AY chip with three tones, noise and the envelope busy, and
+// Cost of one frame of sound: the AY chip with three tones, noise and the envelope busy, the
+// AY chip as a reset leaves it (every period 0, so every counter fires every tick, all
+// silent), each leaping between heard ticks (/0) and tick by tick (/1, the reference); and
 // the beeper with a program toggling the speaker many times a frame.
 
 #include <benchmark/benchmark.h>
@@ -23,6 +25,7 @@ void Write(eAY& ay, byte r, byte value, int tact)
 void BM_AyFrame(benchmark::State& state)
 {
 	auto ay = std::make_unique<eAY>();
+	ay->TickByTick(state.range(0));
 	const byte setup[][2] = {{0, 0xFD}, {1, 0x00}, {2, 0x7E}, {3, 0x01}, {4, 0x3F}, {5, 0x00}, {6, 0x05}, {7, 0x2C},
 		{8, 0x0F}, {9, 0x0C}, {10, 0x10}, {11, 0x20}, {12, 0x00}, {13, 0x0E}};
 	for(const auto& rv : setup)
@@ -42,7 +45,23 @@ void BM_AyFrame(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations());
 	state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AyFrame);
+BENCHMARK(BM_AyFrame)->ArgName("tick_by_tick")->Arg(0)->Arg(1);
+
+void BM_AyFrameAfterReset(benchmark::State& state)
+{
+	auto ay = std::make_unique<eAY>();
+	ay->TickByTick(state.range(0));
+	for(auto _ : state)
+	{
+		ay->FrameStart();
+		ay->FrameEnd(FRAME);
+		benchmark::DoNotOptimize(ay->AudioData());
+		ay->AudioDataUse(ay->AudioDataReady());
+	}
+	state.SetItemsProcessed(state.iterations());
+	state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AyFrameAfterReset)->ArgName("tick_by_tick")->Arg(0)->Arg(1);
 
 // `edges` speaker toggles spread evenly over each frame.
 void BM_BeeperFrame(benchmark::State& state)

@@ -88,7 +88,7 @@ inline void DrawCharacter(byte* dst, byte pixels, byte colours)
 
 void eUla::Init()
 {
-	ForgetDrawnPaper();
+	ForgetDrawn();
 	colours = colour_tables.a;
 	frame_counter = 0;
 	BuildSegments();
@@ -145,11 +145,18 @@ void eUla::UpdateRay(int tact)
 	}
 }
 
-// Two pixels per T-state from the beam up to `to`.
+// Two pixels per T-state from the beam up to `to`. A segment drawn whole in one colour is
+// left alone while that colour stays.
 void eUla::DrawBorder(const eSegment& s, int to)
 {
-	std::memset(s.dst + (beam_tact - s.start) * 2, border, (to - beam_tact) * 2);
+	byte& drawn_colour = border_drawn[&s - segments];
+	const bool whole = beam_tact == s.start && to == (&s)[1].start;
+	const int from = beam_tact;
 	beam_tact = to;
+	if(whole && drawn_colour == border && !full_redraw)
+		return;
+	drawn_colour = whole ? border : NO_COLOUR;
+	std::memset(s.dst + (from - s.start) * 2, border, (to - from) * 2);
 }
 
 // Whole characters from the beam up to and including the one T-state `to` - 1 falls in. The
@@ -183,10 +190,11 @@ void eUla::DrawPaper(const eSegment& s, int to)
 		d.valid = true;
 }
 
-void eUla::ForgetDrawnPaper()
+void eUla::ForgetDrawn()
 {
 	for(eDrawnLine& d : drawn)
 		d.valid = false;
+	std::memset(border_drawn, NO_COLOUR, sizeof(border_drawn));
 }
 
 // After a flash phase change the lines with a flashing attribute look different.
@@ -217,7 +225,7 @@ void eUla::FrameUpdate()
 
 void eUla::Reset()
 {
-	ForgetDrawnPaper();
+	ForgetDrawn();
 	if(!screen_normal)
 		SelectScreen(true);
 }

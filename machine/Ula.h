@@ -20,11 +20,12 @@
 // whole from the bytes as they are when the beam reaches it, so a write into a character
 // the beam is already showing appears next frame.
 //
-// Paper is drawn only where it changed: every paper line keeps the 32 pixel and 32 attribute
-// bytes it was last drawn from, and characters whose bytes are the same again are left as
-// they are. A flash phase change redraws the lines that hold a flashing attribute, Init and
-// Reset redraw everything. FullRedraw(true) draws every character every frame instead, as
-// the reference the shortcut is measured against.
+// Only what changed is drawn: every paper line keeps the 32 pixel and 32 attribute bytes it
+// was last drawn from, and characters whose bytes are the same again are left as they are;
+// a border segment drawn whole in one colour is left alone while the border keeps it. A
+// flash phase change redraws the lines that hold a flashing attribute, Init and Reset
+// redraw everything. FullRedraw(true) draws everything every frame instead, as the
+// reference the shortcut is measured against.
 //
 // Ink and paper, bright and flash of every attribute are folded into two 256-entry colour
 // tables (the two flash phases); the phase changes every 15 frames by switching the table.
@@ -73,7 +74,7 @@ public:
 	// it, at the end of the paper character it was in.
 	void UpdateRay(int tact);
 
-	// Draws all paper every frame instead of only what changed.
+	// Draws the whole picture every frame instead of only what changed.
 	void FullRedraw(bool on) { full_redraw = on; }
 	bool FullRedraw() const { return full_redraw; }
 
@@ -121,7 +122,7 @@ private:
 	void BuildSegments();
 	void DrawBorder(const eSegment& s, int to);
 	void DrawPaper(const eSegment& s, int to);
-	void ForgetDrawnPaper();
+	void ForgetDrawn();
 	void ForgetFlashingPaper();
 	void SelectScreen(bool normal);
 
@@ -137,5 +138,8 @@ private:
 	bool full_redraw = false;
 	eSegment segments[SEGMENT_COUNT];
 	eDrawnLine drawn[PAPER_LINES] = {};
+	// Per border segment the colour it was drawn in whole, or NO_COLOUR.
+	static constexpr byte NO_COLOUR = 0xFF;
+	byte border_drawn[SEGMENT_COUNT] = {};
 	byte screen[SCREEN_SIZE] = {};
 };

@@ -251,6 +251,11 @@ inline dword Advance(dword& count, dword period, dword ticks)
 		count = rest;
 		return 1;
 	}
+	if(every == 1) // periods 0 and 1: every tick
+	{
+		count = 0;
+		return ticks;
+	}
 	count = rest % every;
 	return 1 + rest / every;
 }

@@ -93,6 +93,7 @@ void eDeviceSound::Render(dword end)
 	next_r = Weighted(s[pe], R);
 }
 
+// Long runs (a level held for many samples) are filled in one go up to the buffer's end.
 void eDeviceSound::EmitSame(dword left, dword right, dword count)
 {
 	const dword word = Packed(left, right);
@@ -100,7 +101,13 @@ void eDeviceSound::EmitSame(dword left, dword right, dword count)
 	{
 		const dword room = dword(buffer + BUFFER_SAMPLES - write_pos);
 		const dword n = count < room ? count : room;
-		std::fill_n(write_pos, n, word);
+		if(n < 16)
+		{
+			for(dword i = 0; i < n; ++i)
+				write_pos[i] = word;
+		}
+		else
+			std::fill_n(write_pos, n, word);
 		write_pos += n;
 		if(write_pos == buffer + BUFFER_SAMPLES)
 			write_pos = buffer;
