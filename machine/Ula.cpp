@@ -149,22 +149,26 @@ void eUla::UpdateRay(int tact)
 // left alone while that colour stays.
 void eUla::DrawBorder(const eSegment& s, int to)
 {
-	byte& drawn_colour = border_drawn[&s - segments];
-	const bool whole = beam_tact == s.start && to == (&s)[1].start;
 	const int from = beam_tact;
 	beam_tact = to;
-	if(whole && drawn_colour == border && !full_redraw)
-		return;
-	drawn_colour = whole ? border : NO_COLOUR;
+	if(!full_redraw)
+	{
+		byte& drawn_colour = border_drawn[&s - segments];
+		const bool whole = from == s.start && to == (&s)[1].start;
+		if(whole && drawn_colour == border)
+			return;
+		drawn_colour = whole ? border : NO_COLOUR;
+	}
 	std::memset(s.dst + (from - s.start) * 2, border, (to - from) * 2);
 }
 
 // Whole characters from the beam up to and including the one T-state `to` - 1 falls in. The
 // beam enters a paper segment at its start and moves by characters, so it is always at a
-// character boundary here. A character is drawn unless the line is valid and the character's
-// bytes are those it was last drawn from; the bytes it is drawn from are noted. Every
-// character of a line is visited in order once a frame, so a line that was not valid has
-// been drawn whole when its last character has.
+// character boundary here.
+//
+// A line drawn whole in one go notes the bytes it was drawn from and is left alone while
+// they stay; a line the beam caught up inside is drawn piece by piece and then drawn whole
+// again the next frame.
 void eUla::DrawPaper(const eSegment& s, int to)
 {
 	const int first = (beam_tact - s.start) >> 2;
@@ -172,22 +176,22 @@ void eUla::DrawPaper(const eSegment& s, int to)
 	beam_tact = s.start + (last + 1) * 4;
 	const byte* pixels = screen_base + s.pixel_row;
 	const byte* attrs = screen_base + s.attr_row;
-	eDrawnLine& d = drawn[s.line];
-	const bool redraw = full_redraw || !d.valid;
-	if(!redraw && first == 0 && last == CHARACTERS - 1 && !std::memcmp(d.pixels, pixels, CHARACTERS) &&
-		!std::memcmp(d.attrs, attrs, CHARACTERS))
-		return; // the common case: a whole line as it was
-	for(int k = first; k <= last; ++k)
+	if(!full_redraw)
 	{
-		if(redraw || d.pixels[k] != pixels[k] || d.attrs[k] != attrs[k])
+		eDrawnLine& d = drawn[s.line];
+		if(first == 0 && last == CHARACTERS - 1)
 		{
-			d.pixels[k] = pixels[k];
-			d.attrs[k] = attrs[k];
-			DrawCharacter(s.dst + k * 8, pixels[k], colours[attrs[k]]);
+			if(d.valid && !std::memcmp(d.pixels, pixels, CHARACTERS) && !std::memcmp(d.attrs, attrs, CHARACTERS))
+				return;
+			std::memcpy(d.pixels, pixels, CHARACTERS);
+			std::memcpy(d.attrs, attrs, CHARACTERS);
+			d.valid = true;
 		}
+		else
+			d.valid = false;
 	}
-	if(last == CHARACTERS - 1)
-		d.valid = true;
+	for(int k = first; k <= last; ++k)
+		DrawCharacter(s.dst + k * 8, pixels[k], colours[attrs[k]]);
 }
 
 void eUla::ForgetDrawn()

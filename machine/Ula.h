@@ -20,12 +20,12 @@
 // whole from the bytes as they are when the beam reaches it, so a write into a character
 // the beam is already showing appears next frame.
 //
-// Only what changed is drawn: every paper line keeps the 32 pixel and 32 attribute bytes it
-// was last drawn from, and characters whose bytes are the same again are left as they are;
-// a border segment drawn whole in one colour is left alone while the border keeps it. A
-// flash phase change redraws the lines that hold a flashing attribute, Init and Reset
-// redraw everything. FullRedraw(true) draws everything every frame instead, as the
-// reference the shortcut is measured against.
+// Only what changed is drawn: a paper line drawn whole keeps the 32 pixel and 32 attribute
+// bytes it was drawn from and is left as it is while they stay the same (a line the beam
+// caught up inside is drawn again whole the next frame); a border segment drawn whole in
+// one colour is left alone while the border keeps it. A flash phase change redraws the
+// lines that hold a flashing attribute, Init and Reset redraw everything. FullRedraw(true)
+// draws everything every frame instead, as the reference the shortcut is measured against.
 //
 // Ink and paper, bright and flash of every attribute are folded into two 256-entry colour
 // tables (the two flash phases); the phase changes every 15 frames by switching the table.
@@ -74,8 +74,13 @@ public:
 	// it, at the end of the paper character it was in.
 	void UpdateRay(int tact);
 
-	// Draws the whole picture every frame instead of only what changed.
-	void FullRedraw(bool on) { full_redraw = on; }
+	// Draws the whole picture every frame instead of only what changed (switched between
+	// frames; nothing is noted meanwhile, so the next frame after it is drawn whole).
+	void FullRedraw(bool on)
+	{
+		full_redraw = on;
+		ForgetDrawn();
+	}
 	bool FullRedraw() const { return full_redraw; }
 
 	void Mode48k(bool on) { mode48 = on; }
@@ -107,8 +112,8 @@ private:
 		int attr_row;
 		int line; // paper: 0 to 191
 	};
-	// The bytes a paper line was last drawn from. A line that is not `valid` is drawn whole,
-	// whatever its bytes, within the next frame.
+	// The bytes a paper line was last drawn whole from; not `valid` when it has been drawn
+	// otherwise since, or must be drawn again whatever its bytes.
 	static constexpr int CHARACTERS = PAPER_TACTS / 4; // of a paper line
 	struct eDrawnLine
 	{
