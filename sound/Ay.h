@@ -9,10 +9,11 @@
 // panning and master volume into one lookup per channel side. Mixed level changes go to the
 // sound base, whose tacts are chip ticks of the current frame.
 //
-// The mix can only change on a tick where a generator that is heard fires (a channel is
-// heard when its volume can select a level other than silence), so the chip leaps from one
-// such tick to the next and moves the counters, the noise register and the envelope over the
-// ticks between arithmetically. The result is the same tick for tick, levels, samples and
+// The mix can only change on the tick after a register write or new volumes, or on a tick
+// where a generator that is heard fires (a channel is heard when its volume can select a
+// level other than that of volume index 0), so the chip leaps from one such tick to the next
+// and moves the counters, the noise register and the envelope over the ticks between
+// arithmetically. The result is the same tick for tick, levels, samples and
 // generator state alike; TickByTick(true) runs every tick instead, as the reference the leaps
 // are measured against.
 //
