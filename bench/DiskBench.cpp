@@ -9,6 +9,7 @@
 #include <string>
 
 #include "disk/Disk.h"
+#include "disk/WD1793.h"
 #include "machine/Memory.h"
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
@@ -61,7 +62,7 @@ static void BM_TrDosLoads40KFromTrd(benchmark::State& state)
 	int frames = 0;
 	for(auto _ : state)
 	{
-		xDisk::Open(m, 0, trd.data(), trd.size(), xDisk::FORMAT_TRD);
+		m.Device<eWD1793>(DEVICE_WD1793)->Open("trd", 0, trd.data(), unsigned(trd.size()));
 		m.Memory()->WriteByte(23296, 0);
 		xDisk::ResetIntoTrDos(m);
 		frames = 0;

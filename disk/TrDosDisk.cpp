@@ -65,27 +65,27 @@ void FormatTrDos(eFdd* drive)
 	drive->WriteSector(0, 0, TRDOS_SYSTEM_SECTOR, system);
 }
 
-bool AddTrDosFile(eFdd* drive, const byte* description, const byte* sectors, const char** why)
+bool AddTrDosFile(eFdd* drive, const byte* description, const byte* sectors, eLoadError* why)
 {
 	byte system[TRDOS_SECTOR];
 	if(!drive->ReadSector(0, 0, TRDOS_SYSTEM_SECTOR, system))
-		return *why = "the TR-DOS system sector is missing", false;
+		return Fail(why, "the TR-DOS system sector is missing");
 	const int files = system[SYS_FILES];
 	if(files >= TRDOS_MAX_FILES)
-		return *why = "more files than the TR-DOS catalogue holds", false;
+		return Fail(why, "more files than the TR-DOS catalogue holds");
 	const int length = description[TRDOS_DESCRIPTION - 1];
 	const int free_sectors = system[SYS_FREE_SECTORS] | system[SYS_FREE_SECTORS + 1] << 8;
 	if(free_sectors < length)
-		return *why = "the files do not fit on the disk", false;
+		return Fail(why, "the files do not fit on the disk");
 	const int first = system[SYS_FIRST_FREE_TRACK] * TRDOS_SECTORS + system[SYS_FIRST_FREE_SECTOR];
 	const int end = first + length;
 	if(LogicalCylinder(end - 1) >= eUdi::MAX_CYLINDERS && length)
-		return *why = "the files run past the last cylinder of the disk", false;
+		return Fail(why, "the files run past the last cylinder of the disk");
 
 	byte catalogue[TRDOS_SECTOR];
 	const int catalogue_sector = files / 16 + 1;
 	if(!drive->ReadSector(0, 0, catalogue_sector, catalogue))
-		return *why = "a TR-DOS catalogue sector is missing", false;
+		return Fail(why, "a TR-DOS catalogue sector is missing");
 	byte* entry = catalogue + (files & 15) * 16;
 	std::memcpy(entry, description, TRDOS_DESCRIPTION);
 	entry[14] = system[SYS_FIRST_FREE_SECTOR];
@@ -103,7 +103,7 @@ bool AddTrDosFile(eFdd* drive, const byte* description, const byte* sectors, con
 	{
 		const int w = first + i;
 		if(!drive->WriteSector(LogicalCylinder(w), LogicalSide(w), LogicalSectorNumber(w), sectors + i * TRDOS_SECTOR))
-			return *why = "a sector of the disk is missing", false;
+			return Fail(why, "a sector of the disk is missing");
 	}
 	return true;
 }

@@ -57,9 +57,9 @@ protected:
 	byte In(word port) { return m.Devices().In(port, tact); }
 	bool Busy() { return In(CMD) & eWD1793::ST_BUSY; }
 
-	void Insert(const eBytes& image, xDisk::eFormat format, int drive = 0)
+	void Insert(const eBytes& image, const char* type, int drive = 0)
 	{
-		ASSERT_TRUE(xDisk::Load(fdc->Drive(drive), format, image.data(), image.size()));
+		ASSERT_TRUE(fdc->Open(type, drive, image.data(), unsigned(image.size())));
 	}
 	// A TRD whose logical sector w holds bytes w + i.
 	static eBytes PatternTrd()
@@ -117,7 +117,7 @@ protected:
 TEST_F(Fdc, PortsAreDeadOutsideTrDos)
 {
 	m.Devices().Out(0x7FFD, 0x00, 0); // back to the service ROM
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	Out(SYSTEM, SYS_A_SIDE0);
 	Out(CMD, 0x80);
 	EXPECT_EQ(In(TRACK), 0xFF);
@@ -135,7 +135,7 @@ TEST_F(Fdc, IdleSystemPortReadsIntrqAndLowBits)
 
 TEST_F(Fdc, RestoreFromCylinderOne)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	fdc->Drive(0)->Seek(1, 0);
 	Out(SYSTEM, SYS_A_SIDE0);
 	At(100000); // away from the index pulse
@@ -158,7 +158,7 @@ TEST_F(Fdc, RestoreFromCylinderOne)
 
 TEST_F(Fdc, IndexPulseShowsInTypeOneStatus)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	At((Now() / REV + 1) * REV + 13999);
 	EXPECT_EQ(In(CMD), 0x26);
@@ -168,7 +168,7 @@ TEST_F(Fdc, IndexPulseShowsInTypeOneStatus)
 
 TEST_F(Fdc, ReadSectorWaitsForTheHeaderThenOffersAByteEvery112Tacts)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	// Start just after sector 1's header passed under the head.
 	const std::uint64_t rev = (Now() / REV + 2) * REV;
@@ -193,7 +193,7 @@ TEST_F(Fdc, ReadSectorWaitsForTheHeaderThenOffersAByteEvery112Tacts)
 
 TEST_F(Fdc, UnservedReadReportsLostData)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	Command(0x80, 2, Now());
 	After(2 * REV);
@@ -202,7 +202,7 @@ TEST_F(Fdc, UnservedReadReportsLostData)
 
 TEST_F(Fdc, MissingSectorIsNotFoundAfterOneSecond)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	const std::uint64_t t0 = Now();
 	Command(0x80, 17, t0);
@@ -214,7 +214,7 @@ TEST_F(Fdc, MissingSectorIsNotFoundAfterOneSecond)
 
 TEST_F(Fdc, WrongIdCrcGivesNotFoundAndCrcError)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	eUdi::eTrack* t = fdc->Drive(0)->Disk()->Track(0, 0);
 	t->Write(SECTOR1_ID + 4, byte(t->Read(SECTOR1_ID + 4) ^ 1), false);
@@ -226,7 +226,7 @@ TEST_F(Fdc, WrongIdCrcGivesNotFoundAndCrcError)
 
 TEST_F(Fdc, MultiSectorReadRunsUntilASectorIsMissing)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	Command(0x90, 15, Now());
 	const eBytes got = RunToIdle();
@@ -238,7 +238,7 @@ TEST_F(Fdc, MultiSectorReadRunsUntilASectorIsMissing)
 
 TEST_F(Fdc, WriteSectorWithDeletedMarkReadsBackAsDeleted)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	eBytes data(256);
 	for(int i = 0; i < 256; ++i)
@@ -256,7 +256,7 @@ TEST_F(Fdc, WriteSectorWithDeletedMarkReadsBackAsDeleted)
 
 TEST_F(Fdc, WriteTrackWithTheStandardLayoutReadsBack)
 {
-	Insert(eBytes(), xDisk::FORMAT_TRD);
+	Insert(eBytes(), "trd");
 	SpinUp();
 	// Seek to cylinder 5 and write its track as TR-DOS formats it.
 	Out(0x7F, 5);
@@ -299,7 +299,7 @@ TEST_F(Fdc, WriteTrackWithTheStandardLayoutReadsBack)
 
 TEST_F(Fdc, StepStaysWithinTheDiskModel)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	Out(CMD, 0x70); // Step Out, update the track register
 	RunToIdle();
@@ -314,7 +314,7 @@ TEST_F(Fdc, StepStaysWithinTheDiskModel)
 
 TEST_F(Fdc, SystemPortResetAbortsTheCommandAndStopsTheMotor)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	Command(0x80, 17, Now());
 	After(10000);
@@ -335,7 +335,7 @@ TEST_F(Fdc, TypeTwoCommandOnAnEmptyDriveEndsAtOnce)
 
 TEST_F(Fdc, ForceInterruptEndsASearch)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	Command(0x80, 17, Now());
 	After(1000);
@@ -346,7 +346,7 @@ TEST_F(Fdc, ForceInterruptEndsASearch)
 
 TEST_F(Fdc, CommandWrittenWhileBusyIsIgnored)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	Command(0x80, 17, Now());
 	After(1000);
@@ -363,7 +363,7 @@ protected:
 	{
 		Fdc::SetUp();
 		Insert(FdiImage(1, 1, {{{0, 0, 1, 1, 0x00, eBytes(256, 1)}, {0, 0, 2, 1, 0x02, eBytes(256, 2)}, {0, 0, 3, 1, 0x40, {}}}}),
-			xDisk::FORMAT_FDI);
+			"fdi");
 		SpinUp();
 	}
 };
