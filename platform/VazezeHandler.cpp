@@ -14,6 +14,7 @@
 #include "options/OptionsFile.h"
 #include "sound/DeviceSound.h"
 #include "platform/FileType.h"
+#include "platform/FileTypeDisk.h"
 #include "platform/Macro.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
@@ -91,6 +92,8 @@ void eVazezeHandler::OnDone()
 		return;
 	if(persist_options)
 		xOptions::Store();
+	if(vazeze)
+		WriteBackDisks(*vazeze);
 	SAFE_DELETE(macro);
 	SAFE_DELETE(vazeze);
 	main_dialog = nullptr;
@@ -107,6 +110,7 @@ void eVazezeHandler::OnLoop()
 	if(macro && !macro->Update())
 		SAFE_DELETE(macro);
 	vazeze->Update();
+	WriteBackDueDisks(*vazeze);
 	desktop->Update();
 }
 
@@ -175,6 +179,7 @@ bool ReadWholeFile(const char* name, std::vector<byte>* data, const char** why)
 
 bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 {
+	const eOpeningFile opening(name);
 	OpLastFile(name);
 	eFileType* type = eFileType::FindByName(name);
 	if(!type)
