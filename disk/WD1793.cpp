@@ -196,7 +196,8 @@ void eWD1793::Process(std::uint64_t now)
 	status = byte(d->Disk() ? status & ~ST_NOT_READY : status | ST_NOT_READY);
 	if(Type1())
 	{
-		status &= ~(ST_INDEX | ST_TRACK0);
+		// The head is loaded while the motor runs with bit 3 set, and no longer once it stopped.
+		status &= ~(ST_INDEX | ST_TRACK0 | ST_HEAD);
 		if(d->MotorRuns() && (system_reg & 0x08))
 			status |= ST_HEAD;
 		if(d->Cylinder() == 0)
