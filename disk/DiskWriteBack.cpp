@@ -37,9 +37,13 @@ bool WriteFile(const std::string& path, const std::vector<byte>& bytes)
 	return file.File() && std::fwrite(bytes.data(), 1, bytes.size(), file.File()) == bytes.size() && file.Commit();
 }
 
+// No write permission, for this user or (as root, whom permissions do not bind) for anyone.
 bool ReadOnly(const std::string& path)
 {
-	return access(path.c_str(), W_OK) != 0 && errno != ENOENT;
+	struct stat st;
+	if(stat(path.c_str(), &st) != 0)
+		return false;
+	return access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
 }
 } // namespace
 
