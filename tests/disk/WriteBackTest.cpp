@@ -227,11 +227,10 @@ TEST_F(WriteBack, RefusedDiskKeepsTheOriginalAndSaysWhy)
 	EXPECT_TRUE(d.Changed()); // the changes are still in memory
 }
 
-TEST_F(WriteBack, ReadOnlyFileAndFolderAreNotWritten)
+TEST_F(WriteBack, ReadOnlyFileKeepsTheChangesInMemory)
 {
 	const eBytes trd = TrdImage(SomeFiles());
 	Write("game.trd", trd);
-	Write("game.scl", SclImage(SomeFiles()));
 	chmod(Path("game.trd").c_str(), 0444);
 	eFdd d;
 	Open(d, "game.trd", "trd", true);
@@ -241,9 +240,14 @@ TEST_F(WriteBack, ReadOnlyFileAndFolderAreNotWritten)
 	EXPECT_FALSE(LastReport().error);
 	EXPECT_EQ(Read(Path("game.trd")), trd);
 	EXPECT_TRUE(d.Changed());
+	EXPECT_EQ(Files(), (std::set<std::string>{"game.trd"}));
+}
 
+TEST_F(WriteBack, UnwritableFolderFailsAndSaysSo)
+{
 	if(geteuid() == 0)
 		GTEST_SKIP() << "a read-only folder does not bind root";
+	Write("game.scl", SclImage(SomeFiles()));
 	eFdd s;
 	Open(s, "game.scl", "scl", false);
 	Save(s, "new", 1, 1);
@@ -252,7 +256,7 @@ TEST_F(WriteBack, ReadOnlyFileAndFolderAreNotWritten)
 	EXPECT_EQ(xDisk::WriteBack(&s, 0), xDisk::WRITE_BACK_FAILED);
 	EXPECT_NE(testing::internal::GetCapturedStderr().find("disk A not saved: cannot write"), std::string::npos);
 	chmod(dir.c_str(), 0755);
-	EXPECT_EQ(Files(), (std::set<std::string>{"game.trd", "game.scl"}));
+	EXPECT_EQ(Files(), (std::set<std::string>{"game.scl"}));
 }
 
 TEST(WriteBackDue, AfterTheLastWriteAndTheMotorStop)
