@@ -9,6 +9,8 @@
 #include <string>
 
 #include "disk/Disk.h"
+#include "disk/Fdd.h"
+#include "disk/ImageEncoder.h"
 #include "disk/WD1793.h"
 #include "machine/Memory.h"
 #include "machine/Rom.h"
@@ -81,3 +83,42 @@ static void BM_TrDosLoads40KFromTrd(benchmark::State& state)
 	state.counters["emulated_s"] = frames * 71680 / 3.5e6;
 }
 BENCHMARK(BM_TrDosLoads40KFromTrd)->Unit(benchmark::kMillisecond);
+
+// Writing a changed disk back starts with turning its raw tracks into an image: decoding
+// every track, laying the sectors out and checking the image by loading it back.
+static void BM_EncodeImage(benchmark::State& state)
+{
+	const bool fdi = state.range(0);
+	xTest::eBytes trd(655360);
+	for(size_t i = 0; i < trd.size(); ++i)
+		trd[i] = byte(i * 13 + i / 256);
+	const xTest::eBytes image = fdi ? xTest::FdiFromTrd(trd) : trd;
+	eFdd drive;
+	drive.Open(fdi ? "fdi" : "trd", image.data(), unsigned(image.size()));
+	for(auto _ : state)
+	{
+		xDisk::eEncodedImage out;
+		if(!xDisk::EncodeImage(*drive.Disk(), fdi ? xDisk::FORMAT_FDI : xDisk::FORMAT_TRD, trd.size(), &out, nullptr))
+		{
+			state.SkipWithError("the disk was refused");
+			return;
+		}
+		benchmark::DoNotOptimize(out.bytes.data());
+	}
+	state.SetLabel(fdi ? "fdi" : "trd");
+}
+BENCHMARK(BM_EncodeImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+static void BM_LoadImage(benchmark::State& state)
+{
+	const bool fdi = state.range(0);
+	xTest::eBytes trd(655360);
+	for(size_t i = 0; i < trd.size(); ++i)
+		trd[i] = byte(i * 13 + i / 256);
+	const xTest::eBytes image = fdi ? xTest::FdiFromTrd(trd) : trd;
+	eFdd drive;
+	for(auto _ : state)
+		drive.Open(fdi ? "fdi" : "trd", image.data(), unsigned(image.size()));
+	state.SetLabel(fdi ? "fdi" : "trd");
+}
+BENCHMARK(BM_LoadImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

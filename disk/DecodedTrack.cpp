@@ -9,12 +9,10 @@ namespace xDisk
 {
 namespace
 {
-// A byte at a position taken round the revolution.
+// A byte at a position (never negative here) taken round the revolution.
 byte At(const eUdi::eTrack& t, int pos)
 {
-	const int len = t.Length();
-	pos %= len;
-	return t.Read(pos < 0 ? pos + len : pos);
+	return t.Read(pos < t.Length() ? pos : pos % t.Length());
 }
 
 bool CrcFollows(const eUdi::eTrack& t, int pos, word crc)
@@ -28,6 +26,8 @@ eDecodedTrack::eDecodedTrack(const eUdi::eTrack* track)
 	if(!track || !track->HasData() || track->Length() <= 0)
 		return;
 	const eUdi::eTrack& t = *track;
+	sectors.reserve(size_t(t.HeaderCount()));
+	bytes.reserve(size_t(t.HeaderCount()) * 256);
 	for(int i = 0; i < t.HeaderCount(); ++i)
 	{
 		const eUdi::eTrack::eHeader& h = t.Header(i);
@@ -42,12 +42,13 @@ eDecodedTrack::eDecodedTrack(const eUdi::eTrack* track)
 			s.has_data = true;
 			s.deleted = mark == 0xF8;
 			s.data = int(bytes.size());
+			bytes.resize(bytes.size() + size_t(s.Size()));
+			byte* out = bytes.data() + s.data;
 			crc = Crc16(CRC_AFTER_SYNC, mark);
 			for(int k = 0; k < s.Size(); ++k)
 			{
-				const byte b = At(t, h.data + k);
-				bytes.push_back(b);
-				crc = Crc16(crc, b);
+				out[k] = At(t, h.data + k);
+				crc = Crc16(crc, out[k]);
 			}
 			s.data_crc_good = CrcFollows(t, h.data + s.Size(), crc);
 		}
@@ -63,6 +64,14 @@ const eDecodedSector* eDecodedTrack::Damaged() const
 			return &s;
 	}
 	return nullptr;
+}
+
+eDecodedDisk::eDecodedDisk(const eUdi& disk) : cylinders(disk.Cylinders()), sides(disk.Sides())
+{
+	tracks.reserve(size_t(eUdi::MAX_CYLINDERS) * eUdi::MAX_SIDES);
+	for(int c = 0; c < eUdi::MAX_CYLINDERS; ++c)
+		for(int h = 0; h < eUdi::MAX_SIDES; ++h)
+			tracks.emplace_back(disk.Track(c, h));
 }
 
 bool SameSectors(const eDecodedTrack& a, const eDecodedTrack& b)

@@ -12,6 +12,7 @@
 // The image writers lay these sectors out again; comparing the decoded tracks of two disks
 // tells whether an image holds a disk as found.
 
+#include <cstddef>
 #include <vector>
 
 #include "disk/Udi.h"
@@ -46,4 +47,14 @@ struct eDecodedTrack
 
 // The same sectors with the same IDs, marks, CRC results and data, in the same order.
 bool SameSectors(const eDecodedTrack& a, const eDecodedTrack& b);
+
+// Every track of a disk's 86 × 2 table decoded, once.
+struct eDecodedDisk
+{
+	int cylinders, sides; // of the disk
+	std::vector<eDecodedTrack> tracks;
+
+	explicit eDecodedDisk(const eUdi& disk);
+	const eDecodedTrack& Track(int cylinder, int side) const { return tracks[size_t(cylinder * eUdi::MAX_SIDES + side)]; }
+};
 } // namespace xDisk

@@ -18,7 +18,11 @@
 #include "machine/Types.h"
 
 class eFdd;
-class eUdi;
+
+namespace xDisk
+{
+struct eDecodedDisk;
+}
 
 namespace xDisk
 {
@@ -53,9 +57,10 @@ bool LoadTrd(eFdd* drive, const byte* data, size_t size, eLoadError* why);
 bool LoadScl(eFdd* drive, const byte* data, size_t size, eLoadError* why);
 bool LoadFdi(eFdd* drive, const byte* data, size_t size, eLoadError* why);
 
-// The writers. StoreTrd takes the sectors of cylinders 0-79 (which must all be there:
-// EncodeImage checks that first) and writes at least `min_size` bytes, more when a later
-// sector holds anything but zeros. StoreFdi writes every track of the disk as found.
-void StoreTrd(const eUdi& disk, size_t min_size, std::vector<byte>* image);
-bool StoreFdi(const eUdi& disk, std::vector<byte>* image, eLoadError* why);
+// The writers, from the decoded tracks. StoreTrd takes the sectors of cylinders 0-79
+// (which must all be there: EncodeImage checks that first) and writes at least `min_size`
+// bytes, more when a later sector holds anything but zeros. StoreFdi writes every track of
+// the disk as found.
+void StoreTrd(const eDecodedDisk& disk, size_t min_size, std::vector<byte>* image);
+bool StoreFdi(const eDecodedDisk& disk, std::vector<byte>* image, eLoadError* why);
 } // namespace xDisk

@@ -153,14 +153,14 @@ byte Flags(const eDecodedSector& s)
 }
 } // namespace
 
-bool StoreFdi(const eUdi& disk, std::vector<byte>* image, eLoadError* why)
+bool StoreFdi(const eDecodedDisk& disk, std::vector<byte>* image, eLoadError* why)
 {
 	std::vector<byte> headers, area;
-	for(int c = 0; c < disk.Cylinders(); ++c)
+	for(int c = 0; c < disk.cylinders; ++c)
 	{
-		for(int h = 0; h < disk.Sides(); ++h)
+		for(int h = 0; h < disk.sides; ++h)
 		{
-			const eDecodedTrack t(disk.Track(c, h));
+			const eDecodedTrack& t = disk.Track(c, h);
 			const size_t track_data = area.size();
 			const byte track_header[TRACK_HEADER] = {byte(track_data), byte(track_data >> 8), byte(track_data >> 16),
 				byte(track_data >> 24), 0, 0, byte(t.sectors.size())};
@@ -181,8 +181,8 @@ bool StoreFdi(const eUdi& disk, std::vector<byte>* image, eLoadError* why)
 	const size_t text = HEADER + headers.size();
 	image->assign(HEADER, 0);
 	std::memcpy(image->data(), "FDI", 3);
-	PutWord(image, 4, size_t(disk.Cylinders()));
-	PutWord(image, 6, size_t(disk.Sides()));
+	PutWord(image, 4, size_t(disk.cylinders));
+	PutWord(image, 6, size_t(disk.sides));
 	PutWord(image, 8, text);
 	PutWord(image, 10, text + 1);
 	image->insert(image->end(), headers.begin(), headers.end());

@@ -21,14 +21,13 @@ eDecodedTrack AsTrdTrack(eDecodedTrack t)
 	return t;
 }
 
-bool FindDamage(const eUdi& disk, eLoadError* why)
+bool FindDamage(const eDecodedDisk& disk, eLoadError* why)
 {
 	for(int c = 0; c < eUdi::MAX_CYLINDERS; ++c)
 	{
 		for(int h = 0; h < eUdi::MAX_SIDES; ++h)
 		{
-			const eDecodedTrack t(disk.Track(c, h));
-			if(const eDecodedSector* s = t.Damaged())
+			if(const eDecodedSector* s = disk.Track(c, h).Damaged())
 			{
 				const char* what = !s->id_crc_good ? "an ID CRC error" : !s->has_data ? "no data field" : "a data CRC error";
 				return !Fail(why, "cylinder %d side %d: sector %d has %s, which a TRD image cannot hold", c, h, s->r, what);
@@ -38,7 +37,7 @@ bool FindDamage(const eUdi& disk, eLoadError* why)
 	return false;
 }
 
-bool TrdHoldsDisk(const eUdi& disk, const std::vector<byte>& trd)
+bool TrdHoldsDisk(const eDecodedDisk& disk, const std::vector<byte>& trd)
 {
 	eFdd scratch;
 	if(!LoadTrd(&scratch, trd.data(), trd.size(), nullptr))
@@ -47,7 +46,7 @@ bool TrdHoldsDisk(const eUdi& disk, const std::vector<byte>& trd)
 	{
 		for(int h = 0; h < eUdi::MAX_SIDES; ++h)
 		{
-			const eDecodedTrack found(disk.Track(c, h));
+			const eDecodedTrack& found = disk.Track(c, h);
 			// Cylinders a disk lacks beyond the TRD's 80 come back blank, which adds nothing.
 			if(c >= TRD_CYLINDERS && found.sectors.empty())
 				continue;
@@ -58,16 +57,16 @@ bool TrdHoldsDisk(const eUdi& disk, const std::vector<byte>& trd)
 	return true;
 }
 
-bool FdiHoldsDisk(const eUdi& disk, const std::vector<byte>& fdi, eLoadError* why)
+bool FdiHoldsDisk(const eDecodedDisk& disk, const std::vector<byte>& fdi, eLoadError* why)
 {
 	eFdd scratch;
 	if(!LoadFdi(&scratch, fdi.data(), fdi.size(), why))
 		return false;
-	for(int c = 0; c < disk.Cylinders(); ++c)
+	for(int c = 0; c < disk.cylinders; ++c)
 	{
-		for(int h = 0; h < disk.Sides(); ++h)
+		for(int h = 0; h < disk.sides; ++h)
 		{
-			if(!SameSectors(eDecodedTrack(disk.Track(c, h)), eDecodedTrack(scratch.Disk()->Track(c, h))))
+			if(!SameSectors(disk.Track(c, h), eDecodedTrack(scratch.Disk()->Track(c, h))))
 				return Fail(why, "cylinder %d side %d: its sectors do not fit an FDI track", c, h);
 		}
 	}
@@ -79,18 +78,19 @@ bool EncodeImage(const eUdi& disk, eFormat wanted, size_t trd_min_size, eEncoded
 {
 	if(disk.Incomplete())
 		return Fail(why, "its image file holds more than the emulated disk");
+	const eDecodedDisk decoded(disk);
 	if(wanted != FORMAT_FDI)
 	{
-		if(FindDamage(disk, why))
+		if(FindDamage(decoded, why))
 			return false;
-		StoreTrd(disk, trd_min_size, &out->bytes);
-		if(TrdHoldsDisk(disk, out->bytes))
+		StoreTrd(decoded, trd_min_size, &out->bytes);
+		if(TrdHoldsDisk(decoded, out->bytes))
 		{
 			out->format = FORMAT_TRD;
 			return true;
 		}
 	}
 	out->format = FORMAT_FDI;
-	return StoreFdi(disk, &out->bytes, why) && FdiHoldsDisk(disk, out->bytes, why);
+	return StoreFdi(decoded, &out->bytes, why) && FdiHoldsDisk(decoded, out->bytes, why);
 }
 } // namespace xDisk

@@ -20,6 +20,8 @@
 
 #include "disk/DiskImage.h"
 
+class eUdi;
+
 namespace xDisk
 {
 struct eEncodedImage

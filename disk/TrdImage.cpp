@@ -27,13 +27,13 @@ bool LoadTrd(eFdd* drive, const byte* data, size_t size, eLoadError* /*why*/)
 	return true;
 }
 
-void StoreTrd(const eUdi& disk, size_t min_size, std::vector<byte>* image)
+void StoreTrd(const eDecodedDisk& disk, size_t min_size, std::vector<byte>* image)
 {
 	image->assign(TRD_MAX_SIZE, 0);
 	size_t used = 0;
 	for(int track = 0; track < int(TRD_MAX_SIZE / (TRDOS_SECTORS * TRDOS_SECTOR)); ++track)
 	{
-		const eDecodedTrack decoded(disk.Track(track / 2, track & 1));
+		const eDecodedTrack& decoded = disk.Track(track / 2, track & 1);
 		for(const eDecodedSector& s : decoded.sectors)
 		{
 			if(!s.has_data || s.Size() != TRDOS_SECTOR || s.r < 1 || s.r > TRDOS_SECTORS)
