@@ -84,21 +84,27 @@ static void BM_TrDosLoads40KFromTrd(benchmark::State& state)
 }
 BENCHMARK(BM_TrDosLoads40KFromTrd)->Unit(benchmark::kMillisecond);
 
+// A full 80-cylinder disk of varied bytes, as a TRD or as its FDI form.
+xTest::eBytes PatternImage(bool fdi)
+{
+	xTest::eBytes trd(655360);
+	for(size_t i = 0; i < trd.size(); ++i)
+		trd[i] = byte(i * 13 + i / 256);
+	return fdi ? xTest::FdiFromTrd(trd) : trd;
+}
+
 // Writing a changed disk back starts with turning its raw tracks into an image: decoding
 // every track, laying the sectors out and checking the image by loading it back.
 static void BM_EncodeImage(benchmark::State& state)
 {
 	const bool fdi = state.range(0);
-	xTest::eBytes trd(655360);
-	for(size_t i = 0; i < trd.size(); ++i)
-		trd[i] = byte(i * 13 + i / 256);
-	const xTest::eBytes image = fdi ? xTest::FdiFromTrd(trd) : trd;
+	const xTest::eBytes image = PatternImage(fdi);
 	eFdd drive;
 	drive.Open(fdi ? "fdi" : "trd", image.data(), unsigned(image.size()));
 	for(auto _ : state)
 	{
 		xDisk::eEncodedImage out;
-		if(!xDisk::EncodeImage(*drive.Disk(), fdi ? xDisk::FORMAT_FDI : xDisk::FORMAT_TRD, trd.size(), &out, nullptr))
+		if(!xDisk::EncodeImage(*drive.Disk(), fdi ? xDisk::FORMAT_FDI : xDisk::FORMAT_TRD, image.size(), &out, nullptr))
 		{
 			state.SkipWithError("the disk was refused");
 			return;
@@ -109,13 +115,11 @@ static void BM_EncodeImage(benchmark::State& state)
 }
 BENCHMARK(BM_EncodeImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Opening a disk image: building its raw tracks.
 static void BM_LoadImage(benchmark::State& state)
 {
 	const bool fdi = state.range(0);
-	xTest::eBytes trd(655360);
-	for(size_t i = 0; i < trd.size(); ++i)
-		trd[i] = byte(i * 13 + i / 256);
-	const xTest::eBytes image = fdi ? xTest::FdiFromTrd(trd) : trd;
+	const xTest::eBytes image = PatternImage(fdi);
 	eFdd drive;
 	for(auto _ : state)
 		drive.Open(fdi ? "fdi" : "trd", image.data(), unsigned(image.size()));

@@ -11,7 +11,6 @@ namespace xDisk
 namespace
 {
 constexpr byte interleave[TRDOS_SECTORS] = {1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 8, 16};
-
 } // namespace
 
 void WriteStandardTrack(eUdi::eTrack* track, int cylinder, int side)
@@ -43,15 +42,39 @@ void WriteStandardTrack(eUdi::eTrack* track, int cylinder, int side)
 	w.Put(0x00);
 }
 
+namespace
+{
+// The standard track of cylinder 0, side 0 with the cylinder and side bytes of another
+// track and their ID CRCs: the same bytes WriteStandardTrack would write there.
+void CopyStandardTrack(const eUdi::eTrack& first, eUdi::eTrack* track, int cylinder, int side)
+{
+	track->CopyFrom(first);
+	for(int i = 0; i < track->HeaderCount(); ++i)
+	{
+		const int id = track->Header(i).id;
+		track->Write(id, byte(cylinder), false);
+		track->Write(id + 1, byte(side), false);
+		word crc = Crc16(CRC_AFTER_SYNC, 0xFE);
+		for(int k = 0; k < 4; ++k)
+			crc = Crc16(crc, track->Read(id + k));
+		track->Write(id + 4, byte(crc >> 8), false);
+		track->Write(id + 5, byte(crc), false);
+	}
+}
+} // namespace
+
 void FormatTrDos(eFdd* drive)
 {
 	drive->Insert(new eUdi(eUdi::MAX_CYLINDERS, eUdi::MAX_SIDES));
+	eUdi* disk = drive->Disk();
+	WriteStandardTrack(disk->Track(0, 0), 0, 0);
 	for(int c = 0; c < eUdi::MAX_CYLINDERS; ++c)
 	{
 		for(int s = 0; s < eUdi::MAX_SIDES; ++s)
 		{
 			drive->Seek(c, s);
-			WriteStandardTrack(drive->Track(), c, s);
+			if(c || s)
+				CopyStandardTrack(*disk->Track(0, 0), drive->Track(), c, s);
 		}
 	}
 	byte system[TRDOS_SECTOR] = {};

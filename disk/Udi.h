@@ -45,6 +45,8 @@ public:
 		void Write(int pos, byte value, bool marker);
 		// Zero bytes, no marks, no headers.
 		void Clear();
+		// The bytes, marks and index of a track of the same length (false otherwise).
+		bool CopyFrom(const eTrack& other);
 		// Rebuilds the header index from the bytes and marks.
 		void Update();
 		// Appends an index entry directly (the loaders know where they put their headers);

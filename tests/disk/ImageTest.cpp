@@ -264,3 +264,32 @@ TEST(Images, BootExistLooksForABasicBoot)
 	ASSERT_TRUE(Load(d, "scl", SclImage(files)));
 	EXPECT_TRUE(d.BootExist());
 }
+
+// The blank disk's tracks are each the standard track of their cylinder and side, bytes,
+// marks and index alike.
+TEST(Images, BlankDiskTracksAreStandardTracks)
+{
+	eFdd d;
+	ASSERT_TRUE(Load(d, "trd", {}));
+	eUdi reference(1, 1);
+	eUdi::eTrack* expected = reference.Track(0, 0);
+	const int system = d.FindSector(0, 0, 9)->data; // holds its values, with its CRC
+	int differ = 0;
+	for(int c = 0; c < eUdi::MAX_CYLINDERS; ++c)
+	{
+		for(int s = 0; s < eUdi::MAX_SIDES; ++s)
+		{
+			xDisk::WriteStandardTrack(expected, c, s);
+			const eUdi::eTrack* t = d.Disk()->Track(c, s);
+			ASSERT_EQ(t->HeaderCount(), expected->HeaderCount());
+			for(int i = 0; i < t->HeaderCount(); ++i)
+				differ += t->Header(i).id != expected->Header(i).id || t->Header(i).data != expected->Header(i).data;
+			for(int p = 0; p < t->Length(); ++p)
+			{
+				const bool in_system = c == 0 && s == 0 && p >= system && p < system + 258;
+				differ += !in_system && (t->Read(p) != expected->Read(p) || t->Marked(p) != expected->Marked(p));
+			}
+		}
+	}
+	EXPECT_EQ(differ, 0);
+}

@@ -135,6 +135,17 @@ testing::AssertionResult Shows(const std::string& screen, const std::string& wha
 	return testing::AssertionFailure() << "no \"" << what << "\" in:\n" << screen;
 }
 
+// Opens the disk in the running program, then has TR-DOS save "copy" on it; `frames` later
+// the save is done (its last write comes about 780 frames after the open).
+void OpenAndSaveCopy(xTools::eHeadless& h, const std::string& path, int frames)
+{
+	ASSERT_TRUE(h.Handler().OpenFile(path.c_str(), nullptr, 0));
+	ASSERT_TRUE(h.Schedule(At(h.Frame() + 300, line_20)));
+	ASSERT_TRUE(h.Schedule(At(h.Frame() + 420, enter_trdos)));
+	ASSERT_TRUE(h.Schedule(At(h.Frame() + 600, save_copy)));
+	h.RunFrames(frames);
+}
+
 struct eOwnImage
 {
 	const char* name;
@@ -249,11 +260,7 @@ TEST(WriteBackSystem, QuietDriveIsWrittenBackWhileTheProgramRuns)
 		option->Value(setting);
 		{
 			xTools::eHeadless h;
-			ASSERT_TRUE(h.Handler().OpenFile(path.c_str(), nullptr, 0));
-			ASSERT_TRUE(h.Schedule(At(300, line_20)));
-			ASSERT_TRUE(h.Schedule(At(420, enter_trdos)));
-			ASSERT_TRUE(h.Schedule(At(600, save_copy)));
-			h.RunFrames(700);
+			OpenAndSaveCopy(h, path, 700);
 			ASSERT_EQ(Read(path), original) << "written while TR-DOS was still saving";
 			const bool written = h.RunUntil([&] { return Read(path) != original; }, 400);
 			EXPECT_EQ(written, std::string(setting) == "on");
@@ -268,8 +275,8 @@ TEST(WriteBackSystem, QuietDriveIsWrittenBackWhileTheProgramRuns)
 	xOptions::eOptionB::Find("disk write")->Value("on");
 }
 
-// TR-DOS's last write comes about 780 frames after the disk was opened, and the drive is
-// due 150 frames later: a program that ends before writes the disk back at its end.
+// The drive is due about 150 frames after TR-DOS's last write: a program that ends before
+// writes the disk back at its end.
 TEST(WriteBackSystem, ExitWritesBackADiskNotYetDue)
 {
 	ZORVEXA_ROM_ROOT(root, eRomSet::Shared);
@@ -277,11 +284,7 @@ TEST(WriteBackSystem, ExitWritesBackADiskNotYetDue)
 	Write(path, TrdImage(BootFiles()));
 	{
 		xTools::eHeadless h;
-		ASSERT_TRUE(h.Handler().OpenFile(path.c_str(), nullptr, 0));
-		ASSERT_TRUE(h.Schedule(At(300, line_20)));
-		ASSERT_TRUE(h.Schedule(At(420, enter_trdos)));
-		ASSERT_TRUE(h.Schedule(At(600, save_copy)));
-		h.RunFrames(900);
+		OpenAndSaveCopy(h, path, 900);
 		ASSERT_EQ(Catalogue(Read(path)), "boot    |data    |");
 	}
 	EXPECT_EQ(Catalogue(Read(path)), "boot    |data    |copy    |");
@@ -299,11 +302,7 @@ TEST(WriteBackSystem, ReplacedDiskIsWrittenBackFirst)
 	for(const std::string& next : {path, other})
 	{
 		SCOPED_TRACE(next);
-		ASSERT_TRUE(h.Handler().OpenFile(path.c_str(), nullptr, 0));
-		ASSERT_TRUE(h.Schedule(At(h.Frame() + 300, line_20)));
-		ASSERT_TRUE(h.Schedule(At(h.Frame() + 420, enter_trdos)));
-		ASSERT_TRUE(h.Schedule(At(h.Frame() + 600, save_copy)));
-		h.RunFrames(900);
+		OpenAndSaveCopy(h, path, 900);
 		ASSERT_EQ(Catalogue(Read(path)), "boot    |data    |") << "written back before the drive was replaced";
 		ASSERT_TRUE(h.Handler().OpenFile(next.c_str(), nullptr, 0));
 		EXPECT_NE(Catalogue(Read(path)).find("copy"), std::string::npos) << Catalogue(Read(path));
