@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "disk/Fdd.h"
 #include "disk/ImageEncoder.h"
@@ -25,38 +26,39 @@
 
 namespace
 {
-constexpr std::uint64_t INPUT_TACTS = 3500000ull * 10; // 10 s of emulated time
-constexpr std::uint64_t WAIT_TACTS = 3500000ull * 3 / 2; // longer than any search
-constexpr int POLL = 56; // half a byte time, so no DRQ passes unseen
+constexpr int INPUT_TACTS = 3500000 * 4;	  // 4 s of emulated time
+constexpr int WAIT_TACTS = 3500000 * 5 / 4; // longer than any search
+constexpr int POLL = 56;					  // half a byte time, so no DRQ passes unseen
 
+// A machine of its own for each input, whose processor stands still: the controller's
+// ports are driven directly at T-states counted from the machine's start (no frames run,
+// so nothing but the controller spends time).
 struct eRig
 {
 	eVazeze machine;
-	std::uint64_t end = 0;
+	eWD1793* fdc;
 	int tact = 0;
 
-	eRig()
+	eRig() : fdc(machine.Device<eWD1793>(DEVICE_WD1793))
 	{
-		machine.CPU()->halted = 1; // the processor stands still; only the input touches ports
+		machine.CPU()->halted = 1;
 		machine.CPU()->iff1 = 0;
+		machine.Devices().Out(0x7FFD, 0x10, 0); // TR-DOS paged in: the ports are connected
 	}
-	bool TimeLeft() const { return machine.T() + std::uint64_t(tact) < end; }
-	void Step(int tacts)
+	bool TimeLeft() const { return tact < INPUT_TACTS; }
+	void Step(int tacts) { tact += tacts; }
+	byte In(word port)
 	{
-		tact += tacts;
-		while(tact >= eVazeze::FRAME_TACTS)
-		{
-			machine.Update();
-			tact -= eVazeze::FRAME_TACTS;
-		}
+		byte value = 0xFF;
+		fdc->PortRead(port, &value, tact);
+		return value;
 	}
-	byte In(word port) { return machine.Devices().In(port, tact); }
-	void Out(word port, byte value) { machine.Devices().Out(port, value, tact); }
+	void Out(word port, byte value) { fdc->PortWrite(port, value, tact); }
 	// Polls the system port until one of `bits` is up; false after the wait bound, or when
 	// the command ended without it.
 	bool WaitFor(byte bits)
 	{
-		for(std::uint64_t waited = 0; waited < WAIT_TACTS && TimeLeft(); waited += POLL)
+		for(int waited = 0; waited < WAIT_TACTS && TimeLeft(); waited += POLL)
 		{
 			const byte request = In(0xFF);
 			if(request & bits)
@@ -110,24 +112,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	if(size < 1)
 		return 0;
-	static eRig* rig = new eRig;
+	const std::unique_ptr<eRig> rig = std::make_unique<eRig>();
 	eRig& r = *rig;
-	r.machine.Devices().Out(0x7FFD, 0x10, 0); // TR-DOS paged in: the ports are connected
-	eWD1793* fdc = r.machine.Device<eWD1793>(DEVICE_WD1793);
+	eWD1793* fdc = r.fdc;
 	const bool trd = data[0] & 1;
 	eLoadError why;
 	if(trd)
 		fdc->Open("trd", 0, nullptr, 0, &why);
 	else
 		fdc->Open("fdi", 0, SmallFdi().data(), unsigned(SmallFdi().size()), &why);
-	r.end = r.machine.T() + std::uint64_t(r.tact) + INPUT_TACTS;
 	r.Out(0xFF, 0x38); // controller reset, drive A
 	r.Out(0xFF, 0x3C);
 	static const word registers[3] = {0x1F, 0x3F, 0x5F};
 	for(size_t i = 1; i + 4 <= size && r.TimeLeft(); i += 4)
 	{
 		const byte op = data[i] & 15, value = data[i + 1];
-		r.Step(data[i + 2] | data[i + 3] << 8);
+		r.Step(std::min(data[i + 2] | data[i + 3] << 8, INPUT_TACTS - r.tact));
 		switch(op)
 		{
 		case 0:
