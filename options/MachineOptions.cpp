@@ -228,6 +228,14 @@ public:
 	}
 } op_drive;
 
+// Whether changed disks are written back to their image files (DiskWriteBack.h); off
+// keeps every change in memory only.
+class eOptionDiskWrite : public eOptionSwitch<62, true, STORED>
+{
+public:
+	const char* Name() const override { return "disk write"; }
+} op_disk_write;
+
 class eOption48K : public eOptionSwitch<65, false, STORED>
 {
 public:
@@ -314,6 +322,11 @@ bool OpTapeFast()
 bool OpAutoPlayImage()
 {
 	return op_auto_play_image.Get();
+}
+
+bool OpDiskWrite()
+{
+	return op_disk_write.Get();
 }
 
 bool OpQuit()

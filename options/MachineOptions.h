@@ -21,6 +21,8 @@ int OpVolume();
 constexpr int VOLUME_STEPS = 10;
 bool OpTapeFast();
 bool OpAutoPlayImage();
+// Whether changed disks are written back to their image files ("disk write").
+bool OpDiskWrite();
 bool OpQuit();
 void OpQuit(bool on);
 const char* OpLastFile();

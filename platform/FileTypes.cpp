@@ -4,13 +4,17 @@
 // screenshot type last). Keeping the lookup in this file also keeps the objects in every
 // program that looks a type up.
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "disk/Disk.h"
+#include "disk/DiskWriteBack.h"
 #include "disk/WD1793.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/FileType.h"
+#include "platform/FileTypeDisk.h"
 #include "platform/FileTypeZip.h"
 #include "platform/Macro.h"
 #include "platform/ScreenPng.h"
@@ -66,8 +70,27 @@ public:
 	}
 };
 
-// Disk images: "trd", "scl", "fdi", into the drive the drive option selects. With auto-play
-// a disk with a boot program starts TR-DOS at once; any other disk gets the disk-run macro.
+eWD1793* TheController()
+{
+	eVazeze* m = HandlerMachine();
+	return m ? m->Device<eWD1793>(DEVICE_WD1793) : nullptr;
+}
+
+const char* opening_file = nullptr;
+
+bool SameFile(const char* a, const char* b)
+{
+	struct stat sa, sb;
+	if(stat(a, &sa) == 0 && stat(b, &sb) == 0)
+		return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+	return std::strcmp(a, b) == 0;
+}
+
+// Disk images: "trd", "scl", "fdi", into the drive the drive option selects. The disk that
+// was there is written back first when it changed. The new disk belongs to the file being
+// opened when that file is this image; an SCL, or an image inside a ZIP, has no file the
+// disk could be written into (its changes go beside it). With auto-play a disk with a
+// boot program starts TR-DOS at once; any other disk gets the disk-run macro.
 class eFileTypeDisk : public eNamedType
 {
 public:
@@ -76,9 +99,18 @@ public:
 	{
 		eVazeze* m = HandlerMachine();
 		const int drive = OpDrive();
-		eWD1793* fdc = m ? m->Device<eWD1793>(DEVICE_WD1793) : nullptr;
-		if(!fdc || !fdc->Open(Extension(), drive, data, unsigned(size)))
+		eWD1793* fdc = TheController();
+		if(!fdc)
 			return false;
+		if(OpDiskWrite())
+			xDisk::WriteBack(fdc->Drive(drive), drive);
+		if(!fdc->Open(Extension(), drive, data, unsigned(size)))
+			return false;
+		xDisk::eImageFile& file = fdc->Drive(drive)->File();
+		xDisk::FormatByName(Extension(), &file.format);
+		file.path = opening_file ? opening_file : "";
+		file.own = opening_file && FindByName(opening_file) == this && file.format != xDisk::FORMAT_SCL;
+		file.size = size;
 		if(!OpAutoPlayImage())
 			return true;
 		if(fdc->BootExist(drive))
@@ -120,6 +152,35 @@ eFileTypeZIP type_zip;
 // Longer than any registered extension: a longer one cannot match and is not copied.
 constexpr size_t MAX_EXTENSION = 8;
 } // namespace
+
+eOpeningFile::eOpeningFile(const char* name) : previous(opening_file)
+{
+	opening_file = name;
+	eWD1793* fdc = TheController();
+	for(int i = 0; fdc && OpDiskWrite() && i < eWD1793::DRIVES; ++i)
+	{
+		const xDisk::eImageFile& file = fdc->Drive(i)->File();
+		if(fdc->Drive(i)->Changed() && !file.path.empty() && SameFile(file.path.c_str(), name))
+			xDisk::WriteBack(fdc->Drive(i), i);
+	}
+}
+
+eOpeningFile::~eOpeningFile()
+{
+	opening_file = previous;
+}
+
+void WriteBackDisks(eVazeze& machine)
+{
+	if(OpDiskWrite())
+		xDisk::WriteBackAll(*machine.Device<eWD1793>(DEVICE_WD1793));
+}
+
+void WriteBackDueDisks(eVazeze& machine)
+{
+	if(OpDiskWrite())
+		xDisk::WriteBackDue(*machine.Device<eWD1793>(DEVICE_WD1793), machine.T());
+}
 
 eFileType* eFileType::FindByName(const char* name)
 {

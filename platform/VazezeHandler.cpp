@@ -17,6 +17,7 @@
 #include "options/OptionsFile.h"
 #include "sound/DeviceSound.h"
 #include "platform/FileType.h"
+#include "platform/FileTypeDisk.h"
 #include "platform/Macro.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
@@ -123,6 +124,8 @@ void eVazezeHandler::OnDone()
 		return;
 	if(persist_options)
 		xOptions::Store();
+	if(vazeze)
+		WriteBackDisks(*vazeze);
 	SAFE_DELETE(macro);
 	SAFE_DELETE(vazeze);
 	main_dialog = nullptr;
@@ -137,6 +140,7 @@ void eVazezeHandler::OnLoop()
 		if(macro && !macro->Update())
 			SAFE_DELETE(macro);
 		vazeze->Update();
+		WriteBackDueDisks(*vazeze);
 	}
 	UpdateStatus();
 	desktop->Update();
@@ -273,6 +277,7 @@ void eVazezeHandler::ReportFailure(const char* doing, const char* name, unsigned
 
 bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 {
+	const eOpeningFile opening(name);
 	OpLastFile(name);
 	eFileType* type = eFileType::FindByName(name);
 	if(!type)

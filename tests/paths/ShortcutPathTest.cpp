@@ -65,10 +65,12 @@ const std::vector<byte> SCREEN_WRITER = {
 	0x7B, 0xEE, 0x08, 0x5F, 0x01, 0xFD, 0x7F, 0xED, 0x79,	// LD A,E; XOR 08h; LD E,A; LD BC,7FFDh; OUT (C),A
 	0x7C, 0xFE, 0x5B, 0x7A, 0x20, 0xE0, 0x18, 0xDB};		// same: LD A,H; CP 5Bh; LD A,D; JR NZ,fill; JR outer
 
-// What a frame gave: every sound source's samples, the picture and the chip's state.
+// What a frame gave: every sound source's samples (the mix last), the picture and the
+// chip's state.
+constexpr int SOURCES = xPlatform::eVazezeHandler::SOUND_SOURCES + 1;
 struct eFrameOut
 {
-	std::vector<dword> samples[3];
+	std::vector<dword> samples[SOURCES];
 	std::uint64_t picture; // FNV-1a of the 320 x 240 colour indices
 	eAY::eGenerators generators;
 	std::uint64_t chip_ticks;
@@ -116,7 +118,8 @@ struct eSystem
 			h.Handler().OnKey(keys[next_key].key, keys[next_key].flags | OpJoyKeyFlags() | KEY_FLAG_BYPASS_UI);
 		h.Handler().OnLoop();
 		eFrameOut out;
-		for(int s = 0; s < h.Handler().SoundSourceCount(); ++s)
+		EXPECT_LE(h.Handler().SoundSourceCount(), SOURCES);
+		for(int s = 0; s < h.Handler().SoundSourceCount() && s < SOURCES; ++s)
 		{
 			const dword bytes = h.Handler().AudioDataReady(s);
 			const dword* data = static_cast<const dword*>(h.Handler().AudioData(s));
@@ -162,10 +165,11 @@ std::vector<eFrameOut> Record(bool reference, const eScenario& scenario)
 
 const char* FirstDifference(const eFrameOut& a, const eFrameOut& b)
 {
-	for(int s = 0; s < 3; ++s)
+	static const char* const sources[SOURCES] = {"beeper samples", "sound chip samples", "tape samples", "mixed samples"};
+	for(int s = 0; s < SOURCES; ++s)
 	{
 		if(a.samples[s] != b.samples[s])
-			return s == 0 ? "beeper samples" : s == 1 ? "sound chip samples" : "tape samples";
+			return sources[s];
 	}
 	if(a.picture != b.picture)
 		return "picture";
