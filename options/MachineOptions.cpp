@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "machine/Report.h"
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/OptionBool.h"
@@ -44,8 +45,10 @@ public:
 	void Change(bool) override
 	{
 		const char* name = SnapshotName();
-		if(name && Handler())
-			Handler()->StoreFile(name);
+		if(!name)
+			ReportError("no state can be saved: %s", NoSnapshotName());
+		else if(Handler())
+			Handler()->StoreFile(name); // reports the outcome itself
 	}
 } op_save_state;
 
@@ -57,8 +60,10 @@ public:
 	void Change(bool) override
 	{
 		const char* name = SnapshotName();
-		if(name && Handler())
-			Handler()->OpenFile(name, nullptr, 0);
+		if(!name)
+			ReportError("no state can be loaded: %s", NoSnapshotName());
+		else if(Handler())
+			Handler()->OpenFile(name, nullptr, 0); // reports a failure itself
 	}
 } op_load_state;
 

@@ -1,12 +1,12 @@
 #include "platform/FileType.h"
 
-#include <cstdio>
-#include <cstring>
+#include "machine/Report.h"
 
 namespace xPlatform
 {
-void FileError(const char* name, const char* why)
+bool ReportFileError(const char* name, const eLoadError& why)
 {
-	std::fprintf(stderr, "zorvexa: %s: %s\n", name, why);
+	ReportError("%s: %s", name, why.Empty() ? "failed" : why.c_str());
+	return false;
 }
 } // namespace xPlatform

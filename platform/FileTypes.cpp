@@ -48,15 +48,17 @@ class eFileTypeSnapshot : public eNamedType
 {
 public:
 	using eNamedType::eNamedType;
-	bool Open(const void* data, size_t size) override
+	bool Open(const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = TheMachine();
-		return m && xSnapshot::Load(m, Extension(), data, size);
+		return m ? xSnapshot::Load(m, Extension(), data, size, why) : Fail(why, "there is no machine");
 	}
-	bool Store(const char* name) override
+	bool Store(const char* name, eLoadError* why) override
 	{
 		eVazeze* m = TheMachine();
-		return std::strcmp(Extension(), "sna") == 0 && m && xSnapshot::Store(m, name);
+		if(std::strcmp(Extension(), "sna") != 0)
+			return Fail(why, "snapshots are written as SNA files only");
+		return m ? xSnapshot::Store(m, name, why) : Fail(why, "there is no machine");
 	}
 };
 
@@ -65,11 +67,13 @@ class eFileTypeTape : public eNamedType
 {
 public:
 	using eNamedType::eNamedType;
-	bool Open(const void* data, size_t size) override
+	bool Open(const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = TheMachine();
-		if(!m || !m->Device<eTape>(DEVICE_TAPE)->Open(Extension(), data, size))
-			return false;
+		if(!m)
+			return Fail(why, "there is no machine");
+		if(!m->Device<eTape>(DEVICE_TAPE)->Open(Extension(), data, size))
+			return Fail(why, "not a tape image that can be played");
 		if(OpAutoPlayImage())
 			TheHandler()->SetMacro(new eMacroTapeLoad);
 		return true;
@@ -82,13 +86,15 @@ class eFileTypeDisk : public eNamedType
 {
 public:
 	using eNamedType::eNamedType;
-	bool Open(const void* data, size_t size) override
+	bool Open(const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = TheMachine();
 		const int drive = OpDrive();
 		eWD1793* fdc = m ? m->Device<eWD1793>(DEVICE_WD1793) : nullptr;
-		if(!fdc || !fdc->Open(Extension(), drive, data, unsigned(size)))
-			return false;
+		if(!fdc)
+			return Fail(why, "there is no machine");
+		if(!fdc->Open(Extension(), drive, data, unsigned(size)))
+			return Fail(why, "not a disk image that can be read");
 		if(!OpAutoPlayImage())
 			return true;
 		if(fdc->BootExist(drive))
@@ -107,12 +113,14 @@ class eFileTypePNG : public eNamedType
 {
 public:
 	eFileTypePNG() : eNamedType("png") {}
-	bool Open(const void*, size_t) override { return false; }
+	bool Open(const void*, size_t, eLoadError* why) override { return Fail(why, "pictures are not opened"); }
 	bool CanOpen() const override { return false; }
-	bool Store(const char* name) override
+	bool Store(const char* name, eLoadError* why) override
 	{
 		eHandler* h = Handler();
-		return h && StoreScreenPng(h->ScreenData(), name);
+		if(!h || !h->ScreenData())
+			return Fail(why, "there is no picture");
+		return StoreScreenPng(h->ScreenData(), name, why);
 	}
 };
 

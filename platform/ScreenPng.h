@@ -3,11 +3,17 @@
 // PNG through libpng: each channel is 0 when its bit is clear, else 255 with the bright
 // bit and 200 without. The file is replaced only when the whole picture was written.
 
+#include <cstdio>
+
+#include "machine/LoadError.h"
 #include "machine/Types.h"
 
 namespace xPlatform
 {
 // The RGB colour of a picture index: red in bits 16-23, green 8-15, blue 0-7.
 dword ScreenPngColour(int index);
-bool StoreScreenPng(const byte* screen, const char* name);
+// Writes the picture into an open file; false when libpng failed.
+bool WriteScreenPng(const byte* screen, FILE* file);
+// Writes the picture as `name`, replacing a file of that name; false with the reason.
+bool StoreScreenPng(const byte* screen, const char* name, eLoadError* why = nullptr);
 } // namespace xPlatform

@@ -2,10 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <new>
 
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
+#include "machine/Report.h"
 #include "machine/Keyboard.h"
 #include "machine/Ula.h"
 #include "machine/Vazeze.h"
@@ -18,6 +19,7 @@
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
 #include "ui/Desktop.h"
+#include "ui/FileBytes.h"
 #include "ui/Font.h"
 #include "ui/MainDialog.h"
 #include "ui/Screen.h"
@@ -148,57 +150,75 @@ void eVazezeHandler::OnMouse(int event, byte a, byte b)
 
 namespace
 {
-// Reads a whole file; false (with the reason in `why`) when it cannot be read whole.
-bool ReadWholeFile(const char* name, std::vector<byte>* data, const char** why)
+// The file's type, the file read (unless its bytes are given) and opened; false with the
+// reason. Every allocation of a load may fail: that refuses the file like any other fault.
+bool OpenWithType(const char* name, const void* data, size_t size, eLoadError* why)
 {
-	FILE* f = std::fopen(name, "rb");
-	if(!f)
+	eFileType* type = eFileType::FindByName(name);
+	if(!type)
+		return Fail(why, "no file type for this name");
+	try
 	{
-		*why = "cannot be opened";
-		return false;
+		if(data && size)
+			return type->Open(data, size, why);
+		xIo::eFileBytes file;
+		return file.Read(name, xIo::MAX_FILE_SIZE, why) && type->Open(file.Data(), file.Size(), why);
 	}
-	long size = -1;
-	if(std::fseek(f, 0, SEEK_END) == 0)
-		size = std::ftell(f);
-	bool read = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-	if(read)
+	catch(const std::bad_alloc&)
 	{
-		data->resize(size_t(size));
-		read = std::fread(data->data(), 1, data->size(), f) == data->size();
+		return Fail(why, "not enough memory to open it");
 	}
-	std::fclose(f);
-	if(!read)
-		*why = "cannot be read whole";
-	return read;
+}
+
+bool StoreWithType(const char* name, eLoadError* why)
+{
+	eFileType* type = eFileType::FindByName(name);
+	if(!type)
+		return Fail(why, "no file type for this name");
+	try
+	{
+		return type->Store(name, why);
+	}
+	catch(const std::bad_alloc&)
+	{
+		return Fail(why, "not enough memory to write it");
+	}
+}
+
+// The name becomes the last file only once it has been opened or written, so a refused
+// file never names the next snapshot or screenshot.
+void RecordLastFile(const char* name)
+{
+	try
+	{
+		if(name != OpLastFile())
+			OpLastFile(name);
+	}
+	catch(const std::bad_alloc&)
+	{
+		ReportError("%s: not enough memory to remember it as the last file", name);
+	}
 }
 } // namespace
 
 bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 {
-	OpLastFile(name);
-	eFileType* type = eFileType::FindByName(name);
-	if(!type)
-	{
-		FileError(name, "no file type for this name");
-		return false;
-	}
-	if(data && size)
-		return type->Open(data, size);
-	std::vector<byte> buffer;
-	const char* why = nullptr;
-	if(!ReadWholeFile(name, &buffer, &why))
-	{
-		FileError(name, why);
-		return false;
-	}
-	return type->Open(buffer.data(), buffer.size());
+	eLoadError why;
+	if(!OpenWithType(name, data, size, &why))
+		return ReportFileError(name, why);
+	RecordLastFile(name);
+	return true;
 }
 
 bool eVazezeHandler::StoreFile(const char* name)
 {
-	OpLastFile(name);
-	eFileType* type = eFileType::FindByName(name);
-	return type && type->Store(name);
+	eLoadError why;
+	if(!StoreWithType(name, &why))
+		return ReportFileError(name, why);
+	RecordLastFile(name);
+	const char* slash = std::strrchr(name, '/');
+	ReportNotice("stored %s", slash ? slash + 1 : name);
+	return true;
 }
 
 bool eVazezeHandler::CanOpenFile(const char* name)

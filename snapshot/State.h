@@ -9,9 +9,9 @@
 // page shown in slot 0 afterwards. A 48K SNA keeps PC on the stack: Apply pops it once the
 // RAM is in place, through the address map the reset left.
 
-#include <string>
 #include <vector>
 
+#include "machine/LoadError.h"
 #include "machine/Memory.h"
 
 class eVazeze;
@@ -38,7 +38,7 @@ struct eState
 	void Apply(eVazeze* vazeze) const;
 	// Takes the running machine's state with every RAM page; false when slot 3 shows no
 	// RAM page (which no snapshot can describe).
-	bool Capture(eVazeze* vazeze, std::string* error);
+	bool Capture(eVazeze* vazeze, eLoadError* why);
 
 	word af = 0, bc = 0, de = 0, hl = 0;
 	word alt_af = 0, alt_bc = 0, alt_de = 0, alt_hl = 0;

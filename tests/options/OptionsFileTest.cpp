@@ -2,7 +2,7 @@
 // failed save that keeps the old file. Every test runs in a private working directory.
 
 #include <gtest/gtest.h>
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <sys/stat.h>
 
@@ -53,13 +53,13 @@ protected:
 	static std::vector<std::pair<std::string, std::string>> Stored()
 	{
 		std::vector<std::pair<std::string, std::string>> elements;
-		TiXmlDocument doc;
-		if(!doc.LoadFile("zorvexa.xml"))
+		tinyxml2::XMLDocument doc;
+		if(doc.LoadFile("zorvexa.xml") != tinyxml2::XML_SUCCESS)
 			return elements;
-		const TiXmlElement* root = doc.FirstChildElement("Zorvexa");
-		const TiXmlElement* options = root ? root->FirstChildElement("Options") : nullptr;
-		for(const TiXmlElement* e = options ? options->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
-			elements.emplace_back(e->Value(), e->GetText() ? e->GetText() : "");
+		const tinyxml2::XMLElement* root = doc.FirstChildElement("Zorvexa");
+		const tinyxml2::XMLElement* options = root ? root->FirstChildElement("Options") : nullptr;
+		for(const tinyxml2::XMLElement* e = options ? options->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+			elements.emplace_back(e->Name(), e->GetText() ? e->GetText() : "");
 		return elements;
 	}
 	bool Machine48k() { return handler.Machine()->Device<eRom>(DEVICE_ROM)->Mode48k(); }
@@ -80,8 +80,22 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	EXPECT_EQ(Stored(), expected);
 	std::string text;
 	ASSERT_TRUE(xTest::ReadFile("zorvexa.xml", &text));
-	// TinyXML leaves an empty standalone value out of the declaration.
-	EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", 0), 0u) << text;
+	// Byte for byte the document that earlier versions wrote (with TinyXML): the same
+	// declaration with an empty standalone value left out, four spaces per level.
+	EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
+					"<Zorvexa>\n"
+					"    <Options>\n"
+					"        <last_file>/</last_file>\n"
+					"        <joystick>kempston</joystick>\n"
+					"        <sound>ay</sound>\n"
+					"        <sound_chip>ay</sound_chip>\n"
+					"        <ay_stereo>abc</ay_stereo>\n"
+					"        <volume>50%</volume>\n"
+					"        <fast_tape>on</fast_tape>\n"
+					"        <auto_play_image>on</auto_play_image>\n"
+					"        <mode_48k>off</mode_48k>\n"
+					"    </Options>\n"
+					"</Zorvexa>\n");
 
 	// Change everything stored, read the file back: the stored defaults return.
 	for(const char* name : {"joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape", "auto play image"})

@@ -124,10 +124,9 @@ void ExpectFailedStoreKeeps(eVazeze& m, const std::string& file, const eTempDir&
 {
 	const std::vector<byte> before = ReadBytes(file);
 	const std::vector<std::string> names = dir.Names();
-	bool stored = true;
-	const std::string said = StderrOf([&] { stored = xSnapshot::Store(&m, file.c_str()); });
-	EXPECT_FALSE(stored);
-	EXPECT_TRUE(OneComplaint(said));
+	eLoadError why;
+	EXPECT_FALSE(xSnapshot::Store(&m, file.c_str(), &why));
+	EXPECT_TRUE(OneComplaint(why));
 	EXPECT_TRUE(ReadBytes(file) == before) << "the previous snapshot changed";
 	EXPECT_EQ(dir.Names(), names) << "a temporary file was left behind";
 }
@@ -138,9 +137,9 @@ TEST(SnaStoreFailure, MissingFolder)
 	eTempDir dir;
 	auto m = Machine48();
 	const std::string file = dir.File("no/such/folder/state.sna");
-	bool stored = true;
-	EXPECT_TRUE(OneComplaint(StderrOf([&] { stored = xSnapshot::Store(m.get(), file.c_str()); })));
-	EXPECT_FALSE(stored);
+	eLoadError why;
+	EXPECT_FALSE(xSnapshot::Store(m.get(), file.c_str(), &why));
+	EXPECT_TRUE(OneComplaint(why));
 	EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
