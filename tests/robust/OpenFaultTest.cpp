@@ -109,7 +109,7 @@ TEST_F(OpenFault, SpecialFilesAndHugeFilesAreRefusedAtOnce)
 TEST_F(OpenFault, LoadStateOfAFolderIsRefused)
 {
 	const std::string tap = Path("game.tap");
-	ASSERT_TRUE(WriteFile(tap, AsText(GoodTap())));
+	ASSERT_TRUE(WriteTextFile(tap, AsText(GoodTap())));
 	ASSERT_TRUE(Handler().OpenFile(tap.c_str(), nullptr, 0));
 	ASSERT_EQ(mkdir(Path("game.sna").c_str(), 0755), 0);
 	const unsigned serial = LastReport().serial;
@@ -121,8 +121,8 @@ TEST_F(OpenFault, LoadStateOfAFolderIsRefused)
 TEST_F(OpenFault, OnlyAFileThatOpenedBecomesTheLastFile)
 {
 	const std::string good = Path("good.tap"), bad = Path("bad.tap");
-	ASSERT_TRUE(WriteFile(good, AsText(GoodTap())));
-	ASSERT_TRUE(WriteFile(bad, "not a tape"));
+	ASSERT_TRUE(WriteTextFile(good, AsText(GoodTap())));
+	ASSERT_TRUE(WriteTextFile(bad, "not a tape"));
 	ASSERT_TRUE(Handler().OpenFile(good.c_str(), nullptr, 0));
 	EXPECT_EQ(OpLastFile(), good);
 	StderrOf([&] { EXPECT_FALSE(Handler().OpenFile(bad.c_str(), nullptr, 0)); });
@@ -145,8 +145,8 @@ TEST_F(OpenFault, GarbageZ80FilesAreRefused)
 	for(char& c : random)
 		c = char((seed = seed * 1103515245u + 12345u) >> 16);
 	random.replace(0, header.size(), header);
-	ASSERT_TRUE(WriteFile(Path("header.z80"), header));
-	ASSERT_TRUE(WriteFile(Path("random.z80"), random));
+	ASSERT_TRUE(WriteTextFile(Path("header.z80"), header));
+	ASSERT_TRUE(WriteTextFile(Path("random.z80"), random));
 	ExpectRefused(Path("header.z80"), "version 1 Z80");
 	ExpectRefused(Path("random.z80"), "version 1 Z80");
 }
@@ -170,7 +170,7 @@ TEST_F(OpenFault, DamagedArchiveMemberIsRefusedAndNamed)
 	const size_t at = zip.find(tap.substr(30, 40));
 	ASSERT_NE(at, std::string::npos);
 	zip[at + 3] ^= 0x01;
-	ASSERT_TRUE(WriteFile(Path("game.zip"), zip));
+	ASSERT_TRUE(WriteTextFile(Path("game.zip"), zip));
 	ExpectRefused(Path("game.zip"), "GAME.TAP: is damaged (its CRC does not match)");
 	EXPECT_FALSE(Machine().Device<eTape>(DEVICE_TAPE)->Inserted()) << "the damaged tape went in";
 }
@@ -180,7 +180,7 @@ TEST_F(OpenFault, TruncatedTapesLeaveThePlayingTapeAlone)
 {
 	const eBytes tap = GoodTap();
 	const std::string good = Path("good.tap");
-	ASSERT_TRUE(WriteFile(good, AsText(tap)));
+	ASSERT_TRUE(WriteTextFile(good, AsText(tap)));
 	ASSERT_TRUE(Handler().OpenFile(good.c_str(), nullptr, 0));
 	ASSERT_EQ(Handler().DoAction(xPlatform::ACTION_TAPE_TOGGLE), 1);
 	system->RunFrames(5);
@@ -201,7 +201,7 @@ TEST_F(OpenFault, TruncatedTapesLeaveThePlayingTapeAlone)
 		const size_t size = tape->Stream().Size();
 		const std::uint64_t edge = tape->NextEdge();
 		const std::string path = Path(c.name);
-		ASSERT_TRUE(WriteFile(path, AsText(c.bytes)));
+		ASSERT_TRUE(WriteTextFile(path, AsText(c.bytes)));
 		bool opened = true;
 		const std::string err = StderrOf([&] { opened = Handler().OpenFile(path.c_str(), nullptr, 0); });
 		EXPECT_FALSE(opened) << c.name;

@@ -26,15 +26,6 @@
 
 namespace xTest
 {
-inline bool WriteFile(const std::string& name, const std::string& data)
-{
-	FILE* f = std::fopen(name.c_str(), "wb");
-	if(!f)
-		return false;
-	const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-	return std::fclose(f) == 0 && written;
-}
-
 inline std::string AsText(const eBytes& bytes)
 {
 	return std::string(bytes.begin(), bytes.end());
