@@ -3,7 +3,9 @@
 // browser does (the file checks, the registry, the ZIP walk into the real types, the tape,
 // disk and snapshot loaders, the auto-start). After a successful open the machine runs a
 // few frames, so that what went in (a tape, a disk, a loaded state) is also played. A
-// refusal must say why. Each input gets a fresh system, so a finding replays alone.
+// refusal must say why. One system serves every input, reset before each, as a user
+// opens one file after another: a tape or disk an input put in is still there for the
+// next (building the system anew costs more than the rest of a run).
 //
 // Run from the project root, where res/ holds the ROMs and the font.
 
@@ -46,10 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	std::fwrite(data + 1, 1, size - 1, f);
 	std::fclose(f);
 
+	static xPlatform::eVazezeHandler& handler = [] () -> xPlatform::eVazezeHandler& {
+		static xPlatform::eVazezeHandler h;
+		h.PersistOptions(false);
+		h.OnInit();
+		return h;
+	}();
 	xPlatform::OpLastFile("/");
-	xPlatform::eVazezeHandler handler;
-	handler.PersistOptions(false);
-	handler.OnInit();
+	handler.DoAction(xPlatform::ACTION_RESET);
 	const unsigned serial = LastReport().serial;
 	if(handler.OpenFile(name.c_str(), nullptr, 0))
 	{
@@ -58,6 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	}
 	else if(LastReport().serial == serial || !LastReport().error)
 		std::abort(); // refused without a word
-	handler.OnDone();
 	return 0;
 }
