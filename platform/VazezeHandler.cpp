@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "machine/KempstonJoy.h"
@@ -150,38 +151,25 @@ void eVazezeHandler::OnMouse(int event, byte a, byte b)
 
 namespace
 {
-// The file's type, the file read (unless its bytes are given) and opened; false with the
-// reason. Every allocation of a load may fail: that refuses the file like any other fault.
-bool OpenWithType(const char* name, const void* data, size_t size, eLoadError* why)
+// Runs one open or store of the file `name` with its type. Every allocation of a load may
+// fail, and a library may throw: that refuses the file like any other fault, and the
+// program goes on.
+template<class Fn> bool WithType(const char* name, const char* doing, eLoadError* why, Fn fn)
 {
 	eFileType* type = eFileType::FindByName(name);
 	if(!type)
 		return Fail(why, "no file type for this name");
 	try
 	{
-		if(data && size)
-			return type->Open(data, size, why);
-		xIo::eFileBytes file;
-		return file.Read(name, xIo::MAX_FILE_SIZE, why) && type->Open(file.Data(), file.Size(), why);
+		return fn(type);
 	}
 	catch(const std::bad_alloc&)
 	{
-		return Fail(why, "not enough memory to open it");
+		return Fail(why, "not enough memory to %s it", doing);
 	}
-}
-
-bool StoreWithType(const char* name, eLoadError* why)
-{
-	eFileType* type = eFileType::FindByName(name);
-	if(!type)
-		return Fail(why, "no file type for this name");
-	try
+	catch(const std::exception& e)
 	{
-		return type->Store(name, why);
-	}
-	catch(const std::bad_alloc&)
-	{
-		return Fail(why, "not enough memory to write it");
+		return Fail(why, "%s it failed: %s", doing, e.what());
 	}
 }
 
@@ -204,7 +192,14 @@ void RecordLastFile(const char* name)
 bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 {
 	eLoadError why;
-	if(!OpenWithType(name, data, size, &why))
+	const bool opened = WithType(name, "open", &why, [&](eFileType* type) {
+		if(data && size)
+			return type->Open(data, size, &why);
+		// Read from the file: it is checked first, then read whole.
+		xIo::eFileBytes file;
+		return file.Read(name, xIo::MAX_FILE_SIZE, &why) && type->Open(file.Data(), file.Size(), &why);
+	});
+	if(!opened)
 		return ReportFileError(name, why);
 	RecordLastFile(name);
 	return true;
@@ -213,7 +208,7 @@ bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 bool eVazezeHandler::StoreFile(const char* name)
 {
 	eLoadError why;
-	if(!StoreWithType(name, &why))
+	if(!WithType(name, "write", &why, [&](eFileType* type) { return type->Store(name, &why); }))
 		return ReportFileError(name, why);
 	RecordLastFile(name);
 	const char* slash = std::strrchr(name, '/');
