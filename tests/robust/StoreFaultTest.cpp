@@ -123,3 +123,29 @@ TEST_F(StoreFault, WorkingFolderGetsEachFile)
 	EXPECT_EQ(after.at("game-002.png").substr(1, 3), "PNG");
 	EXPECT_NE(after.at("zorvexa.xml").find("<last_file>game.sna</last_file>"), std::string::npos);
 }
+
+// Without a usable snapshot name the state commands store and open nothing, and say why.
+TEST_F(StoreFault, StateCommandsWithoutANameSayWhy)
+{
+	std::string overlong = folder + "/";
+	overlong.append(1100, 'y').append(".tap");
+	const struct
+	{
+		std::string last;
+		const char* why;
+	} cases[] = {
+		{"/", "no file has been opened yet"},
+		{folder + "/jet", "no extension to replace"},
+		{overlong, "too long for a snapshot beside it"},
+	};
+	const auto before = FolderContents(folder);
+	for(const auto& c : cases)
+		for(const char* command : {"save state", "load state"})
+		{
+			xPlatform::OpLastFile(c.last.c_str());
+			const unsigned serial = LastReport().serial;
+			const std::string err = StderrOf([&] { Option(command)->Change(true); });
+			EXPECT_TRUE(ReportedOnce(err, serial, {c.why})) << command;
+		}
+	EXPECT_TRUE(FolderContents(folder) == before);
+}
