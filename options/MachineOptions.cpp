@@ -40,7 +40,9 @@ public:
 	void Change(bool) override
 	{
 		const char* name = SnapshotName();
-		if(name && Handler() && Handler()->StoreFile(name))
+		if(!name)
+			ReportError("no state can be saved: %s", NoSnapshotName());
+		else if(Handler() && Handler()->StoreFile(name)) // a failure reports itself
 			ReportNotice("state saved");
 	}
 } op_save_state;
@@ -53,7 +55,9 @@ public:
 	void Change(bool) override
 	{
 		const char* name = SnapshotName();
-		if(name && Handler() && Handler()->OpenFile(name, nullptr, 0))
+		if(!name)
+			ReportError("no state can be loaded: %s", NoSnapshotName());
+		else if(Handler() && Handler()->OpenFile(name, nullptr, 0)) // a failure reports itself
 			ReportNotice("state loaded");
 	}
 } op_load_state;

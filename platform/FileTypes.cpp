@@ -42,15 +42,17 @@ class eFileTypeSnapshot : public eNamedType
 {
 public:
 	using eNamedType::eNamedType;
-	bool Open(const void* data, size_t size) override
+	bool Open(const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
-		return m && xSnapshot::Load(m, Extension(), data, size);
+		return m ? xSnapshot::Load(m, Extension(), data, size, why) : Fail(why, "there is no machine");
 	}
-	bool Store(const char* name) override
+	bool Store(const char* name, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
-		return std::strcmp(Extension(), "sna") == 0 && m && xSnapshot::Store(m, name);
+		if(std::strcmp(Extension(), "sna") != 0)
+			return Fail(why, "snapshots are written as SNA files only");
+		return m ? xSnapshot::Store(m, name, why) : Fail(why, "there is no machine");
 	}
 };
 
@@ -59,11 +61,13 @@ class eFileTypeTape : public eNamedType
 {
 public:
 	using eNamedType::eNamedType;
-	bool Open(const void* data, size_t size) override
+	bool Open(const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
-		if(!m || !m->Device<eTape>(DEVICE_TAPE)->Open(Extension(), data, size))
-			return false;
+		if(!m)
+			return Fail(why, "there is no machine");
+		if(!m->Device<eTape>(DEVICE_TAPE)->Open(Extension(), data, size))
+			return Fail(why, "not a tape image that can be played");
 		if(OpAutoPlayImage())
 			VazezeHandler()->SetMacro(new eMacroTapeLoad);
 		return true;
@@ -95,16 +99,16 @@ class eFileTypeDisk : public eNamedType
 {
 public:
 	using eNamedType::eNamedType;
-	bool Open(const void* data, size_t size) override
+	bool Open(const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
 		const int drive = OpDrive();
 		eWD1793* fdc = TheController();
 		if(!fdc)
-			return false;
+			return Fail(why, "there is no machine");
 		if(OpDiskWrite())
 			xDisk::WriteBack(fdc->Drive(drive), drive);
-		if(!fdc->Open(Extension(), drive, data, unsigned(size)))
+		if(!fdc->Open(Extension(), drive, data, unsigned(size), why))
 			return false;
 		xDisk::eImageFile& file = fdc->Drive(drive)->File();
 		xDisk::FormatByName(Extension(), &file.format);
@@ -129,12 +133,14 @@ class eFileTypePNG : public eNamedType
 {
 public:
 	eFileTypePNG() : eNamedType("png") {}
-	bool Open(const void*, size_t) override { return false; }
+	bool Open(const void*, size_t, eLoadError* why) override { return Fail(why, "pictures are not opened"); }
 	bool CanOpen() const override { return false; }
-	bool Store(const char* name) override
+	bool Store(const char* name, eLoadError* why) override
 	{
 		eHandler* h = Handler();
-		return h && StoreScreenPng(h->ScreenData(), name);
+		if(!h || !h->ScreenData())
+			return Fail(why, "there is no picture");
+		return StoreScreenPng(h->ScreenData(), name, why);
 	}
 };
 

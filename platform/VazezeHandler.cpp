@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <exception>
+#include <new>
 
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
+#include "machine/Report.h"
 #include "machine/Keyboard.h"
 #include "machine/Report.h"
 #include "machine/Ula.h"
@@ -22,6 +24,7 @@
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
 #include "ui/Desktop.h"
+#include "ui/FileBytes.h"
 #include "ui/FileOpenDialog.h"
 #include "ui/Font.h"
 #include "ui/Io.h"
@@ -233,28 +236,41 @@ void eVazezeHandler::OnMouse(int event, byte a, byte b)
 
 namespace
 {
-// Reads a whole file; false (with the reason in `why`) when it cannot be read whole.
-bool ReadWholeFile(const char* name, std::vector<byte>* data, const char** why)
+// Runs one open or store of the file `name` with its type. Every allocation of a load may
+// fail, and a library may throw: that refuses the file like any other fault, and the
+// program goes on.
+template<class Fn> bool WithType(const char* name, const char* doing, eLoadError* why, Fn fn)
 {
-	FILE* f = std::fopen(name, "rb");
-	if(!f)
+	eFileType* type = eFileType::FindByName(name);
+	if(!type)
+		return Fail(why, "no file type for this name");
+	try
 	{
-		*why = "cannot be opened";
-		return false;
+		return fn(type);
 	}
-	long size = -1;
-	if(std::fseek(f, 0, SEEK_END) == 0)
-		size = std::ftell(f);
-	bool read = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-	if(read)
+	catch(const std::bad_alloc&)
 	{
-		data->resize(size_t(size));
-		read = std::fread(data->data(), 1, data->size(), f) == data->size();
+		return Fail(why, "not enough memory to %s it", doing);
 	}
-	std::fclose(f);
-	if(!read)
-		*why = "cannot be read whole";
-	return read;
+	catch(const std::exception& e)
+	{
+		return Fail(why, "%s it failed: %s", doing, e.what());
+	}
+}
+
+// The name becomes the last file only once it has been opened or written, so a refused
+// file never names the next snapshot or screenshot.
+void RecordLastFile(const char* name)
+{
+	try
+	{
+		if(name != OpLastFile())
+			OpLastFile(name);
+	}
+	catch(const std::bad_alloc&)
+	{
+		ReportError("%s: not enough memory to remember it as the last file", name);
+	}
 }
 
 const char* BaseName(const char* path)
@@ -269,53 +285,32 @@ const char* BaseName(const char* path)
 }
 } // namespace
 
-void eVazezeHandler::ReportFailure(const char* doing, const char* name, unsigned serial_before)
-{
-	if(LastReport().serial == serial_before)
-		ReportError("cannot %s %s", doing, BaseName(name));
-}
-
 bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 {
 	const eOpeningFile opening(name);
-	OpLastFile(name);
-	eFileType* type = eFileType::FindByName(name);
-	if(!type)
-	{
-		FileError(name, "no file type for this name");
-		return false;
-	}
-	const unsigned before = LastReport().serial;
-	std::vector<byte> buffer;
-	const char* why = nullptr;
-	if(!(data && size))
-	{
-		if(!ReadWholeFile(name, &buffer, &why))
-		{
-			FileError(name, why);
-			return false;
-		}
-		data = buffer.data();
-		size = buffer.size();
-	}
-	if(!type->Open(data, size))
-	{
-		ReportFailure("open", name, before);
-		return false;
-	}
+	eLoadError why;
+	const bool opened = WithType(name, "open", &why, [&](eFileType* type) {
+		if(data && size)
+			return type->Open(data, size, &why);
+		// Read from the file: it is checked first, then read whole.
+		xIo::eFileBytes file;
+		return file.Read(name, xIo::MAX_FILE_SIZE, &why) && type->Open(file.Data(), file.Size(), &why);
+	});
+	if(!opened)
+		return ReportFileError(name, why);
+	RecordLastFile(name);
 	ReportNotice("%s", BaseName(name));
 	return true;
 }
 
 bool eVazezeHandler::StoreFile(const char* name)
 {
-	OpLastFile(name);
-	eFileType* type = eFileType::FindByName(name);
-	const unsigned before = LastReport().serial;
-	if(type && type->Store(name))
-		return true;
-	ReportFailure("save", name, before);
-	return false;
+	eLoadError why;
+	if(!WithType(name, "write", &why, [&](eFileType* type) { return type->Store(name, &why); }))
+		return ReportFileError(name, why);
+	RecordLastFile(name);
+	ReportNotice("stored %s", BaseName(name));
+	return true;
 }
 
 bool eVazezeHandler::CanOpenFile(const char* name)
