@@ -38,7 +38,7 @@ size_t CountPulses(const eImageReader& image)
 }
 } // namespace
 
-bool ParseCsw(ePulseStream& tape, const void* data, size_t size, std::string* why)
+bool ParseCsw(ePulseStream& tape, const void* data, size_t size, eLoadError* why)
 {
 	const eImageReader image(data, size);
 	tape.AddBlock();

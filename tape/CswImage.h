@@ -4,7 +4,7 @@
 // the initial polarity; each data byte b != 0 is a pulse of b samples, a 0 byte is followed
 // by a 32-bit sample count for one long pulse. The whole recording is one block.
 
-#include <string>
+#include "machine/LoadError.h"
 
 #include "tape/PulseStream.h"
 
@@ -13,5 +13,5 @@ namespace xTape
 // Appends the recording to `tape` (which the caller has cleared), followed by a 100 ms
 // closing pulse. False, with the reason in `why`, for a header that is short, a compression
 // other than run-length or a sample rate of 0 or above 3500000 Hz.
-bool ParseCsw(ePulseStream& tape, const void* data, size_t size, std::string* why);
+bool ParseCsw(ePulseStream& tape, const void* data, size_t size, eLoadError* why);
 } // namespace xTape

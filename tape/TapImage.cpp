@@ -9,7 +9,7 @@ namespace
 constexpr dword TAP_PAUSE_MS = 1000;
 }
 
-bool ParseTap(ePulseStream& tape, const void* data, size_t size, std::string* why)
+bool ParseTap(ePulseStream& tape, const void* data, size_t size, eLoadError* why)
 {
 	const eImageReader image(data, size);
 	size_t pos = 0;

@@ -11,44 +11,37 @@
 
 using xTape::ePulseStream;
 
-bool eTape::Open(const char* type, const void* data, size_t size)
+bool eTape::Open(const char* type, const void* data, size_t size, eLoadError* why)
 {
 	if(type && !std::strcmp(type, "tap"))
-		return OpenTap(data, size);
+		return Parse("tap", xTape::ParseTap, data, size, why);
 	if(type && !std::strcmp(type, "tzx"))
-		return OpenTzx(data, size);
+		return Parse("tzx", xTape::ParseTzx, data, size, why);
 	if(type && !std::strcmp(type, "csw"))
-		return OpenCsw(data, size);
-	std::fprintf(stderr, "tape: unknown image type \"%s\"\n", type ? type : "");
+		return Parse("csw", xTape::ParseCsw, data, size, why);
+	eLoadError own;
+	Fail(why ? why : &own, "unknown tape image type \"%s\"", type ? type : "");
+	if(!why)
+		std::fprintf(stderr, "tape: %s\n", own.c_str());
 	return false;
 }
 
-bool eTape::OpenTap(const void* data, size_t size)
+bool eTape::Parse(const char* type, eParser parser, const void* data, size_t size, eLoadError* why)
 {
-	return Parse("tap", xTape::ParseTap, data, size);
-}
-
-bool eTape::OpenTzx(const void* data, size_t size)
-{
-	return Parse("tzx", xTape::ParseTzx, data, size);
-}
-
-bool eTape::OpenCsw(const void* data, size_t size)
-{
-	return Parse("csw", xTape::ParseCsw, data, size);
-}
-
-bool eTape::Parse(const char* type, bool (*parser)(ePulseStream&, const void*, size_t, std::string*), const void* data,
-	size_t size)
-{
+	// The image is built aside: a refused file leaves the tape that was there, playing or not.
+	ePulseStream parsed;
+	eLoadError own;
+	eLoadError* reason = why ? why : &own;
+	if(!parser(parsed, data, size, reason))
+	{
+		if(!why)
+			std::fprintf(stderr, "tape: %s image: %s\n", type, own.c_str());
+		return false;
+	}
 	Clear();
-	std::string why;
-	if(parser(stream, data, size, &why))
-		return true;
-	std::fprintf(stderr, "tape: %s image: %s\n", type, why.c_str());
-	return false;
+	stream = std::move(parsed);
+	return true;
 }
-
 void eTape::Clear()
 {
 	ClearStepHook();

@@ -10,7 +10,7 @@
 // every edge that is due by then is taken in order, so a read long after several edges
 // returns the level after the last one. Edges of earlier frames make no sound.
 //
-//   tape.Open("tzx", data, size);   // stopped at block 0; false (reason on stderr) when broken
+//   tape.Open("tzx", data, size, &why); // stopped at block 0; false and nothing changed when broken
 //   tape.Start();                   // plays from the start of the current block, low first
 //   tape.Stop();                    // remembers the block it stopped in
 //
@@ -20,8 +20,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
+#include "machine/LoadError.h"
 #include "machine/Vazeze.h"
 #include "sound/DeviceSound.h"
 #include "tape/PulseStream.h"
@@ -34,14 +34,11 @@ public:
 
 	explicit eTape(eVazeze* vazeze) : vazeze(vazeze) {}
 
-	// Replaces the tape by an image of type "tap", "tzx" or "csw" (exactly these strings).
-	// An unknown type changes nothing. A known type first empties the tape; when the image
-	// is broken, what was parsed before the fault stays inserted and false is returned.
-	// Every failure is reported on standard error in one line.
-	bool Open(const char* type, const void* data, size_t size);
-	bool OpenTap(const void* data, size_t size);
-	bool OpenTzx(const void* data, size_t size);
-	bool OpenCsw(const void* data, size_t size);
+	// Replaces the tape by an image of type "tap", "tzx" or "csw" (exactly these strings),
+	// stopped at block 0. A refused image (an unknown type, a broken file) changes nothing:
+	// the tape that was inserted stays, playing or not, and false is returned with the
+	// reason in `why`; without `why` the reason goes to standard error in one line.
+	bool Open(const char* type, const void* data, size_t size, eLoadError* why = nullptr);
 
 	void Start();
 	void Stop();
@@ -66,8 +63,8 @@ public:
 	dword PortAccess() const override { return PORT_READ; }
 
 private:
-	bool Parse(const char* type, bool (*parser)(xTape::ePulseStream&, const void*, size_t, std::string*),
-		const void* data, size_t size);
+	using eParser = bool (*)(xTape::ePulseStream&, const void*, size_t, eLoadError*);
+	bool Parse(const char* type, eParser parser, const void* data, size_t size, eLoadError* why);
 	// Empties the tape: no pulses, no blocks, stopped at block 0, no step hook.
 	void Clear();
 	void ClearStepHook();

@@ -198,7 +198,7 @@ void MakeRecord(ePulseStream& tape, const eTzxBlock& block, const eImageReader& 
 }
 
 // Reads the block at `pos`; its end in `next`.
-bool ParseBlock(eTzxParse& parse, const eImageReader& image, size_t pos, size_t* next, std::string* why)
+bool ParseBlock(eTzxParse& parse, const eImageReader& image, size_t pos, size_t* next, eLoadError* why)
 {
 	const byte id = *image.At(pos);
 	const eTzxBlock* block = FindBlock(id);
@@ -225,7 +225,7 @@ bool ParseBlock(eTzxParse& parse, const eImageReader& image, size_t pos, size_t*
 }
 } // namespace
 
-bool ParseTzx(ePulseStream& tape, const void* data, size_t size, std::string* why)
+bool ParseTzx(ePulseStream& tape, const void* data, size_t size, eLoadError* why)
 {
 	const eImageReader image(data, size);
 	eTzxParse parse{tape};

@@ -6,7 +6,7 @@
 // pulses; the rest only mark positions or carry information. A tape whose last pulse is
 // shorter than 100 ms gets a 100 ms closing pulse.
 
-#include <string>
+#include "machine/LoadError.h"
 
 #include "tape/PulseStream.h"
 
@@ -15,5 +15,5 @@ namespace xTape
 // Appends the image's blocks to `tape` (which the caller has cleared). False, with the
 // reason in `why`, at an unknown block ID, a block cut off by the end of the file, or a
 // block that would take the stream past its bound; the blocks before it stay.
-bool ParseTzx(ePulseStream& tape, const void* data, size_t size, std::string* why);
+bool ParseTzx(ePulseStream& tape, const void* data, size_t size, eLoadError* why);
 } // namespace xTape

@@ -11,7 +11,7 @@
 
 namespace xFuzz
 {
-using eParser = bool (*)(xTape::ePulseStream&, const void*, size_t, std::string*);
+using eParser = bool (*)(xTape::ePulseStream&, const void*, size_t, eLoadError*);
 
 inline void Check(bool condition)
 {
@@ -22,9 +22,9 @@ inline void Check(bool condition)
 inline int FuzzTapeImage(eParser parser, const char* type, const std::uint8_t* data, size_t size)
 {
 	xTape::ePulseStream stream;
-	std::string why;
+	eLoadError why;
 	const bool ok = parser(stream, data, size, &why);
-	Check(ok == why.empty());
+	Check(ok == why.Empty());
 	Check(stream.Size() <= xTape::ePulseStream::MAX_PULSES);
 	Check(stream.Lengths().Count() <= xTape::ePulseLengths::MAX);
 	for(int i = 0; i < stream.BlockCount(); ++i)

@@ -23,13 +23,15 @@ struct eParsed
 {
 	ePulseStream stream;
 	bool ok = false;
+	eLoadError reason;
 	std::string why;
 };
 
 template<class Parser> eParsed Parse(Parser parser, const eBytes& image)
 {
 	eParsed p;
-	p.ok = parser(p.stream, image.data(), image.size(), &p.why);
+	p.ok = parser(p.stream, image.data(), image.size(), &p.reason);
+	p.why = p.reason.text;
 	return p;
 }
 eParsed Tap(const eBytes& image)

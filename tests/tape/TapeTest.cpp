@@ -151,31 +151,61 @@ TEST_F(TapePlayer, MachineResetStopsAndRewinds)
 	EXPECT_EQ(machine.CPU()->step_hook, nullptr);
 }
 
-TEST_F(TapePlayer, OpeningReplacesTheTapeOnlyForAKnownType)
+TEST_F(TapePlayer, ARefusedImageLeavesThePlayingTapeAsItWas)
 {
-	Open(FourBlocks());
-	tape->Start();
-	Ear(1);
-	Ear(9000);
-	const size_t pos = Pos();
-	const eBytes broken = {5, 0, 1, 2};
-	testing::internal::CaptureStderr();
-	EXPECT_FALSE(tape->Open("wav", broken.data(), broken.size()));
-	EXPECT_NE(testing::internal::GetCapturedStderr().find("wav"), std::string::npos);
-	EXPECT_TRUE(tape->Started());
-	EXPECT_EQ(Pos(), pos);
+	eBytes good_tap = TapEntry(RomBlock(0x00, eBytes(17, ' ')));
+	Append(good_tap, TapEntry(RomBlock(0xFF, {1, 2, 3})));
+	eBytes cut_tap = good_tap;
+	cut_tap.pop_back();
+	eBytes cut_tzx = eTzx().Standard(RomBlock(0xFF, {1, 2, 3})).bytes;
+	cut_tzx.resize(cut_tzx.size() - 2);
+	struct eCase
+	{
+		const char* name;
+		const char* type;
+		eBytes image;
+		const char* reason; // a word the reason holds
+	};
+	const eCase cases[] = {
+		{"unknown type", "wav", good_tap, "wav"},
+		{"TAP cut in its last block", "tap", cut_tap, "block"},
+		{"TAP with a stray byte", "tap", {5, 0, 1, 2, 3, 4, 5, 9}, "stray"},
+		{"TZX cut in a block", "tzx", cut_tzx, "end of the file"},
+		{"TZX with an unknown block", "tzx", eTzx().Standard({0xFF, 1}).Block(0x16, {{0, 4}}).bytes, "unknown"},
+		{"CSW of another compression", "csw", Csw(44100, true, {10}, 2), "compression"},
+	};
+	for(const eCase& c : cases)
+	{
+		Open(FourBlocks());
+		tape->Start();
+		Ear(1);
+		Ear(9000);
+		machine.CPU()->step_hook = FastTapeEmul;
+		const size_t pos = Pos();
+		const std::uint64_t edge = tape->NextEdge();
+		eLoadError why;
+		EXPECT_FALSE(tape->Open(c.type, c.image.data(), c.image.size(), &why)) << c.name;
+		EXPECT_NE(why.text.find(c.reason), std::string::npos) << c.name << ": " << why.text;
+		EXPECT_TRUE(tape->Started()) << c.name;
+		EXPECT_EQ(Pos(), pos) << c.name;
+		EXPECT_EQ(tape->NextEdge(), edge) << c.name;
+		EXPECT_EQ(machine.CPU()->step_hook, FastTapeEmul) << c.name;
+		EXPECT_EQ(tape->Stream().BlockCount(), 4) << c.name;
+	}
 
-	machine.CPU()->step_hook = FastTapeEmul;
+	// Without a place for the reason it goes to standard error, in one line.
 	testing::internal::CaptureStderr();
-	EXPECT_FALSE(tape->Open("tap", broken.data(), broken.size()));
+	EXPECT_FALSE(tape->Open("tap", cut_tap.data(), cut_tap.size()));
 	const std::string why = testing::internal::GetCapturedStderr();
 	EXPECT_NE(why.find("tap"), std::string::npos) << why;
 	EXPECT_EQ(std::count(why.begin(), why.end(), '\n'), 1) << why;
-	EXPECT_FALSE(tape->Inserted());
+
+	// A good image replaces the tape, stopped at block 0, and ends fast loading.
+	ASSERT_TRUE(tape->Open("tap", good_tap.data(), good_tap.size()));
 	EXPECT_FALSE(tape->Started());
+	EXPECT_EQ(tape->CurrentBlock(), 0);
 	EXPECT_EQ(machine.CPU()->step_hook, nullptr);
-	tape->Start();
-	EXPECT_FALSE(tape->Started());
+	EXPECT_EQ(tape->Stream().BlockCount(), 2);
 }
 
 TEST_F(TapePlayer, EdgesOfThisFrameSoundAtTheRead)
