@@ -10,8 +10,8 @@
 
 #include "machine/Types.h"
 #include "tests/support/Bytes.h"
-#include "tape/PulseStream.h"
 #include "tape/TapImage.h"
+#include "tests/tape/StreamView.h"
 
 namespace xTest
 {
@@ -128,13 +128,11 @@ inline eBytes TapToTzx(const eBytes& tap)
 // time line, so that the rounding errors do not add up.
 inline eBytes TapToCsw(const eBytes& tap, dword rate)
 {
-	xTape::ePulseStream stream;
-	xTape::ParseTap(stream, tap.data(), tap.size(), nullptr);
 	eBytes runs;
 	std::uint64_t time = 0, samples_done = 0;
-	for(size_t i = 0; i < stream.Size(); ++i)
+	for(dword pulse : Expand(xTape::ParseTap, tap).pulses)
 	{
-		time += stream.PulseAt(i);
+		time += pulse;
 		const std::uint64_t samples_at = (time * rate + 1750000) / 3500000;
 		const std::uint64_t samples = samples_at - samples_done;
 		samples_done = samples_at;

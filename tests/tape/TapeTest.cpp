@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "machine/Vazeze.h"
@@ -94,7 +96,9 @@ TEST_F(TapePlayer, StartReplaysTheBlockItStoppedIn)
 	EXPECT_EQ(tape->CurrentBlock(), 3);
 	EXPECT_EQ(Ear(100000), 0x40);
 	tape->Start();
-	EXPECT_EQ(Pos(), size_t(tape->Stream().BlockStart(3)));
+	// Playing starts over at the first pulse of block 3, its tone of 1300 T-states.
+	EXPECT_EQ(Pos(), 0u);
+	EXPECT_EQ(tape->Stream().PulseAt(0), 1300u);
 }
 
 TEST_F(TapePlayer, TheEndStopsAndRewindsTheTape)
@@ -123,7 +127,8 @@ TEST_F(TapePlayer, AStopMarkerStopsBeforeTheNextBlock)
 	EXPECT_FALSE(tape->Started());
 	EXPECT_EQ(tape->CurrentBlock(), 2);
 	tape->Start();
-	EXPECT_EQ(Pos(), size_t(tape->Stream().BlockStart(2)));
+	EXPECT_EQ(Pos(), 0u);
+	EXPECT_EQ(tape->Stream().PulseAt(0), 1200u);
 	Ear(200000);
 	EXPECT_EQ(tape->NextEdge(), 1200u + 1200 + 350000); // block 2's tone, then the closing pulse
 }
@@ -131,7 +136,7 @@ TEST_F(TapePlayer, AStopMarkerStopsBeforeTheNextBlock)
 TEST_F(TapePlayer, ATapeWithoutRecordsStartsAtItsFirstPulse)
 {
 	Open(eTzx().Tone(900, 3));
-	EXPECT_EQ(tape->Stream().BlockCount(), 0);
+	EXPECT_EQ(tape->BlockCount(), 0);
 	tape->Start();
 	EXPECT_EQ(Pos(), 0u);
 	Ear(1);
@@ -190,7 +195,7 @@ TEST_F(TapePlayer, ARefusedImageLeavesThePlayingTapeAsItWas)
 		EXPECT_EQ(Pos(), pos) << c.name;
 		EXPECT_EQ(tape->NextEdge(), edge) << c.name;
 		EXPECT_EQ(machine.CPU()->step_hook, FastTapeEmul) << c.name;
-		EXPECT_EQ(tape->Stream().BlockCount(), 4) << c.name;
+		EXPECT_EQ(tape->BlockCount(), 4) << c.name;
 	}
 
 	// Without a place for the reason it goes to standard error, in one line.
@@ -205,7 +210,7 @@ TEST_F(TapePlayer, ARefusedImageLeavesThePlayingTapeAsItWas)
 	EXPECT_FALSE(tape->Started());
 	EXPECT_EQ(tape->CurrentBlock(), 0);
 	EXPECT_EQ(machine.CPU()->step_hook, nullptr);
-	EXPECT_EQ(tape->Stream().BlockCount(), 2);
+	EXPECT_EQ(tape->BlockCount(), 2);
 }
 
 TEST_F(TapePlayer, EdgesOfThisFrameSoundAtTheRead)
@@ -223,4 +228,52 @@ TEST_F(TapePlayer, EdgesOfThisFrameSoundAtTheRead)
 	EXPECT_EQ(tape->MixRight(), before);
 	Ear(1700);
 	EXPECT_EQ(tape->MixLeft(), eTape::SOUND_LEVEL - before);
+}
+
+namespace
+{
+// Bytes of the heap in use (small blocks and mapped large ones), or 0 where the allocator
+// does not tell (under a sanitizer).
+size_t HeapInUse()
+{
+	const struct mallinfo2 m = mallinfo2();
+	return m.uordblks + m.hblkhd;
+}
+} // namespace
+
+TEST(TapeSize, ANineMegabyteTapOpensAndPlaysInLittleMoreThanItsFile)
+{
+	// 700 data blocks of 13000 bytes: about 9.1 MB, some 150 million pulses.
+	eBytes tap;
+	for(dword b = 0; b < 700; ++b)
+	{
+		eBytes data(13000, byte(b));
+		data[0] = 0x80; // a 1 bit first: the data starts with the long pulses
+		Append(tap, TapEntry(RomBlock(0xFF, data)));
+	}
+	const size_t before = HeapInUse();
+	eTape tape(nullptr);
+	ASSERT_TRUE(tape.Open("tap", tap.data(), tap.size()));
+	EXPECT_EQ(tape.BlockCount(), 700);
+	const size_t opened = HeapInUse();
+	// Playing the last block: its pilot, syncs and first bit, at their times.
+	tape.Select(699);
+	tape.Start();
+	std::uint64_t at = 0;
+	for(dword pulse : {2168u, 2168u})
+	{
+		tape.SignalAt(int(at + 1));
+		at += pulse;
+		EXPECT_EQ(tape.NextEdge(), at);
+	}
+	tape.SignalAt(int(3220 * 2168 + 1));
+	EXPECT_EQ(tape.NextEdge(), 3220u * 2168 + 667);
+	tape.SignalAt(int(3220 * 2168 + 667 + 735 + 1));
+	EXPECT_EQ(tape.NextEdge(), 3220u * 2168 + 667 + 735 + 1710);
+	EXPECT_EQ(tape.CurrentBlock(), 699);
+	const size_t playing = HeapInUse();
+	if(!before)
+		GTEST_SKIP() << "the allocator does not report its use";
+	EXPECT_LE(opened - before, 2 * tap.size()) << "opening";
+	EXPECT_LE(playing - before, 2 * tap.size()) << "playing";
 }
