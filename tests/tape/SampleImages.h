@@ -16,15 +16,6 @@ struct eSampleImage
 	eBytes bytes;
 };
 
-// Pseudo-random bytes, the same on every run.
-inline eBytes Noise(size_t count, dword seed)
-{
-	eBytes out(count);
-	for(byte& v : out)
-		v = byte((seed = seed * 1103515245 + 12345) >> 16);
-	return out;
-}
-
 // Every classic TZX block: data at three speeds, tones, pulse sequences, a direct recording,
 // pauses, a stop in the middle, a loop, groups, texts and information blocks.
 inline eBytes EveryClassicBlockTzx()
