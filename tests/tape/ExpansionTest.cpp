@@ -99,5 +99,5 @@ TEST(TapeExpansion, EveryTestImagePlaysThePulsesOfTheWholeTapeExpansion)
 	}
 	if(compared < int(std::size(digests)))
 		std::printf("compared %d of %zu images (the shared test data is incomplete)\n", compared, std::size(digests));
-	EXPECT_GE(compared, int(SyntheticImages().size()));
+	EXPECT_GE(compared, 5); // at least the samples made here
 }

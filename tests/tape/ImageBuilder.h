@@ -266,7 +266,7 @@ inline eBytes TapToCswTzx(const eBytes& tap, bool deflate)
 
 // The TAP as a PZX file: each block as the ROM writes it (a pulse block of the pilot and
 // syncs, a data block starting high with its tail pulse, a low pause of 1 s), a browse
-// point before each header.
+// point named as the file before each header.
 inline eBytes TapToPzx(const eBytes& tap, const std::string& title = "test")
 {
 	eBytes pzx;
@@ -283,8 +283,8 @@ inline eBytes TapToPzx(const eBytes& tap, const std::string& title = "test")
 	{
 		const size_t length = tap[pos] | tap[pos + 1] << 8;
 		const eBytes data(tap.begin() + long(pos + 2), tap.begin() + long(pos + 2 + length));
-		if(length && data[0] < 4)
-			block("BRWS", eBytes{'h', 'e', 'a', 'd', 'e', 'r'});
+		if(length >= 12 && data[0] < 4)
+			block("BRWS", eBytes(data.begin() + 2, data.begin() + 12));
 		eBytes puls;
 		PutLE(puls, 0x8000 | (length && data[0] < 4 ? 8063 : 3223), 2);
 		for(dword p : {2168, 667, 735})

@@ -142,7 +142,7 @@ TEST(PzxImage, BrowsePointsAndHeadersNameTheBlocks)
 	eTape tape(nullptr);
 	ASSERT_TRUE(tape.Open("pzx", pzx.data(), pzx.size()));
 	ASSERT_EQ(tape.BlockCount(), 2);
-	EXPECT_EQ(tape.BlockName(0), "header"); // the browse point before the header
+	EXPECT_EQ(tape.BlockName(0), "munchkin"); // the browse point before the header
 	EXPECT_EQ(tape.BlockName(1), "data, 100 bytes");
 	const eBytes plain = Pzx({{"PULS", Words({1000})}, {"DATA", {16, 0, 0, 0, 0, 0, 1, 1, 0x10, 0, 0x20, 0, 0x00, 0x03, 0, 0x11, 'm'}}});
 	ASSERT_TRUE(tape.Open("pzx", plain.data(), plain.size()));

@@ -56,6 +56,26 @@ inline eBytes LargeTzx()
 	return tzx.bytes;
 }
 
+// Every block kind beyond the classic ones: generalized data, recordings plain and
+// deflated, the signal level, jumps, a loop, a call with its returns, a select block and a
+// block of an unknown kind.
+inline eBytes EveryExtensionBlockTzx()
+{
+	eTzx t;
+	t.Extension(0x19, GeneralRomBlock(RomBlock(0x00, Noise(17, 9)), 200, 800));
+	t.Level(false);
+	t.Extension(0x18, CswBody(20, 44100, {20, 20, 8, 9, 10, 10, 300}, false));
+	t.Extension(0x18, CswBody(0, 22050, {1, 2, 3, 4, 5, 6, 7, 8}, true));
+	t.Extension(0x19, GeneralBody(10, {{1, {500, 600}}, {3, {700}}}, {{0, 4}, {1, 2}}, {{0, {100}}, {2, {200}}, {1, {300, 0}}},
+						  {0x18, 0x80}, 5));
+	t.Block(0x28, {{5, 2}}, {1, 2, 0, 1, 'a'});
+	t.Call({2, 4}).Jump(5).Tone(900, 3).Return().Tone(800, 2).Return();
+	t.LoopStart(3).Pulses({400, 500}).LoopEnd();
+	t.Extension(0x4B, {1, 2, 3});
+	t.Jump(2); // off the tape: the end
+	return t.bytes;
+}
+
 inline std::vector<eSampleImage> SyntheticImages()
 {
 	eBytes tap;
@@ -64,9 +84,11 @@ inline std::vector<eSampleImage> SyntheticImages()
 	Append(tap, TapEntry(RomBlock(0x42, {})));
 	return {
 		{"every-classic-block.tzx", "tzx", EveryClassicBlockTzx()},
+		{"every-extension-block.tzx", "tzx", EveryExtensionBlockTzx()},
 		{"large.tzx", "tzx", LargeTzx()},
 		{"three-blocks.tap", "tap", tap},
 		{"three-blocks.csw", "csw", TapToCsw(tap, 22050)},
+		{"three-blocks.pzx", "pzx", TapToPzx(tap)},
 	};
 }
 } // namespace xTest
