@@ -144,6 +144,8 @@ void eTape::Stop()
 	level = -1;
 	ClearStepHook();
 	play_pos = play_end = refill_at = nullptr;
+	// Silent while stopped; the change takes effect where the sound stands.
+	Sound(0, 0);
 }
 
 void eTape::Select(int block)
@@ -180,7 +182,7 @@ bool eTape::TakeEdge(std::uint64_t frame_start, dword tact)
 {
 	// Only edges of the current frame sound; they sound at the time of the read.
 	if(std::int32_t(dword(next_edge) - dword(frame_start)) >= 0)
-		Sound(tact, level ? SOUND_LEVEL : 0);
+		Sound(tact, level ? SOUND_LEVEL : -SOUND_LEVEL);
 	level = ~level;
 	if(play_pos >= refill_at)
 		Refill();

@@ -7,8 +7,9 @@
 // little more memory than its file however long it plays.
 //
 // The signal is bit 6 of every read of an even port (port FE; the keyboard answers first
-// and leaves bit 6 clear) and goes to the loudspeaker through the sound base at level
-// SOUND_LEVEL. The tape advances only when it is read, by the processor or by fast
+// and leaves bit 6 clear) and goes to the loudspeaker through the sound base, centred on 0:
+// +SOUND_LEVEL while high, -SOUND_LEVEL while low (as loud as the beeper's square wave of
+// 0 and 8192), 0 while stopped. The tape advances only when it is read, by the processor or by fast
 // loading (SignalAt): every edge that is due by then is taken in order, so a read long
 // after several edges returns the level after the last one. Edges of earlier frames make
 // no sound.
@@ -53,7 +54,7 @@ class eTape : public eDeviceSound
 {
 public:
 	static constexpr std::uint64_t NEVER = 0x7FFFFFFFFFFFFFFF;
-	static constexpr int SOUND_LEVEL = 1000;
+	static constexpr int SOUND_LEVEL = 4096;
 	// Pulses ready ahead of the playing position: more than the longest block the ROM's
 	// loader reads (a pilot tone and 65537 bytes of 16 pulses), so fast loading can decode
 	// any such block from PlayPos without the stream running out.

@@ -8,8 +8,10 @@
 #include <algorithm>
 
 #include "machine/Vazeze.h"
+#include "sound/Beeper.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
+#include "tests/sound/Signal.h"
 #include "tests/tape/ImageBuilder.h"
 #include "z80/Z80.h"
 
@@ -223,11 +225,13 @@ TEST_F(TapePlayer, EdgesOfThisFrameSoundAtTheRead)
 	EXPECT_EQ(tape->NextEdge(), 144000u);
 	EXPECT_EQ(tape->MixLeft(), 0);
 	// The edge at 144000 sounds at the read, with the level that held before it.
-	const int before = Ear(700) ? 0 : eTape::SOUND_LEVEL;
+	const int before = Ear(700) ? -eTape::SOUND_LEVEL : eTape::SOUND_LEVEL;
 	EXPECT_EQ(tape->MixLeft(), before);
 	EXPECT_EQ(tape->MixRight(), before);
 	Ear(1700);
-	EXPECT_EQ(tape->MixLeft(), eTape::SOUND_LEVEL - before);
+	EXPECT_EQ(tape->MixLeft(), -before);
+	tape->Stop();
+	EXPECT_EQ(tape->MixLeft(), 0);
 }
 
 namespace
@@ -276,4 +280,42 @@ TEST(TapeSize, ANineMegabyteTapOpensAndPlaysInLittleMoreThanItsFile)
 		GTEST_SKIP() << "the allocator does not report its use";
 	EXPECT_LE(opened - before, 2 * tap.size()) << "opening";
 	EXPECT_LE(playing - before, 2 * tap.size()) << "playing";
+}
+
+TEST(TapeSound, TheTapeIsCentredAndAsLoudAsTheBeeper)
+{
+	// A tone of 2000 T-state pulses from the tape, and the beeper toggled at the same times.
+	const eBytes tone = eTzx().Tone(2000, 200).bytes;
+	eTape tape(nullptr);
+	ASSERT_TRUE(tape.Open("tzx", tone.data(), tone.size()));
+	eBeeper beeper;
+	tape.Start();
+	tape.FrameStart();
+	beeper.FrameStart();
+	for(int tact = 1; tact < 300000; tact += 100)
+	{
+		tape.SignalAt(tact);
+		beeper.PortWrite(0xFE, (tact / 2000) % 2 ? 0x10 : 0x00, tact);
+	}
+	tape.FrameEnd(300000);
+	beeper.FrameEnd(300000);
+	std::vector<int> from_tape, from_beeper;
+	xTest::TakeLeft(tape, &from_tape);
+	xTest::TakeLeft(beeper, &from_beeper);
+	ASSERT_GT(from_tape.size(), 3000u);
+	auto range = [](const std::vector<int>& x) {
+		const auto [lo, hi] = std::minmax_element(x.begin() + 100, x.end() - 100);
+		return std::pair<int, int>(*lo, *hi);
+	};
+	const auto [tape_lo, tape_hi] = range(from_tape);
+	const auto [beeper_lo, beeper_hi] = range(from_beeper);
+	EXPECT_NEAR(tape_hi + tape_lo, 0, (tape_hi - tape_lo) / 20) << "centred on 0";
+	EXPECT_NEAR(tape_hi - tape_lo, beeper_hi - beeper_lo, (beeper_hi - beeper_lo) / 10) << "as loud";
+	// Stopped, it falls silent.
+	tape.Stop();
+	tape.FrameStart();
+	tape.FrameEnd(70000);
+	std::vector<int> stopped;
+	xTest::TakeLeft(tape, &stopped);
+	EXPECT_EQ(stopped.back(), 0);
 }
