@@ -9,13 +9,8 @@ namespace xTape
 {
 namespace
 {
-constexpr dword STOP_MARKER = ePulseLengths::STOP_MARKER;
 constexpr dword CLOCK = 3500000;
-
-dword Clamp(std::uint64_t tacts)
-{
-	return tacts > ePulseSource::LONGEST ? ePulseSource::LONGEST : dword(tacts);
-}
+static_assert(ePulseSource::STOP_MARKER == ePulseLengths::STOP_MARKER);
 
 // Bits of the data bytes that a block plays: all but the unused low bits of the last byte.
 std::uint64_t DataBits(size_t count, int last_bits)
@@ -81,6 +76,10 @@ bool GeneralBlockValid(const byte* fields, size_t size)
 		if(int(f.Get(size_t(g.pilot_stream + 3 * i), 1)) >= g.asp)
 			return false;
 	}
+	// With an alphabet of a power of two every symbol of NB bits is defined; otherwise the
+	// stream is short enough to look at (its bits lie in the block).
+	if((g.asd & (g.asd - 1)) == 0)
+		return true;
 	for(std::uint64_t i = 0; i < g.totd; ++i)
 	{
 		if(g.DataSymbol(fields, i) >= g.asd)
@@ -93,14 +92,21 @@ ePulseSource::ePulseSource(const eTapeImage& image, size_t first_block) : image(
 {
 }
 
-void ePulseSource::Fill(ePulseStream& stream, size_t until)
+void ePulseSource::Fill(ePulseStream& stream, size_t size)
 {
 	out = &stream;
+	until = size;
 	while(!done && stream.Size() < until)
 	{
 		if(playing)
 		{
 			playing = Step();
+			// Steps that make no pulse count as idle, like blocks without pulses.
+			if(idle++ > MAX_IDLE)
+			{
+				cut_short = true;
+				return Finish();
+			}
 			continue;
 		}
 		if(next >= image.BlockCount())
@@ -111,7 +117,7 @@ void ePulseSource::Fill(ePulseStream& stream, size_t until)
 			return Finish();
 		}
 		current = next++;
-		stream.Mark(stream.Size() + (pending_valid ? 1 : 0), current);
+		stream.Mark(stream.Size() + (pending_valid ? 1 : 0), image.RecordOf(current));
 		playing = Enter(current);
 	}
 }
@@ -126,26 +132,6 @@ void ePulseSource::Finish()
 	done = true;
 }
 
-// The emitter joins a time of the level that holds into the pulse being built; a time of
-// the other level outputs that pulse and starts the next. The recorder's first pulse is
-// low, so a tape that starts high begins with an empty low pulse.
-void ePulseSource::Segment(bool high, dword length)
-{
-	basis = high;
-	if(pending_valid && high == pending_high)
-	{
-		pending = Clamp(std::uint64_t(pending) + length);
-		return;
-	}
-	if(pending_valid)
-		Output(pending);
-	else if(first && high)
-		Output(0);
-	pending_high = high;
-	pending = length;
-	pending_valid = true;
-}
-
 void ePulseSource::Flush()
 {
 	if(pending_valid)
@@ -157,25 +143,6 @@ void ePulseSource::Stop()
 {
 	Flush();
 	Output(STOP_MARKER);
-}
-
-void ePulseSource::Output(dword length)
-{
-	if(done)
-		return;
-	if(pulses >= MAX_PULSES || tacts >= MAX_TACTS)
-	{
-		cut_short = done = true;
-		return;
-	}
-	out->Put(length);
-	++pulses;
-	if(length != STOP_MARKER)
-		tacts += length;
-	last = length;
-	first = false;
-	any_output = true;
-	idle = 0;
 }
 
 bool ePulseSource::Enter(size_t b)
@@ -297,11 +264,9 @@ bool ePulseSource::Step()
 	case eKind::TZX_TURBO:
 	case eKind::TZX_PURE: return StepData();
 	case eKind::TZX_TONE:
-		if(!play.left)
-			return false;
-		--play.left;
-		Toggle(f.Get(0, 2));
-		return true;
+		for(const dword length = f.Get(0, 2); play.left && Wanted(); --play.left)
+			Toggle(length);
+		return play.left != 0;
 	case eKind::TZX_PULSES:
 		if(!play.left)
 			return false;
@@ -334,12 +299,10 @@ bool ePulseSource::StepData()
 	switch(play.stage)
 	{
 	case DATA_PILOT:
-		if(play.value)
-		{
-			--play.value;
+		for(; play.value && Wanted(); --play.value)
 			Toggle(timing.pilot);
+		if(play.value)
 			return true;
-		}
 		Toggle(timing.sync1);
 		play.stage = DATA_SYNC2;
 		return true;
@@ -348,12 +311,10 @@ bool ePulseSource::StepData()
 		play.stage = DATA_BITS;
 		return true;
 	case DATA_BITS:
-		if(play.time < play.left)
-		{
+		for(; play.time < play.left && Wanted(); ++play.time)
 			Toggle(Bit(fields + play.pos, play.time / 2) ? timing.one : timing.zero);
-			++play.time;
+		if(play.time < play.left)
 			return true;
-		}
 		play.stage = DATA_PAUSE;
 		if(timing.pause_ms)
 		{

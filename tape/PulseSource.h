@@ -15,21 +15,21 @@
 // pulse where the tape stops itself.
 //
 // Bounds against hostile tapes: one playing gives at most MAX_PULSES pulses and at most
-// MAX_TACTS of signal (a loop, a jump back or a block that would play for days), and the
-// source passes at most MAX_IDLE blocks in a row without a pulse (a jump between two
-// blocks that make none). Past a bound the tape ends there, as at its end, and CutShort()
-// tells so.
+// MAX_TACTS of signal (a loop, a jump back or a block that would play for days), at most
+// MAX_EMPTY pulses of no time in a row (time would stand still while the recorder takes
+// them), and the source takes at most MAX_IDLE blocks or steps in a row without a pulse (a
+// jump between two blocks that make none, symbols without pulses). Past a bound the tape ends there, as at its end, and
+// CutShort() tells so.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "machine/Types.h"
+#include "tape/PulseStream.h"
 #include "tape/TapeImage.h"
 
 namespace xTape
 {
-class ePulseStream;
-
 // How one block of bytes is written as pulses: a pilot tone, two sync pulses, two pulses a
 // bit from the most significant bit down, and an optional pause pulse.
 struct eDataBlock
@@ -55,9 +55,11 @@ public:
 	static constexpr std::uint64_t MAX_PULSES = std::uint64_t(64) << 20; // hours of a real tape
 	static constexpr std::uint64_t MAX_TACTS = std::uint64_t(3500000) * 3600 * 12; // 12 hours
 	static constexpr int MAX_IDLE = 1 << 22;
+	static constexpr int MAX_EMPTY = 1 << 16;
 	static constexpr dword TACTS_PER_MS = 3500;
 	static constexpr dword CLOSING_PULSE = 350000; // 100 ms
 	static constexpr dword LONGEST = 0xFFFFFFFE;   // one short of the stop marker
+	static constexpr dword STOP_MARKER = 0xFFFFFFFF;
 
 	ePulseSource(const eTapeImage& image, size_t first_block);
 
@@ -115,15 +117,53 @@ private:
 			Segment(basis, length);
 	}
 	void SetLevel(bool high) { basis = high; }
-	void Segment(bool high, dword length);
+	void Segment(bool high, dword length)
+	{
+		basis = high;
+		if(pending_valid && high == pending_high)
+		{
+			pending = Clamp(std::uint64_t(pending) + length);
+			return;
+		}
+		if(pending_valid)
+			Output(pending);
+		else if(first && high)
+			Output(0); // the recorder's first pulse is low: a tape that starts high begins with an empty one
+		pending_high = high;
+		pending = length;
+		pending_valid = true;
+	}
 	void Flush();
 	void Stop();
-	void Output(dword length);
+	void Output(dword length)
+	{
+		if(done)
+			return;
+		empty = length ? 0 : empty + 1;
+		if(pulses >= MAX_PULSES || tacts >= MAX_TACTS || empty > MAX_EMPTY)
+		{
+			cut_short = done = true;
+			return;
+		}
+		Put(length);
+		++pulses;
+		if(length != STOP_MARKER)
+			tacts += length;
+		last = length;
+		first = false;
+		any_output = true;
+		idle = 0;
+	}
+	void Put(dword length) { out->Put(length); }
+	// Whether the stream being filled wants more pulses.
+	bool Wanted() const { return !done && out->Size() < until; }
+	static dword Clamp(std::uint64_t tacts) { return tacts > LONGEST ? LONGEST : dword(tacts); }
 
 	const eTapeImage& image;
 	const eTapeBlock* block = nullptr;
 	const byte* fields = nullptr;
 	ePulseStream* out = nullptr;
+	size_t until = 0; // the size the stream is being filled to
 	size_t current = 0; // the block being played
 	size_t next = 0;	// the block after it
 	bool playing = false;
@@ -148,6 +188,7 @@ private:
 	std::uint64_t pulses = 0;
 	std::uint64_t tacts = 0;
 	int idle = 0;
+	int empty = 0; // pulses of no time in a row
 	bool done = false;
 	bool cut_short = false;
 };

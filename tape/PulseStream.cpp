@@ -13,19 +13,37 @@ void ePulseStream::Clear()
 	ForgetRecent();
 }
 
-void ePulseStream::Mark(size_t at, size_t block)
+namespace
 {
+// The first mark behind `pos`.
+template<class Marks> auto After(const Marks& marks, size_t pos)
+{
+	return std::upper_bound(marks.begin(), marks.end(), pos, [](size_t p, const auto& m) { return p < m.at; });
+}
+} // namespace
+
+void ePulseStream::Mark(size_t at, int record)
+{
+	if(!marks.empty() && marks.back().record == record)
+		return;
 	// A later mark at the same place wins: blocks without pulses share it with the next.
 	if(!marks.empty() && marks.back().at == at)
-		marks.back().block = block;
+		marks.back().record = record;
 	else
-		marks.push_back({at, block});
+		marks.push_back({dword(at), record});
 }
 
-size_t ePulseStream::BlockAt(size_t pos) const
+int ePulseStream::RecordAt(size_t pos) const
 {
-	const auto after = std::upper_bound(marks.begin(), marks.end(), pos, [](size_t p, const eMark& m) { return p < m.at; });
-	return after == marks.begin() ? 0 : (after - 1)->block;
+	const auto after = After(marks, pos);
+	return after == marks.begin() ? 0 : std::max((after - 1)->record, 0);
+}
+
+int ePulseStream::ChangesAfter(size_t pos, int most, size_t* first) const
+{
+	const auto after = After(marks, pos);
+	*first = after == marks.end() ? pulses.size() : after->at;
+	return int(std::min<std::ptrdiff_t>(marks.end() - after, most));
 }
 
 void ePulseStream::Drop(size_t count)
@@ -33,11 +51,11 @@ void ePulseStream::Drop(size_t count)
 	count = std::min(count, pulses.size());
 	pulses.erase(pulses.begin(), pulses.begin() + long(count));
 	// Keep the last mark at or before the new front: it names the block being played.
-	const auto after = std::upper_bound(marks.begin(), marks.end(), count, [](size_t p, const eMark& m) { return p < m.at; });
+	const auto after = After(marks, count);
 	if(after != marks.begin())
 		marks.erase(marks.begin(), after - 1);
 	for(eMark& m : marks)
-		m.at = m.at > count ? m.at - count : 0;
+		m.at = m.at > count ? dword(m.at - count) : 0;
 	if(lengths.Count() == ePulseLengths::MAX)
 		RebuildLengths();
 }

@@ -3,8 +3,9 @@
 // of the playing position by ePulseSource. Each pulse (the time between two level changes)
 // is one byte, an index into the table of distinct lengths (ePulseLengths), so the
 // recorder's hot path is one table lookup per edge and fast loading can decode a block
-// ahead by walking the bytes. Marks tell which stored block each stretch was played from,
-// so a stop can remember where it happened.
+// ahead by walking the bytes. Marks tell which of the tape's blocks (records) each stretch
+// was played from, so a stop can remember where it happened; a mark is made only where the
+// block changes, so a loop inside one block adds none.
 //
 // The stream only grows at its end and forgets what has been played from its front (Drop),
 // so it holds the pulses near the playing position, never the whole tape. When the table
@@ -47,17 +48,20 @@ public:
 		}
 		pulses.push_back(recent[0].index);
 	}
-	// The pulses from entry `at` on come from stored block `block`.
-	void Mark(size_t at, size_t block);
-	// The stored block that entry `pos` came from (0 before the first mark).
-	size_t BlockAt(size_t pos) const;
+	// The pulses from entry `at` on come from block `record` (-1: before the first block).
+	void Mark(size_t at, int record);
+	// The block that entry `pos` came from (0 before the first block).
+	int RecordAt(size_t pos) const;
+	// How many block changes (up to `most`) lie behind entry `pos`, and where the first one
+	// does (Size() when there is none).
+	int ChangesAfter(size_t pos, int most, size_t* first) const;
 	// Forgets the first `count` entries; the others move to the front.
 	void Drop(size_t count);
 
 	struct eMark
 	{
-		size_t at;
-		size_t block;
+		dword at;
+		int record;
 	};
 	const std::vector<eMark>& Marks() const { return marks; }
 

@@ -115,11 +115,27 @@ void eTape::Refill()
 		stream.Drop(pos);
 		pos = 0;
 	}
-	if(!source->Done() && stream.Size() - pos < LOOKAHEAD + CHUNK)
-		source->Fill(stream, pos + LOOKAHEAD + CHUNK);
+	// Ready ahead: the rest of the block being played and the whole next one, at least
+	// CHUNK pulses, or LOOKAHEAD when blocks are longer.
+	auto enough = [&] {
+		const size_t ahead = stream.Size() - pos;
+		size_t first;
+		return ahead >= LOOKAHEAD + CHUNK || (ahead >= CHUNK && stream.ChangesAfter(pos, 2, &first) >= 2);
+	};
+	while(!source->Done() && !enough())
+		source->Fill(stream, stream.Size() + CHUNK);
 	play_pos = stream.Data() + pos;
 	play_end = stream.Data() + stream.Size();
-	refill_at = source->Done() ? play_end : play_end - std::min(stream.Size(), LOOKAHEAD);
+	if(source->Done())
+	{
+		refill_at = play_end;
+		return;
+	}
+	// More is needed when playing enters the next block, or when what is ready runs low.
+	size_t next_block;
+	const int changes = stream.ChangesAfter(pos, 2, &next_block);
+	const size_t low = std::min(stream.Size() - pos, changes >= 2 ? CHUNK / 2 : LOOKAHEAD);
+	refill_at = stream.Data() + std::min(next_block, stream.Size() - low);
 }
 
 void eTape::Skip(const byte* to)
@@ -133,7 +149,7 @@ int eTape::CurrentBlock() const
 {
 	if(!Started())
 		return current_block;
-	return image->RecordOf(stream.BlockAt(size_t(play_pos - stream.Data())));
+	return stream.RecordAt(size_t(play_pos - stream.Data()));
 }
 
 void eTape::Stop()
@@ -163,8 +179,7 @@ eTapeStatus eTape::Status() const
 	s.block = CurrentBlock();
 	if(s.blocks && image->FileSize())
 	{
-		const size_t b = Started() ? stream.BlockAt(size_t(play_pos - stream.Data())) : image->RecordBlock(s.block);
-		const xTape::eTapeBlock& stored = image->Block(b);
+		const xTape::eTapeBlock& stored = image->Block(image->RecordBlock(s.block));
 		const size_t at = stored.inflated ? 0 : stored.at;
 		s.permille = int(std::uint64_t(at) * 1000 / image->FileSize());
 	}

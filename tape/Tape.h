@@ -2,9 +2,9 @@
 // eTape: the cassette recorder. It holds one tape as it is stored (eTapeImage: the file and
 // a record per block) and plays it against the machine's absolute T-state clock (T() of
 // the frame start plus the frame-relative tact). The pulses are produced from the stored
-// blocks as the tape plays (ePulseSource), into a stream that runs at least LOOKAHEAD
-// pulses ahead of the playing position (ePulseStream: one byte a pulse), so a tape costs
-// little more memory than its file however long it plays.
+// blocks as the tape plays (ePulseSource), into a stream that runs a block or two ahead of
+// the playing position (ePulseStream: one byte a pulse), so a tape costs little more memory
+// than its file however long it plays.
 //
 // The signal is bit 6 of every read of an even port (port FE; the keyboard answers first
 // and leaves bit 6 clear) and goes to the loudspeaker through the sound base, centred on 0:
@@ -55,9 +55,10 @@ class eTape : public eDeviceSound
 public:
 	static constexpr std::uint64_t NEVER = 0x7FFFFFFFFFFFFFFF;
 	static constexpr int SOUND_LEVEL = 4096;
-	// Pulses ready ahead of the playing position: more than the longest block the ROM's
-	// loader reads (a pilot tone and 65537 bytes of 16 pulses), so fast loading can decode
-	// any such block from PlayPos without the stream running out.
+	// The stream holds the rest of the block being played and the whole next block, so fast
+	// loading can decode a block from PlayPos without the stream running out; for longer
+	// blocks at least LOOKAHEAD pulses, more than the longest block the ROM's loader reads
+	// (a pilot tone and 65537 bytes of 16 pulses).
 	static constexpr size_t LOOKAHEAD = size_t(1088) << 10;
 
 	explicit eTape(eVazeze* vazeze);
@@ -105,11 +106,11 @@ public:
 private:
 	// Pulses are produced in pieces of this many; played pulses are forgotten in pieces of
 	// DROP_AFTER.
-	static constexpr size_t CHUNK = 65536;
+	static constexpr size_t CHUNK = 16384;
 	static constexpr size_t DROP_AFTER = 4 * CHUNK;
 
 	void ClearStepHook();
-	// Keeps LOOKAHEAD pulses ready ahead of play_pos (or all that are left).
+	// Makes pulses ahead of play_pos as LOOKAHEAD tells.
 	void Refill();
 	// The tape has played to its end (or its bound): stop and rewind.
 	void End();

@@ -141,7 +141,7 @@ bool eTapeImage::Add(const eTapeBlock& b)
 int eTapeImage::RecordOf(size_t b) const
 {
 	const auto after = std::upper_bound(records.begin(), records.end(), b, [](size_t v, dword r) { return v < r; });
-	return after == records.begin() ? 0 : int(after - records.begin()) - 1;
+	return int(after - records.begin()) - 1;
 }
 
 std::string eTapeImage::RecordName(int r) const

@@ -99,7 +99,7 @@ public:
 	int RecordCount() const { return int(records.size()); }
 	// The block where record `r` starts.
 	size_t RecordBlock(int r) const { return records[size_t(r)]; }
-	// The record that block `b` belongs to: the last one at or before it (0 when none is).
+	// The record that block `b` belongs to: the last one at or before it (-1 when none is).
 	int RecordOf(size_t b) const;
 	// The user's name of a record: its text, group name, or a TAP header's file name and
 	// type, else the kind of its first block with pulses.

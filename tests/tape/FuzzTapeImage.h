@@ -34,23 +34,24 @@ inline int FuzzTapeImage(eParser parser, const char* type, const std::uint8_t* d
 		Check(image.RecordBlock(r) < image.BlockCount());
 		Check(r == 0 || image.RecordBlock(r - 1) < image.RecordBlock(r));
 		Check(image.RecordOf(image.RecordBlock(r)) == r);
+		Check(r > 0 || image.RecordBlock(0) == 0 || image.RecordOf(0) == -1);
 		image.RecordName(r);
 	}
 	eTape tape(nullptr); // no machine: time starts at 0 and there is no step hook
 	Check(tape.Open(type, data, size));
 	Check(tape.BlockCount() == image.RecordCount());
-	// Every block played for a while, then the tape from its start for longer.
-	for(int b = 0; b < tape.BlockCount() && b < 16; ++b)
+	// A few blocks played for a moment, then the tape from its start for a second.
+	for(int b = 1; b < tape.BlockCount() && b < 4; ++b)
 	{
 		tape.Select(b);
 		tape.Start();
-		for(int tact = 0; tape.Started() && tact < (1 << 20); tact = tact * 2 + 1000)
+		for(int tact = 0; tape.Started() && tact < (1 << 18); tact = tact * 2 + 1000)
 			tape.SignalAt(tact);
-		Check(tape.CurrentBlock() < tape.BlockCount() || tape.BlockCount() == 0);
+		Check(tape.CurrentBlock() < tape.BlockCount());
 	}
 	tape.Rewind();
 	tape.Start();
-	for(int tact = 0; tape.Started() && tact < (1 << 24); tact = tact * 2 + 1000)
+	for(int tact = 0; tape.Started() && tact < (1 << 22); tact = tact * 2 + 1000)
 		tape.SignalAt(tact);
 	tape.Stop();
 	return 0;

@@ -281,6 +281,8 @@ TEST(TzxImage, EndlessTapesEndCleanly)
 		{"a loop that plays for years", eTzx().LoopStart(65535).Tone(65535, 65535).LoopEnd()},
 		// Jumps back and forth between two blocks that make no pulses.
 		{"a jump between silent blocks", eTzx().Block(0x23, {{1, 2}}).Block(0x23, {{0xFFFF, 2}})},
+		// Empty pulses behind a jump back: time never moves on.
+		{"a jump back over empty pulses", eTzx().Pulses({0, 0, 0, 0}).Block(0x23, {{0xFFFF, 2}})},
 	};
 	for(const eCase& c : cases)
 	{

@@ -43,14 +43,14 @@ inline eExpansion Expand(eTapeParser parser, const void* data, size_t size)
 	e.cut_short = source.CutShort();
 	for(size_t i = 0; i < stream.Size(); ++i)
 		e.pulses.push_back(stream.PulseAt(i));
-	// A record starts where its block was first entered (or a later one at the same place).
+	// A record starts where it was first entered (or a later one at the same place).
 	const auto& marks = stream.Marks();
 	for(int r = 0; r < image.RecordCount(); ++r)
 	{
 		size_t at = stream.Size();
 		for(const auto& m : marks)
 		{
-			if(m.block >= image.RecordBlock(r))
+			if(m.record >= r)
 			{
 				at = m.at;
 				break;
