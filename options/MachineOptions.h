@@ -18,6 +18,8 @@ int OpVolume();
 constexpr int VOLUME_STEPS = 10;
 bool OpTapeFast();
 bool OpAutoPlayImage();
+// Whether the "tape start" option starts tapes through the 128K editor's Tape Loader.
+bool OpTapeStart128k();
 bool OpQuit();
 void OpQuit(bool on);
 const char* OpLastFile();

@@ -76,7 +76,7 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	ASSERT_TRUE(xOptions::Store());
 	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"joystick", "kempston"},
 		{"sound", "ay"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"}, {"volume", "50%"}, {"fast_tape", "on"},
-		{"auto_play_image", "on"}, {"mode_48k", "off"}};
+		{"auto_play_image", "on"}, {"tape_start", "128k"}, {"mode_48k", "off"}};
 	EXPECT_EQ(Stored(), expected);
 	std::string text;
 	ASSERT_TRUE(xTest::ReadFile("zorvexa.xml", &text));
@@ -84,7 +84,7 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", 0), 0u) << text;
 
 	// Change everything stored, read the file back: the stored defaults return.
-	for(const char* name : {"joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape", "auto play image"})
+	for(const char* name : {"joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape", "auto play image", "tape start"})
 		Option(name)->Change(true);
 	xPlatform::OpLastFile("/elsewhere/x.tap");
 	xOptions::Load();
@@ -109,11 +109,11 @@ TEST_F(OptionsFile, ElementsInAnyOrderAreWrittenBackSorted)
 	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/games/jet.tap");
 	ASSERT_TRUE(xOptions::Store());
 	const auto stored = Stored();
-	ASSERT_EQ(stored.size(), 9u);
+	ASSERT_EQ(stored.size(), 10u);
 	EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"last_file", "/games/jet.tap"}));
 	EXPECT_EQ(stored[1], (std::pair<std::string, std::string>{"joystick", "qaop"}));
 	EXPECT_EQ(stored[5], (std::pair<std::string, std::string>{"volume", "80%"}));
-	EXPECT_EQ(stored[8], (std::pair<std::string, std::string>{"mode_48k", "off"}));
+	EXPECT_EQ(stored[9], (std::pair<std::string, std::string>{"mode_48k", "off"}));
 }
 
 TEST_F(OptionsFile, ReadingCases)

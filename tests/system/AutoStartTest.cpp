@@ -107,6 +107,7 @@ protected:
 
 TEST_F(AutoStart, TapeMacroTypesLoadAndStartsTheTape)
 {
+	eOptionValue in_48k("tape start", "48k");
 	ASSERT_TRUE(Handler().OpenFile("munchkin.tap", munchkin.data(), munchkin.size()));
 	ASSERT_NE(Handler().Macro(), nullptr);
 	h->RunFrames(120); // steps 0 to 119: the line is typed, ENTER comes next
@@ -140,6 +141,7 @@ TEST_F(AutoStart, ResetDuringTheMacroEndsIt)
 
 TEST_F(AutoStart, SecondImageRestartsTheMacro)
 {
+	eOptionValue in_48k("tape start", "48k");
 	ASSERT_TRUE(Handler().OpenFile("munchkin.tap", munchkin.data(), munchkin.size()));
 	h->RunFrames(110);
 	ASSERT_TRUE(Handler().OpenFile("again.tap", munchkin.data(), munchkin.size()));

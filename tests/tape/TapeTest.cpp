@@ -319,3 +319,27 @@ TEST(TapeSound, TheTapeIsCentredAndAsLoudAsTheBeeper)
 	xTest::TakeLeft(tape, &stopped);
 	EXPECT_EQ(stopped.back(), 0);
 }
+
+TEST(TapeStream, TheWholeNextBlockIsReadyForFastLoading)
+{
+	// Blocks of 17, 65535 and 17 bytes; fast loading decodes a block from the playing
+	// position, so the pulses of the whole block must be ready when it starts.
+	eBytes tap;
+	for(size_t size : {17, 65533, 17, 17})
+		Append(tap, TapEntry(RomBlock(0xFF, Noise(size, dword(size)))));
+	eTape tape(nullptr);
+	ASSERT_TRUE(tape.Open("tap", tap.data(), tap.size()));
+	tape.Start();
+	const size_t big = 3220 + 2 + 65535 * 16 + 1;
+	for(int block = 0; block < 3; ++block)
+	{
+		// Into the block's pilot.
+		for(int tact = 0; tape.CurrentBlock() == block - 1 || (block == 0 && tact == 0); tact += 100000)
+			tape.SignalAt(tact);
+		ASSERT_EQ(tape.CurrentBlock(), block);
+		const size_t ready = size_t(tape.PlayEnd() - tape.PlayPos());
+		const size_t rest_of_block = block == 1 ? big - 1 : 3220 + 2 + 19 * 16;
+		EXPECT_GE(ready, rest_of_block) << "block " << block;
+		EXPECT_LE(ready, eTape::LOOKAHEAD + big) << "block " << block;
+	}
+}
