@@ -12,6 +12,7 @@
 #include "platform/Handler.h"
 #include "platform/Macro.h"
 #include "platform/VazezeHandler.h"
+#include "tests/support/OptionValue.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
 #include "tests/support/ZipBuilder.h"
@@ -44,26 +45,7 @@ void WriteFile(const std::string& name, const std::string& data)
 	std::fclose(f);
 }
 
-// Sets an option by name for the life of the object, then restores it.
-class eOptionValue
-{
-public:
-	eOptionValue(const char* name, const char* value) : option(xOptions::eOptionB::Find(name))
-	{
-		old = option->Value();
-		option->Value(value);
-		option->Apply();
-	}
-	~eOptionValue()
-	{
-		option->Value(old.c_str());
-		option->Apply();
-	}
-
-private:
-	xOptions::eOptionB* option;
-	std::string old;
-};
+using xTest::eOptionValue;
 
 class AutoStart : public testing::Test
 {

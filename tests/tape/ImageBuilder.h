@@ -15,6 +15,7 @@
 #include "machine/Types.h"
 #include "tests/support/Bytes.h"
 #include "tape/TapImage.h"
+#include "tape/TzxImage.h"
 #include "tests/tape/StreamView.h"
 
 namespace xTest
@@ -341,5 +342,22 @@ inline eBytes TapToCsw(const eBytes& tap, dword rate)
 		}
 	}
 	return Csw(rate, true, runs);
+}
+// A table case: a TZX and the runs of pulses it plays from its start to its end.
+struct eTzxCase
+{
+	const char* name;
+	eTzx tzx;
+	eRuns pulses;
+};
+
+inline void ExpectRuns(const std::vector<eTzxCase>& cases)
+{
+	for(const eTzxCase& c : cases)
+	{
+		const eExpansion e = Expand(xTape::ParseTzx, c.tzx.bytes);
+		EXPECT_TRUE(e.ok) << c.name << ": " << e.why;
+		EXPECT_EQ(Runs(e.pulses), c.pulses) << c.name;
+	}
 }
 } // namespace xTest

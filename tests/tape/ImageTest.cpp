@@ -134,13 +134,7 @@ TEST(TzxImage, RunBlocksJoinTheRecordBeforeThem)
 
 TEST(TzxImage, TurboPureAndDirectBlocksUseTheirOwnFields)
 {
-	struct eCase
-	{
-		const char* name;
-		eTzx tzx;
-		eRuns pulses;
-	};
-	const eCase cases[] = {
+	ExpectRuns({
 		{"turbo, 3 bits of the last byte", eTzx().Block(0x11, {{1000, 2}, {300, 2}, {400, 2}, {500, 2}, {900, 2}, {5, 2}, {3, 1}, {2, 2}, {1, 3}}, {0xE0}),
 			{{1000, 5}, {300, 1}, {400, 1}, {900, 6}, {7000, 1}, {CLOSING, 1}}},
 		{"turbo without pilot pulses keeps the syncs",
@@ -156,13 +150,7 @@ TEST(TzxImage, TurboPureAndDirectBlocksUseTheirOwnFields)
 			{{200, 1}, {0, 1}, {CLOSING, 1}}},
 		{"pause", eTzx().Pause(20), {{70000, 1}, {CLOSING, 1}}},
 		{"stop", eTzx().Pause(0), {{3500, 1}, {STOP, 1}}},
-	};
-	for(const eCase& c : cases)
-	{
-		const eParsed p = Tzx(c.tzx.bytes);
-		EXPECT_TRUE(p.ok) << c.name << ": " << p.why;
-		EXPECT_EQ(Runs(p.pulses), c.pulses) << c.name;
-	}
+	});
 }
 
 TEST(TzxImage, LoopsRepeatPulsesButNotRecords)
@@ -249,10 +237,7 @@ TEST(TzxImage, BrokenFilesAreRefusedWithAReason)
 		eTzx tzx;
 		tzx.Standard({0xFF}, 0);
 		Append(tzx.bytes, c.tail);
-		const eParsed p = Tzx(tzx.bytes);
-		EXPECT_FALSE(p.ok) << c.name;
-		EXPECT_NE(p.why.find(c.reason), std::string::npos) << c.name << ": " << p.why;
-		EXPECT_TRUE(p.pulses.empty()) << c.name;
+		ExpectRefused(xTape::ParseTzx, c.name, tzx.bytes, c.reason);
 	}
 }
 

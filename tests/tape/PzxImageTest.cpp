@@ -168,9 +168,5 @@ TEST(PzxImage, BrokenFilesAreRefused)
 		{"a pause without its length", Pzx({{"PAUS", {1, 2}}}), "PAUS"},
 	};
 	for(const eCase& c : cases)
-	{
-		const eExpansion e = Play(c.pzx);
-		EXPECT_FALSE(e.ok) << c.name;
-		EXPECT_NE(e.why.find(c.reason), std::string::npos) << c.name << ": " << e.why;
-	}
+		ExpectRefused(xTape::ParsePzx, c.name, c.pzx, c.reason);
 }

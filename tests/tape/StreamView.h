@@ -3,6 +3,8 @@
 // end (through stop markers, which it keeps): the pulse lengths, runs of equal lengths and
 // where each block record starts.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -64,6 +66,15 @@ inline eExpansion Expand(eTapeParser parser, const void* data, size_t size)
 template<class Bytes> eExpansion Expand(eTapeParser parser, const Bytes& bytes)
 {
 	return Expand(parser, bytes.data(), bytes.size());
+}
+
+// An image that must be refused with a reason holding `reason`; `name` says which case.
+inline void ExpectRefused(eTapeParser parser, const char* name, const std::vector<byte>& image, const char* reason)
+{
+	const eExpansion e = Expand(parser, image);
+	EXPECT_FALSE(e.ok) << name;
+	EXPECT_NE(e.why.find(reason), std::string::npos) << name << ": " << e.why;
+	EXPECT_TRUE(e.pulses.empty()) << name;
 }
 
 inline eRuns Runs(const std::vector<dword>& pulses, size_t from = 0, size_t to = size_t(-1))

@@ -76,7 +76,7 @@ protected:
 		return true;
 	}
 
-	eOptionSetting no_auto_play{"auto play image", "off"};
+	eOptionValue no_auto_play{"auto play image", "off"};
 	std::unique_ptr<eRomRoot> root;
 	std::unique_ptr<xTools::eHeadless> headless;
 	eTape* tape = nullptr;

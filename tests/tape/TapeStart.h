@@ -8,37 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "options/OptionB.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"
+#include "tests/support/OptionValue.h"
 #include "tools/runner/Headless.h"
 #include "tools/runner/ScreenText.h"
 
 namespace xTest
 {
-// Sets an option by name for the life of the object, then restores it.
-class eOptionSetting
-{
-public:
-	eOptionSetting(const char* name, const char* value) : option(xOptions::eOptionB::Find(name))
-	{
-		old = option->Value();
-		option->Value(value);
-		option->Apply();
-	}
-	~eOptionSetting()
-	{
-		option->Value(old.c_str());
-		option->Apply();
-	}
-	eOptionSetting(const eOptionSetting&) = delete;
-	eOptionSetting& operator=(const eOptionSetting&) = delete;
-
-private:
-	xOptions::eOptionB* option;
-	std::string old;
-};
-
 struct eTapeRun
 {
 	int ended = -1; // the frame at which the tape had played and the macro was done

@@ -70,7 +70,7 @@ TEST(TapeStartMeasure, TheDefaultReachesAtLeastAsManyProgramsAsTheOtherWay)
 		eTapeRun runs[2];
 		for(int way = 0; way < 2; ++way)
 		{
-			eOptionSetting start("tape start", way ? "48k" : "128k");
+			eOptionValue start("tape start", way ? "48k" : "128k");
 			runs[way] = RunTape(file.find('.') == std::string::npos ? "x." + file : file, data, 30000);
 		}
 		reached_128k += runs[0].reached;

@@ -81,9 +81,9 @@ TEST(TapeStart, TheOptionTheModeAndTheTapesHardwareBlockChooseTheWay)
 	};
 	for(const eCase& c : cases)
 	{
-		std::unique_ptr<eOptionSetting> option;
+		std::unique_ptr<eOptionValue> option;
 		if(c.option)
-			option = std::make_unique<eOptionSetting>("tape start", c.option);
+			option = std::make_unique<eOptionValue>("tape start", c.option);
 		EXPECT_EQ(StartedIn(c.tape, c.mode48), c.way) << c.name;
 	}
 }

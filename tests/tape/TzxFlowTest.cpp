@@ -85,11 +85,7 @@ TEST(TzxGeneral, BlocksThatDoNotHoldTogetherAreRefused)
 		{"fields cut short", eBytes(10, 0)},
 	};
 	for(const eCase& c : cases)
-	{
-		const eExpansion e = Tzx(eTzx().Extension(0x19, c.body));
-		EXPECT_FALSE(e.ok) << c.name;
-		EXPECT_NE(e.why.find("0x19"), std::string::npos) << c.name << ": " << e.why;
-	}
+		ExpectRefused(xTape::ParseTzx, c.name, eTzx().Extension(0x19, c.body).bytes, "0x19");
 }
 
 TEST(TzxCsw, RecordingsPlayTheirRunsWithAnEdgeAtTheEndOfEach)
@@ -138,35 +134,19 @@ TEST(TzxCsw, BadRecordingsAreRefused)
 		{"fields cut short", eBytes(9, 0), "fields"},
 	};
 	for(const eCase& c : cases)
-	{
-		const eExpansion e = Tzx(eTzx().Extension(0x18, c.body));
-		EXPECT_FALSE(e.ok) << c.name;
-		EXPECT_NE(e.why.find(c.reason), std::string::npos) << c.name << ": " << e.why;
-	}
+		ExpectRefused(xTape::ParseTzx, c.name, eTzx().Extension(0x18, c.body).bytes, c.reason);
 }
 
 TEST(TzxLevel, TheSignalLevelBlockSetsTheLevelTheNextEdgeLeaves)
 {
-	struct eCase
-	{
-		const char* name;
-		eTzx tzx;
-		eRuns pulses;
-	};
-	const eCase cases[] = {
+	ExpectRuns({
 		// Playing starts high; set low, the tone's first edge goes high: an empty low pulse first.
 		{"low at the start", eTzx().Level(false).Tone(1000, 2), {{0, 1}, {1000, 2}, {CLOSING, 1}}},
 		{"high at the start changes nothing", eTzx().Level(true).Tone(1000, 2), {{1000, 2}, {CLOSING, 1}}},
 		// After a low pulse, high: the next edge goes low again, so the low time goes on.
 		{"high after a low pulse", eTzx().Tone(1000, 1).Level(true).Tone(500, 1), {{1500, 1}, {CLOSING, 1}}},
 		{"low after a low pulse", eTzx().Tone(1000, 1).Level(false).Tone(500, 1), {{1000, 1}, {500, 1}, {CLOSING, 1}}},
-	};
-	for(const eCase& c : cases)
-	{
-		const eExpansion e = Tzx(c.tzx);
-		ASSERT_TRUE(e.ok) << c.name << ": " << e.why;
-		EXPECT_EQ(Runs(e.pulses), c.pulses) << c.name;
-	}
+	});
 }
 
 TEST(TzxFlow, JumpsLoopsCallsAndReturnsAreFollowed)
