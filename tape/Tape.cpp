@@ -189,7 +189,7 @@ eTapeStatus eTape::Status() const
 void eTape::End()
 {
 	if(source->CutShort())
-		ReportError("the tape stopped: it would play on for more than %d hours", int(ePulseSource::MAX_TACTS / 3500000 / 3600));
+		ReportError("the tape stopped: it would play on without end (a loop, or hours of signal)");
 	Stop();
 }
 

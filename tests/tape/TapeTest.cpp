@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "machine/Report.h"
 #include "machine/Vazeze.h"
 #include "sound/Beeper.h"
 #include "tape/FastTapeEmul.h"
@@ -342,4 +343,22 @@ TEST(TapeStream, TheWholeNextBlockIsReadyForFastLoading)
 		EXPECT_GE(ready, rest_of_block) << "block " << block;
 		EXPECT_LE(ready, eTape::LOOKAHEAD + big) << "block " << block;
 	}
+}
+
+TEST(TapeBounds, ATapeThatWouldPlayWithoutEndStopsAndSaysSo)
+{
+	// Empty pulses behind a jump back: time would stand still while the recorder took them.
+	const eBytes endless = eTzx().Tone(1000, 2).Pulses({0, 0, 0, 0}).Block(0x23, {{0xFFFF, 2}}).bytes;
+	eTape tape(nullptr);
+	ASSERT_TRUE(tape.Open("tzx", endless.data(), endless.size()));
+	tape.Start();
+	const unsigned serial = LastReport().serial;
+	testing::internal::CaptureStderr();
+	tape.SignalAt(5000);
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_FALSE(tape.Started());
+	EXPECT_EQ(tape.CurrentBlock(), 0);
+	EXPECT_NE(LastReport().serial, serial);
+	EXPECT_TRUE(LastReport().error);
+	EXPECT_NE(said.find("without end"), std::string::npos) << said;
 }
