@@ -221,6 +221,19 @@ public:
 	const char* Name() const override { return "auto play image"; }
 } op_auto_play_image;
 
+// How the auto-play macro starts a tape on the 128K machine: through the 128K editor's
+// Tape Loader (LOAD "" from 128 BASIC), or in 48K BASIC. In 48K mode it is always 48K BASIC.
+class eOptionTapeStart : public eOptionList<56, 0, STORED>
+{
+public:
+	const char* Name() const override { return "tape start"; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {"128k", "48k", nullptr};
+		return values;
+	}
+} op_tape_start;
+
 class eOptionDrive : public eOptionList<60, 0, NOT_STORED>
 {
 public:
@@ -331,6 +344,11 @@ bool OpAutoPlayImage()
 bool OpDiskWrite()
 {
 	return op_disk_write.Get();
+}
+
+bool OpTapeStart128k()
+{
+	return op_tape_start.Get() == 0;
 }
 
 bool OpQuit()

@@ -56,7 +56,7 @@ public:
 	}
 };
 
-// Tapes: "tap", "csw", "tzx". With auto-play the tape macro types LOAD "" and starts it.
+// Tapes: "tap", "csw", "tzx", "pzx". With auto-play the tape macro types LOAD "" and starts it.
 class eFileTypeTape : public eNamedType
 {
 public:
@@ -153,6 +153,7 @@ eFileTypeDisk type_fdi("fdi");
 eFileTypeTape type_tap("tap");
 eFileTypeTape type_csw("csw");
 eFileTypeTape type_tzx("tzx");
+eFileTypeTape type_pzx("pzx");
 eFileTypeZIP type_zip;
 
 // Longer than any registered extension: a longer one cannot match and is not copied.

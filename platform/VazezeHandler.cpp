@@ -153,24 +153,15 @@ eTapeState eVazezeHandler::TapeState() const
 {
 	eTapeState s;
 	const eTape* tape = vazeze ? vazeze->Device<eTape>(DEVICE_TAPE) : nullptr;
-	if(!tape || !tape->Inserted())
+	if(!tape)
 		return s;
-	const xTape::ePulseStream& stream = tape->Stream();
-	s.blocks = std::max(stream.BlockCount(), 1);
-	size_t pos = 0;
-	if(tape->Started())
-	{
-		s.state = eTapeState::PLAYING;
-		pos = size_t(tape->PlayPos() - stream.Data());
-		s.block = stream.BlockAt(pos) + 1;
-	}
-	else
-	{
-		s.state = eTapeState::STOPPED;
-		s.block = tape->CurrentBlock() + 1;
-		pos = stream.BlockCount() ? stream.BlockStart(tape->CurrentBlock()) : 0;
-	}
-	s.per_mille = int(std::min<std::uint64_t>(std::uint64_t(pos) * 1000 / stream.Size(), 1000));
+	const eTapeStatus status = tape->Status();
+	if(!status.inserted)
+		return s;
+	s.state = status.playing ? eTapeState::PLAYING : eTapeState::STOPPED;
+	s.blocks = std::max(status.blocks, 1);
+	s.block = status.block + 1;
+	s.per_mille = status.permille;
 	return s;
 }
 

@@ -78,7 +78,7 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	ASSERT_TRUE(xOptions::Store());
 	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"joystick", "kempston"},
 		{"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"}, {"volume", "50%"}, {"fast_tape", "on"},
-		{"auto_play_image", "on"}, {"disk_write", "on"}, {"mode_48k", "off"}};
+		{"auto_play_image", "on"}, {"tape_start", "128k"}, {"disk_write", "on"}, {"mode_48k", "off"}};
 	EXPECT_EQ(Stored(), expected);
 	std::string text;
 	ASSERT_TRUE(xTest::ReadFile("zorvexa.xml", &text));
@@ -91,7 +91,8 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	EXPECT_EQ(text, document);
 
 	// Change everything stored, read the file back: the stored defaults return.
-	for(const char* name : {"joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape", "auto play image", "disk write"})
+	for(const char* name : {"joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape", "auto play image",
+			 "tape start", "disk write"})
 		Option(name)->Change(true);
 	xPlatform::OpLastFile("/elsewhere/x.tap");
 	xOptions::Load();
@@ -116,11 +117,11 @@ TEST_F(OptionsFile, ElementsInAnyOrderAreWrittenBackSorted)
 	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/games/jet.tap");
 	ASSERT_TRUE(xOptions::Store());
 	const auto stored = Stored();
-	ASSERT_EQ(stored.size(), 10u);
+	ASSERT_EQ(stored.size(), 11u);
 	EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"last_file", "/games/jet.tap"}));
 	EXPECT_EQ(stored[1], (std::pair<std::string, std::string>{"joystick", "qaop"}));
 	EXPECT_EQ(stored[5], (std::pair<std::string, std::string>{"volume", "80%"}));
-	EXPECT_EQ(stored[9], (std::pair<std::string, std::string>{"mode_48k", "off"}));
+	EXPECT_EQ(stored.back(), (std::pair<std::string, std::string>{"mode_48k", "off"}));
 }
 
 TEST_F(OptionsFile, ReadingCases)

@@ -127,19 +127,19 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	EXPECT_EQ(handler.UiScreenData(), xUi::Screen());
 	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
 	auto* menu = static_cast<xUi::eDialog*>(handler.MainDialog()->Shown());
-	EXPECT_EQ(menu->ChildCount(), 17);
-	EXPECT_EQ(menu->rect, (xUi::eRect{8, 8, 138, 122}));
+	EXPECT_EQ(menu->ChildCount(), 19);
+	EXPECT_EQ(menu->rect, (xUi::eRect{8, 8, 138, 134}));
 	EXPECT_EQ(Pixel(8, 8), xUi::COLOR_PANEL.Word());
-	EXPECT_EQ(Pixel(137, 121), xUi::COLOR_PANEL.Word());
+	EXPECT_EQ(Pixel(137, 133), xUi::COLOR_PANEL.Word());
 	EXPECT_EQ(Pixel(138, 8), 0u);
-	EXPECT_EQ(Pixel(137, 122), 0u);
+	EXPECT_EQ(Pixel(137, 134), 0u);
 	EXPECT_EQ(Pixel(7, 50), 0u);
 	EXPECT_EQ(Background(14, MenuRow(0), 132, MenuRow(1)), xUi::COLOR_FOCUS.Word()) << "first line focused";
 	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"joystick", "kempston"},
 		{"sound", "mix"}, {"sound chip", "ay"}, {"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"},
-		{"fast tape", "on"}, {"auto play image", "on"}, {"drive", "A"}, {"disk write", "on"}, {"mode 48k", "off"},
-		{"pause", "off"}, {"reset", ""}, {"quit", ""}};
-	for(int k = 0; k < 17; ++k)
+		{"tape blocks", ">"}, {"fast tape", "on"}, {"auto play image", "on"}, {"tape start", "128k"}, {"drive", "A"},
+		{"disk write", "on"}, {"mode 48k", "off"}, {"pause", "off"}, {"reset", ""}, {"quit", ""}};
+	for(int k = 0; k < 19; ++k)
 		EXPECT_EQ(TextMismatch(16, MenuRow(k), Line(lines[k][0], lines[k][1])), -1) << lines[k][0];
 	// Keys stay with the interface while it is shown.
 	Press('u');
@@ -179,12 +179,12 @@ TEST_F(Dialogs, CommandLinesIgnoreLeftAndRight)
 	EXPECT_EQ(TextMismatch(16, MenuRow(1), "save state"), -1);
 	Tap('f'); // the last file is "/": there is no snapshot to save
 	EXPECT_EQ(std::string(OpLastFile()), "/");
-	Tap('d', 15); // "quit"
+	Tap('d', 17); // "quit"
 	Tap('r');
 	Tap('l');
 	EXPECT_FALSE(OpQuit());
-	EXPECT_EQ(TextMismatch(16, MenuRow(16), "quit"), -1);
-	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(16), 132, MenuRow(17))) << "quit shows no value";
+	EXPECT_EQ(TextMismatch(16, MenuRow(18), "quit"), -1);
+	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(18), 132, MenuRow(19))) << "quit shows no value";
 	Tap('f');
 	EXPECT_TRUE(OpQuit());
 }

@@ -33,7 +33,7 @@ constexpr xUi::eRect EDIT_LINE_START = {32, 24 + 23 * 8, 32 + 5 * 8, 24 + 24 * 8
 // The picture below the on-screen keyboard down to the editing line, where the lines a
 // key's repeats would fill appear.
 const std::vector<xUi::eRect> BELOW_KEYBOARD = {{0, KEYBOARD_AREA.bottom, ePicture::WIDTH, EDIT_LINE_START.top}};
-constexpr int JOYSTICK_LINE = 3, SAVE_LINE = 1, LOAD_LINE = 2, RESET_LINE = 15, QUIT_LINE = 16;
+constexpr int JOYSTICK_LINE = 3, SAVE_LINE = 1, LOAD_LINE = 2, RESET_LINE = 17, QUIT_LINE = 18;
 // The on-screen keys "1" and "P" (row 1, column 9).
 constexpr int KEY_1 = 0, KEY_P = 19;
 
