@@ -9,7 +9,8 @@
 // as soon as iff1 allows, one instruction after EI), then the rest of the frame, calling
 // step_hook (fast tape loading) before each instruction there. On return `t` holds the
 // overshoot past frame_length, with which the next frame starts. Step() runs exactly one
-// instruction through the same path, for tests and tools.
+// instruction through the same path, for tests and tools. The hook may be set or cleared
+// at any time, also by a device or by the hook itself; it acts from the next instruction.
 //
 // Decoding: each opcode byte fetched in an M1 cycle (prefixes too) costs 4 T-states and one
 // refresh step, then goes through one of six tables of handlers (ops_noprefix, ops_cb,
@@ -18,12 +19,16 @@
 // opcode bits by constexpr decoders (Z80NoPrefix.cpp, Z80Cb.cpp, Z80Ed.cpp, Z80Index.cpp).
 // In the main part of the frame the entries of ops_noprefix go on to the next instruction
 // themselves for a short run (Threaded), so that each has its own dispatch site; the order
-// of events is that of the plain loop.
+// of events is that of the plain loop. Inside a run an instruction tests only the run's end
+// and one address window (`watch`): the addresses where the TR-DOS switch can act under the
+// current ROM page, or all of them while a step hook is set. A change of the ROM page (the
+// ROM device tells the processor) or of the hook renews the window and ends the run.
 // A prefix chain (DD/FD/CB/ED and its instruction) is one indivisible step; only an endless
 // run of DD/FD bytes is cut shortly past the frame end, so that it cannot hold the frame.
 //
-// Before each fetch the ROM device may page TR-DOS in or out (eRom::TrDosSwitch). HALT does
-// not spin: it moves time straight to the frame end in 4 T-state steps.
+// Before each fetch inside the window the ROM device may page TR-DOS in or out
+// (eRom::TrDosSwitch). HALT does not spin: it moves time straight to the frame end in 4
+// T-state steps.
 //
 // Register pairs are words whose halves are reachable in place (c/b, f/a, ixl/ixh...: low
 // byte first, as on the little-endian hosts this runs on). Everything is public: the
@@ -55,6 +60,26 @@ enum eIndex
 	IDX_IY
 };
 
+class eZ80;
+typedef void (*eStepHook)(eZ80*);
+
+// Where the processor keeps its step hook: read and called like the function pointer it
+// holds, and assigned like one; an assignment also tells the processor, which renews its
+// address window and ends the current run (see eZ80).
+class eStepHookSlot
+{
+public:
+	explicit eStepHookSlot(eZ80* cpu) : cpu(cpu) {}
+	eStepHookSlot(const eStepHookSlot&) = delete;
+	eStepHookSlot& operator=(const eStepHookSlot&) = delete;
+	eStepHookSlot& operator=(eStepHook h);
+	operator eStepHook() const { return hook; }
+
+private:
+	eStepHook hook = nullptr;
+	eZ80* cpu;
+};
+
 class eZ80
 {
 public:
@@ -65,9 +90,10 @@ public:
 	typedef byte (eZ80::*eBitHandler)(byte);
 	typedef void (*eOp)(eZ80*);
 	typedef byte (*eBitOp)(eZ80*, byte);
-	typedef void (*eStepHook)(eZ80*);
+	typedef xZ80::eStepHook eStepHook;
 
 	eZ80(eMemory* memory, eDevices* devices, unsigned frame_length);
+	~eZ80();
 	eZ80(const eZ80&) = delete;
 	eZ80& operator=(const eZ80&) = delete;
 
@@ -77,7 +103,7 @@ public:
 	// Runs one instruction (a whole prefix chain) at `t`, with the TR-DOS switch first.
 	void Step()
 	{
-		SwitchRom();
+		rom->TrDosSwitch(pc);
 		Execute();
 	}
 	// The memory write path: the byte goes to RAM (or is dropped when the slot shows ROM).
@@ -114,7 +140,7 @@ public:
 	eRom* rom;
 	eUla* ula;
 	eDevices* devices;
-	eStepHook step_hook; // before each instruction outside the interrupt window; may be null
+	eStepHookSlot step_hook; // before each instruction outside the interrupt window; may be null
 	int t;               // T-states since the start of the frame
 	int im;
 	int ei_at;           // `t` right after the last EI: no interrupt is taken while t equals it
@@ -211,46 +237,33 @@ private:
 		pc += 2;
 		return v;
 	}
-	// The TR-DOS switch acts only in one address range per ROM page (3D00-3DFF under 48K
-	// BASIC, 4000-FFFF under TR-DOS, none otherwise), kept as [switch_from, switch_from +
-	// switch_span) for switch_page, so that a fetch outside it costs a page test and one
-	// compare. Any change of page, by the ROM device or by the switch, renews the range.
-	bool OutsideSwitchRange() const
-	{
-		return rom->Page() == switch_page && word(pc - switch_from) >= switch_span;
-	}
-	void SwitchRom()
-	{
-		if(rom->Page() != switch_page)
-			SetSwitchRange();
-		if(word(pc - switch_from) < switch_span)
-		{
-			rom->TrDosSwitch(pc);
-			SetSwitchRange();
-		}
-	}
-	void SetSwitchRange();
+	// Whether the instruction at pc needs the TR-DOS switch or the hook before its fetch.
+	bool Watched() const { return word(pc - watch_from) < watch_span; }
+	// Sets the window for the current ROM page and hook, and ends the current run.
+	void Rewatch();
+	static void PageChanged(void* cpu) { static_cast<eZ80*>(cpu)->Rewatch(); }
+	friend class eStepHookSlot;
 	[[gnu::always_inline]] void Execute()
 	{
 		const byte op = FetchM1();
 		ops_noprefix[op](this);
 	}
 	// The entries of ops_noprefix: the instruction's handler, then, inside a run of the frame
-	// loop, the next instruction straight away (TR-DOS switch, hook, fetch, dispatch, as the
-	// loop does). Every entry thus has its own dispatch site (no_icf keeps the compiler from
-	// folding them into one), which the host's branch predictor keys on the instruction
-	// before: a single site mispredicts on nearly every change of handler. A run is bounded
-	// (RUN_TACTS, at most some 500 instructions), so the nesting stays within a small stack
-	// where the last call is not made a jump (unoptimised builds); optimised builds make it
-	// a jump, and a long run keeps the loop's own dispatch, which predicts poorly, rare.
-	// The common case, no hook and nothing to switch, has its own path without a call, so
+	// loop, the next instruction straight away (TR-DOS switch and hook when it is watched,
+	// fetch, dispatch, as the loop does). Every entry thus has its own dispatch site (no_icf
+	// keeps the compiler from folding them into one), which the host's branch predictor keys
+	// on the instruction before: a single site mispredicts on nearly every change of handler.
+	// A run is bounded (RUN_TACTS, at most some 500 instructions), so the nesting stays within
+	// a small stack where the last call is not made a jump (unoptimised builds); optimised
+	// builds make it a jump, and a long run keeps the loop's own dispatch, which predicts
+	// poorly, rare. The common case, nothing watched, has its own path without a call, so
 	// that the registers the handler left need not be reloaded for the fetch.
 	template<eHandler OP> ZORVEXA_NO_ICF static void Threaded(eZ80* z)
 	{
 		(z->*OP)();
 		if(z->t >= z->run_until)
 			return;
-		if(z->step_hook || !z->OutsideSwitchRange()) [[unlikely]]
+		if(z->Watched()) [[unlikely]]
 		{
 			z->BeforeFetch();
 			z->Execute();
@@ -424,8 +437,14 @@ private:
 	byte* const* read_slots;
 	byte* const* write_slots;
 	int run_until; // instructions chain on while t is below this (NO_RUN outside the loop)
-	int switch_page;     // the ROM page switch_from and switch_span were set for
-	unsigned switch_span;
-	word switch_from;
+	unsigned watch_span; // the window [watch_from, watch_from + watch_span), see Watched
+	word watch_from;
 };
+
+inline eStepHookSlot& eStepHookSlot::operator=(eStepHook h)
+{
+	hook = h;
+	cpu->Rewatch();
+	return *this;
+}
 } // namespace xZ80
