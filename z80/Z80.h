@@ -9,8 +9,10 @@
 // as soon as iff1 allows, one instruction after EI), then the rest of the frame, calling
 // step_hook (fast tape loading) before each instruction there. On return `t` holds the
 // overshoot past frame_length, with which the next frame starts. Step() runs exactly one
-// instruction through the same path, for tests and tools. The hook may be set or cleared
-// at any time, also by a device or by the hook itself; it acts from the next instruction.
+// instruction through the same path (without the hook), for tests and tools. The hook may
+// be set or cleared at any time, also by a device or by the hook itself; it acts from the
+// next instruction. A hook that cares only for instructions with certain first bytes says
+// so (step_hook.CallOnlyBefore), and is then not called before the others.
 //
 // Decoding: each opcode byte fetched in an M1 cycle (prefixes too) costs 4 T-states and one
 // refresh step, then goes through one of six tables of handlers (ops_noprefix, ops_cb,
@@ -21,8 +23,11 @@
 // themselves for a short run (Threaded), so that each has its own dispatch site; the order
 // of events is that of the plain loop. Inside a run an instruction tests only the run's end
 // and one address window (`watch`): the addresses where the TR-DOS switch can act under the
-// current ROM page, or all of them while a step hook is set. A change of the ROM page (the
-// ROM device tells the processor) or of the hook renews the window and ends the run.
+// current ROM page. A change of the ROM page (the ROM device tells the processor) renews the
+// window and ends the run. The hook costs nothing in the instructions it is not called for:
+// while one is set, the entries of ops_noprefix for the first bytes it asks for are
+// replaced by ones that call it first (Hooked); a change of the hook rewires them and ends
+// the run.
 // A prefix chain (DD/FD/CB/ED and its instruction) is one indivisible step; only an endless
 // run of DD/FD bytes is cut shortly past the frame end, so that it cannot hold the frame.
 //
@@ -35,6 +40,7 @@
 // machine, the snapshot code, the tape trap and the tests read and write registers, `t`,
 // `im`, the flip-flops and `halted` directly.
 
+#include <array>
 #include <cstdint>
 
 #include "machine/Rom.h"
@@ -62,6 +68,7 @@ enum eIndex
 
 class eZ80;
 typedef void (*eStepHook)(eZ80*);
+typedef std::array<bool, 256> eOpcodeSet; // by the first byte of an instruction
 
 // Where the processor keeps its step hook: read and called like the function pointer it
 // holds, and assigned like one; an assignment also tells the processor, which renews its
@@ -74,9 +81,14 @@ public:
 	eStepHookSlot& operator=(const eStepHookSlot&) = delete;
 	eStepHookSlot& operator=(eStepHook h);
 	operator eStepHook() const { return hook; }
+	// From now until the hook is next assigned, it is called only before instructions
+	// whose first byte is in `first_bytes` (which must outlive that time).
+	void CallOnlyBefore(const eOpcodeSet& first_bytes);
+	bool CalledBefore(byte first_byte) const { return hook && (!only || (*only)[first_byte]); }
 
 private:
 	eStepHook hook = nullptr;
+	const eOpcodeSet* only = nullptr; // null: before every instruction
 	eZ80* cpu;
 };
 
@@ -237,11 +249,13 @@ private:
 		pc += 2;
 		return v;
 	}
-	// Whether the instruction at pc needs the TR-DOS switch or the hook before its fetch.
+	// Whether the instruction at pc needs the TR-DOS switch before its fetch.
 	bool Watched() const { return word(pc - watch_from) < watch_span; }
-	// Sets the window for the current ROM page and hook, and ends the current run.
-	void Rewatch();
-	static void PageChanged(void* cpu) { static_cast<eZ80*>(cpu)->Rewatch(); }
+	// Sets the window for the current ROM page and ends the current run.
+	static void PageChanged(void* cpu);
+	// Puts the hooked entries where the hook wants to be called, and ends the current run.
+	void HookChanged();
+	void EndRun() { run_until = NO_RUN; }
 	friend class eStepHookSlot;
 	[[gnu::always_inline]] void Execute()
 	{
@@ -271,8 +285,38 @@ private:
 		}
 		z->Execute();
 	}
-	// The TR-DOS switch and the hook, as the frame loop runs them before each instruction.
-	void BeforeFetch();
+	// The entries of ops_noprefix for the first bytes the hook asks for: inside a run of the
+	// frame loop, the hook sees the instruction as it was before its fetch (which is taken
+	// back and done again), then the instruction runs, or, when the hook moved pc, the one
+	// there. Outside the main part of the frame (the interrupt window, Step) the hook is not
+	// called.
+	template<eHandler OP> ZORVEXA_NO_ICF static void Hooked(eZ80* z)
+	{
+		if(z->in_main_part)
+		{
+			z->UnFetch();
+			const word at = z->pc;
+			z->step_hook(z);
+			if(z->pc != at)
+			{
+				z->BeforeFetch();
+				z->Execute();
+				return;
+			}
+			z->FetchM1();
+		}
+		Threaded<OP>(z);
+	}
+	void UnFetch()
+	{
+		--pc;
+		--r_low;
+		t -= 4;
+	}
+	// The TR-DOS switch, as the frame loop runs it before each fetch in the window.
+	void BeforeFetch() { rom->TrDosSwitch(pc); }
+	static const eOp* ThreadedOps();
+	static const eOp* HookedOps();
 	template<eHandler OP> static void Entry(eZ80* z) { (z->*OP)(); }
 	template<eBitHandler OP> static byte BitEntry(eZ80* z, byte v) { return (z->*OP)(v); }
 	static constexpr int RUN_TACTS = 2048;
@@ -437,6 +481,7 @@ private:
 	byte* const* read_slots;
 	byte* const* write_slots;
 	int run_until; // instructions chain on while t is below this (NO_RUN outside the loop)
+	bool in_main_part; // Update runs the frame after the interrupt window: the hook is called
 	unsigned watch_span; // the window [watch_from, watch_from + watch_span), see Watched
 	word watch_from;
 };
@@ -444,7 +489,16 @@ private:
 inline eStepHookSlot& eStepHookSlot::operator=(eStepHook h)
 {
 	hook = h;
-	cpu->Rewatch();
+	only = nullptr;
+	cpu->HookChanged();
 	return *this;
+}
+
+inline void eStepHookSlot::CallOnlyBefore(const eOpcodeSet& first_bytes)
+{
+	if(only == &first_bytes)
+		return;
+	only = &first_bytes;
+	cpu->HookChanged();
 }
 } // namespace xZ80
