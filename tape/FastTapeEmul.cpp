@@ -232,8 +232,6 @@ void TrapLoadBytes(eZ80* cpu, eTape* tape)
 	const bool breaking = cpu->pc == LD_BYTES_TRAP && !(cpu->f & ZF);
 	if(!tape->Started() || !load || breaking || cpu->memory->Page(0) != ROM_48)
 		return;
-	if(!(cpu->devices->In(PORT_SPACE_ROW, cpu->t) & 0x01))
-		return;
 	byte flag;
 	{
 		eBlockReader peek(*tape);
@@ -246,6 +244,8 @@ void TrapLoadBytes(eZ80* cpu, eTape* tape)
 	}
 	// The tape plays up to now, as the ROM's next read would make it.
 	const bool level_now = tape->SignalAt(cpu->t) & 0x40;
+	if(!(cpu->devices->In(PORT_SPACE_ROW, cpu->t) & 0x01))
+		return;
 	const std::uint64_t bytes = cpu->de ? cpu->de + 1u : 0x10001u; // data and checksum
 	if(!KeepsFramePhase(cpu, *tape, bytes))
 		return;
@@ -484,7 +484,8 @@ void SkipLoops(eZ80* cpu)
 
 void FastTapeEmul(xZ80::eZ80* cpu)
 {
-	cpu->step_hook.CallOnlyBefore(acted_before);
+	if(cpu->step_hook == FastTapeEmul) // not when a hook of its own calls it
+		cpu->step_hook.CallOnlyBefore(acted_before);
 	if(cpu->pc == LD_BYTES_TRAP || cpu->pc == LD_LEADER)
 		TrapLoadBytes(cpu, cpu->devices->Get<eTape>(DEVICE_TAPE));
 	SkipLoops(cpu);

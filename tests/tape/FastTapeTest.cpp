@@ -1,5 +1,7 @@
-// Fast loading: the loop skipper on each loop it knows, and the trap in the ROM's LD-BYTES,
-// including the blocks it must leave to the ROM (another flag, VERIFY) and a bad checksum.
+// Fast loading: the loop skipper on each loop it knows, against the code running the loop
+// itself, and the trap in the ROM's LD-BYTES, against the ROM reading the block itself,
+// including the blocks it must leave to the ROM (another flag, VERIFY, BREAK), a bad
+// checksum and the wait for a moment that keeps the tape's timing against the frame.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,10 @@ protected:
 		cpu->t = 5000;
 	}
 	byte Peek(word at) const { return machine.Memory()->ReadByte(at); }
+	// A frame of one T-state: every skip of the trap is a whole number of frames, so it takes
+	// the block at once (the frame's timing has a test of its own).
+	void AnyPhase() { cpu->frame_length = 1; }
+	bool RomPresent() const { return Peek(0x05DF) == 0x7C && Peek(0x05E0) == 0xFE && Peek(0x05E1) == 0x01; }
 
 	eVazeze machine;
 	xZ80::eZ80* cpu = machine.CPU();
@@ -113,16 +119,18 @@ TEST_F(FastTape, EdgeLoopsStopWhereTheyWouldSeeTheEdge)
 		const char* name;
 		std::vector<byte> code;
 		int cycle;
-		int step; // +1 counting up, -1 down
+		int step;	 // +1 counting up, -1 down
+		int read_at; // T-states from an iteration's start to its IN's read
+		int fetches; // opcode fetches of an iteration
 	};
 	const eCase cases[] = {
-		{"ROM LD-SAMPLE", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3}, 59, 1},
-		{"RRA; NOP", {0x04, 0xC8, 0x3E, 0x00, 0xDB, 0xFE, 0x1F, 0x00, 0xA9, 0xE6, 0x20, 0x28, 0xF3}, 58, 1},
-		{"RR A", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0xCB, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF3}, 58, 1},
-		{"bit 6, RET C", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xD8, 0x00, 0x28, 0xF3}, 59, 1},
-		{"short", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF4}, 54, 1},
-		{"JR NZ over", {0x04, 0x20, 0x03, 0xC3, 0x00, 0x00, 0xDB, 0xFE, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1}, 59, 1},
-		{"counting down", {0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0x20, 0x04, 0x05, 0x20, 0xF4}, 52, -1},
+		{"ROM LD-SAMPLE", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3}, 59, 1, 27, 9},
+		{"RRA; NOP", {0x04, 0xC8, 0x3E, 0x00, 0xDB, 0xFE, 0x1F, 0x00, 0xA9, 0xE6, 0x20, 0x28, 0xF3}, 58, 1, 27, 9},
+		{"RR A", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0xCB, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF3}, 58, 1, 27, 9},
+		{"bit 6, RET C", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xD8, 0x00, 0x28, 0xF3}, 59, 1, 27, 9},
+		{"short", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF4}, 54, 1, 27, 8},
+		{"JR NZ over", {0x04, 0x20, 0x03, 0xC3, 0x00, 0x00, 0xDB, 0xFE, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1}, 59, 1, 27, 8},
+		{"counting down", {0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0x20, 0x04, 0x05, 0x20, 0xF4}, 52, -1, 18, 7},
 	};
 	for(const eCase& c : cases)
 	{
@@ -130,11 +138,16 @@ TEST_F(FastTape, EdgeLoopsStopWhereTheyWouldSeeTheEdge)
 		Code(c.code);
 		cpu->c = 0x62; // the last edge left the level high (bits 5 and 6)
 		cpu->b = c.step > 0 ? 0 : 200;
+		cpu->r_low = 0;
 		FastTapeEmul(cpu);
-		// Iterations start at 2000, 2000 + cycle, ...; the first past 4000 sees the edge.
-		const int skipped = 2000 / c.cycle + 1;
+		// Iterations start at 2000, 2000 + cycle, ...; the first whose IN reads after 4000
+		// sees the edge, and is left to the code.
+		const int skipped = (2000 - c.read_at) / c.cycle + 1;
 		EXPECT_EQ(cpu->t, 2000 + skipped * c.cycle) << c.name;
 		EXPECT_EQ(cpu->b, byte(c.step > 0 ? skipped : 200 - skipped)) << c.name;
+		EXPECT_EQ(cpu->r_low, byte(skipped * c.fetches)) << c.name;
+		EXPECT_EQ(cpu->a, 0) << c.name << ": the AND of the last iteration";
+		EXPECT_EQ(cpu->memptr, CODE) << c.name << ": its jump back";
 		EXPECT_EQ(tape->NextEdge(), 9000u) << c.name << ": the edge at 4000 is consumed";
 	}
 }
@@ -185,6 +198,9 @@ TEST_F(FastTape, TrapLoadsAStandardBlock)
 	Play(Tap({RomBlock(0xFF, {0x12, 0x34})}), "tap");
 	const std::uint64_t edge = tape->NextEdge();
 	AtTrap(0xFF);
+	AnyPhase();
+	cpu->c = 0x02; // LD-BYTES found the level low
+	cpu->sp = 0x7000;
 	FastTapeEmul(cpu);
 	EXPECT_EQ(Peek(CODE), 0x12);
 	EXPECT_EQ(Peek(CODE + 1), 0x34);
@@ -192,14 +208,24 @@ TEST_F(FastTape, TrapLoadsAStandardBlock)
 	EXPECT_EQ(cpu->de, 0);
 	EXPECT_EQ(cpu->l, 0xD9); // the checksum
 	EXPECT_EQ(cpu->h, 0);	 // FF ^ 12 ^ 34 ^ D9: a good block
+	// The level is low now (three edges by T-state 5000) and low after the block: C kept,
+	// XOR 3, bit 7 cleared; A' holds it with the flags of LD-FLAG.
 	EXPECT_EQ(cpu->bc, 0xB001);
+	EXPECT_EQ(cpu->alt_af, 0x0145);
 	EXPECT_EQ(cpu->f, 0x41); // carry set, the zero flag kept
 	EXPECT_EQ(cpu->a, 0);
 	EXPECT_EQ(cpu->pc, 0x05DF);
 	EXPECT_EQ(cpu->t, 5000);
-	// The tape moved past the block's bits to its pause, at its own time.
-	EXPECT_EQ(Pos(), 3220u + 2 + 4 * 16);
-	EXPECT_EQ(tape->NextEdge(), edge);
+	// The return addresses of LD-EDGE-2 and LD-EDGE-1 below the stack pointer.
+	EXPECT_EQ(Peek(0x6FFF), 0x05);
+	EXPECT_EQ(Peek(0x6FFE), 0xCD);
+	EXPECT_EQ(Peek(0x6FFD), 0x05);
+	EXPECT_EQ(Peek(0x6FFC), 0xE6);
+	// The tape moved past the block's bits, at its own time; 3283 pulses lay between its
+	// position (3) and the pause: the last is left to play, so the pause comes with the
+	// level it has on a real tape.
+	EXPECT_EQ(Pos(), 3220u + 2 + 4 * 16 - 1);
+	EXPECT_EQ(tape->NextEdge(), edge + 3 * 2168) << "the tape played up to now, as the ROM's next read makes it";
 	EXPECT_TRUE(tape->Started());
 }
 
@@ -216,12 +242,16 @@ TEST_F(FastTape, TrapLeavesOtherBlocksToTheRom)
 		{"a header where the loader wants data", 0xFF, true, ROM_48},
 		{"VERIFY", 0x00, false, ROM_48},
 		{"another ROM at 056B", 0x00, true, ROM_128},
+		{"BREAK (no zero flag at LD-BREAK)", 0x00, true, ROM_48},
 	};
 	for(const eCase& c : cases)
 	{
 		Play(Tap({RomBlock(0x00, eBytes(17, 0x20)), RomBlock(0xFF, {1, 2})}), "tap");
 		machine.Memory()->SetPage(0, c.rom_page);
 		AtTrap(c.wanted, c.load);
+		AnyPhase();
+		if(c.name[0] == 'B')
+			cpu->af = 0x0000;
 		machine.Memory()->WriteByte(CODE, 0xAA);
 		FastTapeEmul(cpu);
 		EXPECT_EQ(cpu->pc, 0x056B) << c.name;
@@ -229,7 +259,7 @@ TEST_F(FastTape, TrapLeavesOtherBlocksToTheRom)
 		EXPECT_EQ(cpu->de, 2) << c.name;
 		EXPECT_EQ(cpu->hl, 0x1234) << c.name;
 		EXPECT_EQ(cpu->bc, 0x5555) << c.name;
-		EXPECT_EQ(cpu->af, 0x0040) << c.name;
+		EXPECT_EQ(cpu->af, c.name[0] == 'B' ? 0x0000 : 0x0040) << c.name;
 		EXPECT_EQ(Peek(CODE), 0xAA) << c.name;
 		EXPECT_EQ(Pos(), 0u) << c.name;
 		EXPECT_TRUE(tape->Started()) << c.name;
@@ -242,13 +272,14 @@ TEST_F(FastTape, TrapPassesABadChecksumToTheRomsCheck)
 	block.back() ^= 0x10;
 	Play(Tap({block}), "tap");
 	AtTrap(0xFF);
+	AnyPhase();
 	FastTapeEmul(cpu);
 	ASSERT_EQ(cpu->pc, 0x05DF);
 	EXPECT_EQ(cpu->h, 0x10);
 	EXPECT_EQ(cpu->l, 0xC9);
 	EXPECT_EQ(Peek(CODE), 0x12);
 	// The ROM's own test there (LD A,H; CP 1; RET) then clears the carry: a loading error.
-	if(Peek(0x05DF) != 0x7C || Peek(0x05E0) != 0xFE || Peek(0x05E1) != 0x01)
+	if(!RomPresent())
 		GTEST_SKIP() << "the 48K BASIC ROM is not in res/rom";
 	cpu->step_hook = nullptr;
 	cpu->Step();
@@ -264,6 +295,7 @@ TEST_F(FastTape, TrapWhenTheTapeRunsOut)
 								 {0xFF, 0x12, 0x34}).bytes;
 	Play(cut, "tzx");
 	AtTrap(0xFF);
+	AnyPhase();
 	FastTapeEmul(cpu);
 	EXPECT_EQ(cpu->pc, 0x05E2);
 	EXPECT_EQ(Peek(CODE), 0x12);
