@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
+
+#include "machine/Keyboard.h"
 
 #include "machine/Memory.h"
 #include "machine/Vazeze.h"
@@ -311,4 +314,244 @@ TEST_F(FastTape, TrapWhenTheTapeRunsOut)
 	EXPECT_EQ(cpu->pc, 0x056B);
 	EXPECT_EQ(cpu->de, 2);
 	EXPECT_FALSE(tape->Started());
+}
+
+namespace
+{
+// What the processor and the tape hold when a loop or a load is over.
+struct eEnd
+{
+	word pc, sp, af, bc, de, hl, ix, iy, alt_af, memptr;
+	byte r;
+	int t;
+	std::uint64_t next_edge;
+	size_t pos;
+	std::vector<byte> ram;
+	bool operator==(const eEnd&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const eEnd& e)
+{
+	return os << std::hex << "pc " << e.pc << " sp " << e.sp << " af " << e.af << " bc " << e.bc << " de " << e.de
+			  << " hl " << e.hl << " ix " << e.ix << " af' " << e.alt_af << " memptr " << e.memptr << " r " << int(e.r)
+			  << std::dec << " t " << e.t << " next edge " << e.next_edge << " pulse " << e.pos;
+}
+
+// One machine running code at 8000 against a tape, with or without fast loading, until pc
+// leaves [from, to).
+class eRig
+{
+public:
+	explicit eRig(const eBytes& tzx) { machine.Memory()->SetPage(0, ROM_48); tape->Open("tzx", tzx.data(), tzx.size()); }
+
+	eEnd Run(bool fast, word from, word to, bool ram = false)
+	{
+		for(int n = 0; n < 20000000 && cpu->pc >= from && cpu->pc < to; ++n)
+		{
+			if(fast)
+				FastTapeEmul(cpu);
+			cpu->Step();
+		}
+		eEnd e{cpu->pc, cpu->sp, cpu->af, cpu->bc, cpu->de, cpu->hl, cpu->ix, cpu->iy, cpu->alt_af, cpu->memptr,
+			cpu->R(), cpu->t, tape->NextEdge(), size_t(tape->PlayPos() - tape->Stream().Data()), {}};
+		if(ram)
+		{
+			for(int a = 0x4000; a < 0x10000; ++a)
+				e.ram.push_back(machine.Memory()->ReadByte(word(a)));
+		}
+		return e;
+	}
+
+	eVazeze machine;
+	xZ80::eZ80* cpu = machine.CPU();
+	eTape* tape = machine.Device<eTape>(DEVICE_TAPE);
+};
+} // namespace
+
+// Each loop the skipper knows, with edges at every phase of its iterations, counters near
+// their ends, the levels both ways and SPACE held: the skipper must leave the processor
+// and the tape exactly as the code running every iteration leaves them, R and MEMPTR
+// included; only time differs between the two, and here it must not.
+TEST(FastTapeExact, SkippedLoopsEndAsTheCodeRunningThemDoes)
+{
+	constexpr word CODE = 0x8000, RETURN = 0x9000;
+	struct eLoopCase
+	{
+		const char* name;
+		std::vector<byte> code;
+	};
+	const eLoopCase loops[] = {
+		{"DJNZ to itself", {0x10, 0xFE}},
+		{"DEC A; JR NZ; AND A", {0x3D, 0x20, 0xFD, 0xA7}},
+		{"DEC A; JP NZ to itself", {0x3D, 0xC2, 0x00, 0x80}},
+		{"ROM LD-SAMPLE", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3}},
+		{"RRA; NOP", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0x00, 0xA9, 0xE6, 0x20, 0x28, 0xF3}},
+		{"RR A", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0xCB, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF3}},
+		{"bit 6, RET C", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0xD8, 0x00, 0x28, 0xF3}},
+		{"short", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xA9, 0xE6, 0x20, 0x28, 0xF4}},
+		{"JR NZ over, port from A", {0x04, 0x20, 0x03, 0xC3, 0x00, 0x90, 0xDB, 0xFE, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1}},
+		{"JR NZ over, odd port", {0x04, 0x20, 0x03, 0xC3, 0x00, 0x90, 0xDB, 0x1F, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1}},
+		{"counting down", {0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0x20, 0x04, 0x05, 0x20, 0xF4}},
+	};
+	struct eStart
+	{
+		byte a, b, c;
+		int edge; // T-state of the tape's first edge after the loop starts at 1000
+		bool space;
+	};
+	const eStart starts[] = {
+		{0x05, 0x00, 0x22, 1500, false}, {0x00, 0x00, 0x02, 3000, false}, {0x80, 0xF0, 0x22, 1500, false},
+		{0x10, 0x05, 0x62, 900, false},	 {0x02, 0x01, 0x22, 20000, false}, {0x00, 0xC8, 0x40, 4321, false},
+		{0x05, 0x00, 0x22, 1500, true},	 {0x01, 0x02, 0x22, 1027, false}, {0x05, 0x00, 0x22, 1026, false},
+	};
+	int compared = 0;
+	for(const eLoopCase& loop : loops)
+	{
+		for(const eStart& s : starts)
+		{
+			for(int shift = 0; shift < 60; shift += 11) // the edge at every phase of an iteration
+			{
+				// High from the first read (at 1000 the level is high until the edge), then a
+				// long low pulse.
+				const eBytes tzx = eTzx().Pulses({1, dword(s.edge + shift - 1), 200000}).bytes;
+				eEnd ends[2];
+				for(int fast = 0; fast < 2; ++fast)
+				{
+					eRig rig(tzx);
+					rig.tape->Start();
+					rig.tape->SignalAt(1);
+					for(size_t i = 0; i < loop.code.size(); ++i)
+						rig.machine.Memory()->WriteByte(word(CODE + i), loop.code[i]);
+					rig.machine.Memory()->WriteByte(word(CODE + loop.code.size()), 0x76);
+					rig.cpu->sp = 0x7000;
+					rig.machine.Memory()->WriteByte(0x7000, byte(RETURN));
+					rig.machine.Memory()->WriteByte(0x7001, byte(RETURN >> 8));
+					rig.cpu->pc = CODE;
+					rig.cpu->a = s.a, rig.cpu->b = s.b, rig.cpu->c = s.c, rig.cpu->f = 0x01;
+					rig.cpu->t = 1000;
+					if(s.space)
+						rig.machine.Device<eKeyboard>(DEVICE_KEYBOARD)->OnKey(' ', true, false, false, false);
+					ends[fast] = rig.Run(fast, CODE, word(CODE + loop.code.size()));
+				}
+				ASSERT_EQ(ends[1], ends[0]) << loop.name << ", A " << int(s.a) << " B " << int(s.b) << " C " << int(s.c)
+											<< ", edge at " << s.edge + shift << (s.space ? ", SPACE" : "");
+				++compared;
+			}
+		}
+	}
+	EXPECT_EQ(compared, int(sizeof(loops) / sizeof(loops[0]) * sizeof(starts) / sizeof(starts[0])) * 6);
+}
+
+// Near the frame end a skip stops short of it, so the interrupt still comes between the
+// same two instructions as with the code running every iteration.
+TEST_F(FastTape, NoSkipCrossesTheFrameEnd)
+{
+	Code({0x10, 0xFE}); // DJNZ to itself
+	cpu->b = 200;
+	cpu->t = cpu->frame_length - 100;
+	FastTapeEmul(cpu);
+	EXPECT_LT(cpu->t, cpu->frame_length);
+	EXPECT_GE(cpu->t + 13, cpu->frame_length) << "no further iteration fits";
+	EXPECT_EQ(cpu->b, byte(200 - (100 - 1) / 13));
+	// An edge loop without an edge in sight stops there too.
+	HighUntil4000();
+	Code({0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3});
+	cpu->c = 0x62;
+	cpu->b = 0;
+	cpu->frame_length = 2300;
+	FastTapeEmul(cpu);
+	EXPECT_EQ(cpu->t, 2000 + 5 * 59); // 2000 + 6 * 59 would reach the frame end
+}
+
+// The ROM's LD-BYTES reading a block at tape speed, and the trap taking it: the same
+// memory (the stack below SP included) and the same registers at the RET, but R and time;
+// with the tape at every parity and level, for a header, data and a long block.
+TEST(FastTapeExact, TrapEndsAsTheRomReadingTheBlockDoes)
+{
+	constexpr word CALLER = 0x8000, RETURN = 0x800D;
+	struct eBlock
+	{
+		const char* name;
+		eBytes block;
+		int lead; // pulses before the pilot, for the tape's parity and level
+	};
+	eBytes big(3000);
+	for(size_t i = 0; i < big.size(); ++i)
+		big[i] = byte(i * 7 + 3);
+	const eBlock blocks[] = {
+		{"header", RomBlock(0x00, eBytes(17, 0x41)), 0},
+		{"data", RomBlock(0xFF, {0x12, 0x34, 0x56}), 1},
+		{"data after two pulses", RomBlock(0xFF, {0x80, 0x01}), 2},
+		{"long block", RomBlock(0xFF, big), 3},
+	};
+	for(const eBlock& b : blocks)
+	{
+		eTzx tzx;
+		if(b.lead)
+			tzx.Pulses(std::vector<dword>(size_t(b.lead), 3000));
+		tzx.Standard(b.block);
+		eEnd ends[2];
+		int took[2] = {};
+		for(int fast = 0; fast < 2; ++fast)
+		{
+			eRig rig(tzx.bytes);
+			if(rig.machine.Memory()->ReadByte(0x05DF) != 0x7C)
+				GTEST_SKIP() << "the 48K BASIC ROM is not in res/rom";
+			const word length = word(b.block.size() - 2);
+			// LD IX,C000; LD DE,length; LD A,flag; SCF; CALL 0556; then RETURN.
+			const byte code[] = {0xDD, 0x21, 0x00, 0xC0, 0x11, byte(length), byte(length >> 8), 0x3E, b.block[0], 0x37, 0xCD, 0x56, 0x05};
+			for(size_t i = 0; i < sizeof(code); ++i)
+				rig.machine.Memory()->WriteByte(word(CALLER + i), code[i]);
+			rig.cpu->pc = CALLER;
+			rig.cpu->sp = 0x7000;
+			rig.tape->Start();
+			ends[fast] = rig.Run(fast, 0, RETURN, true);
+			took[fast] = ends[fast].t;
+			ends[fast].r = 0;
+			ends[fast].t = 0;
+			ends[fast].next_edge = 0; // the trap takes no time, so the tape is elsewhere
+			ends[fast].pos = 0;
+			ASSERT_EQ(ends[fast].pc, RETURN) << b.name;
+			ASSERT_TRUE(ends[fast].af & 0x01) << b.name << (fast ? ", fast" : "") << ": loaded";
+		}
+		EXPECT_EQ(ends[1], ends[0]) << b.name;
+		EXPECT_LT(took[1], took[0] - 1000000) << b.name << ": the trap took the block and its pilot";
+	}
+}
+
+// The trap takes a block only where passing its pulses moves the tape by a whole number
+// of frames, to within the two pilot pulses that LD-LEADER reads between its visits;
+// elsewhere the ROM reads on.
+TEST_F(FastTape, TrapWaitsForAMomentThatKeepsTheFramePhase)
+{
+	Play(Tap({RomBlock(0xFF, eBytes(300, 0x5A))}), "tap");
+	AtTrap(0xFF);
+	cpu->de = 300;
+	machine.Memory()->WriteByte(CODE, 0xAA);
+	cpu->pc = 0x0580; // LD-LEADER
+	const xTape::ePulseStream& stream = tape->Stream();
+	int visits = 0;
+	for(; visits < 100 && cpu->pc == 0x0580; ++visits)
+	{
+		tape->SignalAt(cpu->t); // the tape plays up to now: what the trap passes starts here
+		const size_t before = Pos();
+		FastTapeEmul(cpu);
+		if(cpu->pc != 0x0580)
+		{
+			std::uint64_t shift = 0;
+			for(size_t i = before; i < Pos(); ++i)
+				shift += stream.PulseAt(i);
+			const std::uint64_t frame = std::uint64_t(cpu->frame_length);
+			const std::uint64_t off = (shift + 2168) % frame;
+			EXPECT_LT(off, 2u * 2168) << "shift " << shift;
+			break;
+		}
+		EXPECT_EQ(Peek(CODE), 0xAA) << "nothing is loaded before that moment";
+		EXPECT_EQ(cpu->de, 300) << "nothing is loaded before that moment";
+		cpu->t += 2 * 2168; // the ROM reads two pilot pulses
+		cpu->pc = 0x0580;
+	}
+	EXPECT_EQ(cpu->pc, 0x05DF);
+	EXPECT_LE(visits, eVazeze::FRAME_TACTS / (2 * 2168) + 2);
+	EXPECT_EQ(Peek(CODE), 0x5A);
 }
