@@ -280,6 +280,7 @@ enum eLoop
 	DELAY_JP,  // DEC A; JP NZ to itself
 	DJNZ_SELF, // DJNZ to itself
 	EDGE_UP,   // wait for an edge, counting B up to FF
+	EDGE_SIGN, // the same, the signal bit shifted into the sign: ADD A,A; JP M or JP P to itself
 	EDGE_DOWN, // wait for an edge, counting B down to 1
 };
 
@@ -290,7 +291,8 @@ constexpr int A_REGISTER = -1; // the port's high byte is A as the loop finds it
 // whose low byte is the pattern's byte `port_low` and whose high byte is byte `port_high`
 // (the operand of LD A,n) or A; the byte read is shifted right by `shift` (RRA, RR A) and
 // the loop leaves when bit `mask` of it differs from C's, or, with `space_leaves`, when
-// bit 0 of the port byte (SPACE, BREAK) is clear (RET NC after RRA).
+// bit 0 of the port byte (SPACE, BREAK) is clear (RET NC after RRA). A sign loop leaves
+// when bit 6 of the byte read differs from `level`.
 struct eEdgeRead
 {
 	int read_at;
@@ -299,6 +301,7 @@ struct eEdgeRead
 	int shift;
 	byte mask;
 	bool space_leaves;
+	byte level = 0;
 };
 
 struct ePattern
@@ -306,11 +309,14 @@ struct ePattern
 	byte bytes[MAX_PATTERN];
 	bool any[MAX_PATTERN];
 	int length;
+	dword head, head_mask; // the first four bytes, first in the low byte, as one word
 	eLoop loop;
 	int cycle;   // T-states of one iteration
 	int fetches; // opcode fetches (R steps) of one iteration
 	eEdgeRead edge;
+	int jump_at; // where a JP's target must be the loop's own address, or NO_JUMP
 };
+constexpr int NO_JUMP = -1;
 
 constexpr int HexDigit(char c)
 {
@@ -318,24 +324,30 @@ constexpr int HexDigit(char c)
 }
 
 // "3E xx DB FE": hexadecimal bytes separated by spaces, xx matching any byte.
-constexpr ePattern Pattern(const char* text, eLoop loop, int cycle, int fetches, eEdgeRead edge = {})
+constexpr ePattern Pattern(const char* text, eLoop loop, int cycle, int fetches, eEdgeRead edge = {}, int jump_at = NO_JUMP)
 {
 	ePattern p{};
 	p.loop = loop;
 	p.cycle = cycle;
 	p.fetches = fetches;
 	p.edge = edge;
+	p.jump_at = jump_at;
 	for(; *text; text += text[2] ? 3 : 2, ++p.length)
 	{
 		p.any[p.length] = text[0] == 'x';
 		p.bytes[p.length] = p.any[p.length] ? 0 : byte(HexDigit(text[0]) * 16 + HexDigit(text[1]));
+		if(p.length < 4 && !p.any[p.length])
+		{
+			p.head |= dword(p.bytes[p.length]) << 8 * p.length;
+			p.head_mask |= dword(0xFF) << 8 * p.length;
+		}
 	}
 	return p;
 }
 
 constexpr ePattern loops[] = {
-	Pattern("3D 20 FD A7", DELAY_JR, 16, 2),
-	Pattern("3D C2 xx xx", DELAY_JP, 14, 2),
+	Pattern("3D 20 FD", DELAY_JR, 16, 2),
+	Pattern("3D C2 xx xx", DELAY_JP, 14, 2, {}, 2),
 	Pattern("10 FE", DJNZ_SELF, 13, 1),
 	// The ROM's LD-SAMPLE loop, then variants of it in custom loaders.
 	Pattern("04 C8 3E xx DB FE 1F D0 A9 E6 20 28 F3", EDGE_UP, 59, 9, {27, 5, 3, 1, 0x20, true}),
@@ -345,6 +357,9 @@ constexpr ePattern loops[] = {
 	Pattern("04 C8 3E xx DB FE 1F A9 E6 20 28 F4", EDGE_UP, 54, 8, {27, 5, 3, 1, 0x20, false}),
 	Pattern("04 20 03 xx xx xx DB xx 1F C8 A9 E6 20 28 F1", EDGE_UP, 59, 8, {27, 7, A_REGISTER, 1, 0x20, false}),
 	Pattern("3E xx DB FE A9 E6 40 20 xx 05 20 F4", EDGE_DOWN, 52, 7, {18, 3, 1, 0, 0x40, false}),
+	// 47loader's: the level it waits to leave is in its JP, which it rewrites for each edge.
+	Pattern("04 C8 DB FE 87 FA xx xx", EDGE_SIGN, 34, 5, {20, 3, A_REGISTER, 0, 0x40, false, 0x40}, 6),
+	Pattern("04 C8 DB FE 87 F2 xx xx", EDGE_SIGN, 34, 5, {20, 3, A_REGISTER, 0, 0x40, false, 0x00}, 6),
 };
 constexpr int LOOP_COUNT = int(sizeof(loops) / sizeof(loops[0]));
 static_assert(LOOP_COUNT <= 16, "the first-byte index holds 16 bits");
@@ -371,24 +386,30 @@ constexpr xZ80::eOpcodeSet ActedBefore()
 }
 constexpr xZ80::eOpcodeSet acted_before = ActedBefore();
 
+// The rest of a pattern whose first four bytes matched.
 bool Matches(const eMemory& memory, word pc, const ePattern& p)
 {
-	for(int i = 1; i < p.length; ++i)
+	for(int i = 4; i < p.length; ++i)
 	{
 		if(!p.any[i] && memory.ReadByte(word(pc + i)) != p.bytes[i])
 			return false;
 	}
-	return p.loop != DELAY_JP || (memory.ReadByte(word(pc + 2)) | memory.ReadByte(word(pc + 3)) << 8) == pc;
+	return p.jump_at == NO_JUMP ||
+		   (memory.ReadByte(word(pc + p.jump_at)) | memory.ReadByte(word(pc + p.jump_at + 1)) << 8) == pc;
 }
 
 // Whether the edge loop's iteration starting now would leave it, by reading its port at
 // the moment the code does (the tape plays up to there, as the code's IN would make it).
-bool EdgeLoopLeaves(eZ80* cpu, const ePattern& p, byte a)
+// The byte read is left in `read`.
+bool EdgeLoopLeaves(eZ80* cpu, const ePattern& p, byte a, byte* read)
 {
 	const eEdgeRead& e = p.edge;
 	const eMemory& memory = *cpu->memory;
 	const byte high = e.port_high == A_REGISTER ? a : memory.ReadByte(word(cpu->pc + e.port_high));
 	const byte v = cpu->devices->In(word(high << 8 | memory.ReadByte(word(cpu->pc + e.port_low))), cpu->t + e.read_at);
+	*read = v;
+	if(p.loop == EDGE_SIGN)
+		return (v & e.mask) != e.level;
 	return (e.space_leaves && !(v & 0x01)) || ((v >> e.shift ^ cpu->c) & e.mask);
 }
 
@@ -424,14 +445,23 @@ int SkipIterations(eZ80* cpu, const ePattern& p)
 		cpu->b = byte(cpu->b - n);
 		break;
 	case EDGE_UP: // the iteration that times out or sees the edge is left to the code
-		for(byte a = cpu->a; cpu->b != 0xFF && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, a); ++n, a = 0)
+		for(byte a = cpu->a, v; cpu->b != 0xFF && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, a, &v); ++n, a = 0)
 		{
 			++cpu->b;
 			cpu->t += p.cycle;
 		}
 		break;
+	case EDGE_SIGN: // A is the byte read, shifted left by ADD A,A, and the next port's high byte
+		for(byte v; cpu->b != 0xFF && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, cpu->a, &v); ++n)
+		{
+			++cpu->b;
+			cpu->t += p.cycle;
+			cpu->f = xZ80::adcf[v << 8 | v];
+			cpu->a = byte(v << 1);
+		}
+		break;
 	case EDGE_DOWN:
-		for(; cpu->b != 1 && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, cpu->a); ++n)
+		for(byte v; cpu->b != 1 && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, cpu->a, &v); ++n)
 		{
 			--cpu->b;
 			cpu->t += p.cycle;
@@ -458,6 +488,7 @@ void SkipLoop(eZ80* cpu, const ePattern& p)
 		cpu->f = byte(decf[byte(cpu->a + 1)] | (cpu->f & CF));
 		break;
 	case DJNZ_SELF:
+	case EDGE_SIGN:
 		break;
 	case EDGE_UP: // the last iteration ended with an AND that gave 0
 		cpu->a = 0;
@@ -473,10 +504,17 @@ void SkipLoop(eZ80* cpu, const ePattern& p)
 void SkipLoops(eZ80* cpu)
 {
 	const eMemory& memory = *cpu->memory;
-	for(unsigned candidates = starting_with[memory.ReadByte(cpu->pc)]; candidates; candidates &= candidates - 1)
+	const word pc = cpu->pc;
+	unsigned candidates = starting_with[memory.ReadByte(pc)];
+	if(!candidates)
+		return;
+	dword head = 0;
+	for(int i = 0; i < 4; ++i)
+		head |= dword(memory.ReadByte(word(pc + i))) << 8 * i;
+	for(; candidates; candidates &= candidates - 1)
 	{
 		const ePattern& p = loops[std::countr_zero(candidates)];
-		if(Matches(memory, cpu->pc, p))
+		if((head & p.head_mask) == p.head && Matches(memory, pc, p))
 			return SkipLoop(cpu, p);
 	}
 }
