@@ -271,18 +271,20 @@ private:
 	// a small stack where the last call is not made a jump (unoptimised builds); optimised
 	// builds make it a jump, and a long run keeps the loop's own dispatch, which predicts
 	// poorly, rare. The common case, nothing watched, has its own path without a call, so
-	// that the registers the handler left need not be reloaded for the fetch.
+	// that the registers the handler left need not be reloaded for the fetch and none is
+	// saved for the watched case, which is a jump of its own.
 	template<eHandler OP> ZORVEXA_NO_ICF static void Threaded(eZ80* z)
 	{
 		(z->*OP)();
 		if(z->t >= z->run_until)
 			return;
 		if(z->Watched()) [[unlikely]]
-		{
-			z->BeforeFetch();
-			z->Execute();
-			return;
-		}
+			return WatchedNext(z); // a jump: the common path saves no register for a call
+		z->Execute();
+	}
+	[[gnu::noinline]] static void WatchedNext(eZ80* z)
+	{
+		z->BeforeFetch();
 		z->Execute();
 	}
 	// The entries of ops_noprefix for the first bytes the hook asks for: inside a run of the
