@@ -15,11 +15,16 @@ namespace
 {
 using xZ80::eZ80;
 
-// LD-BYTES of the 48K BASIC ROM: the trap points (LD-BREAK, the RET NZ that BREAK takes,
-// and LD-LEADER, passed once for every two pulses of the pilot tone), where the ROM's
-// final checksum test starts, and its RET.
+// LD-BYTES of the 48K BASIC ROM: the trap points (LD-BREAK, the RET NZ that BREAK takes;
+// LD-WAIT, the second of delay after the first edge; LD-LEADER, passed once for every two
+// pulses of the pilot tone), where the ROM's final checksum test starts, and its RET.
 constexpr word LD_BYTES_TRAP = 0x056B;
+constexpr word LD_WAIT = 0x0574;
 constexpr word LD_LEADER = 0x0580;
+// Before LD-LEADER the ROM waits up to a second, then counts 256 pairs of pilot pulses: a
+// block whose pilot ends sooner is not one the ROM would take.
+constexpr std::uint64_t ROM_WAIT = 3500000;
+constexpr int LEADER_PAIRS = 256;
 constexpr word LD_BYTES_CHECK = 0x05DF;
 constexpr word LD_BYTES_RET = 0x05E2;
 // The return addresses of the ROM's last calls while it reads a block: LD-8-BITS calls
@@ -134,14 +139,6 @@ void FailTrap(eZ80* cpu, eTape* tape, const eBlockReader& reader)
 	cpu->pc = LD_BYTES_RET;
 }
 
-// Whether taking the block now leaves the tape's timing against the frame as it is on a
-// real tape, to within a pilot pulse. The trap takes no time, so the tape plays on earlier
-// than it would by the length of the pulses it passes; by a whole number of frames that
-// changes nothing the program can see, otherwise the interrupt comes elsewhere in the tape's
-// signal, and a loader that enables interrupts between closely spaced blocks (47loader's
-// countdown) then misses a block. The ROM passes LD-LEADER once every two pilot pulses, so a
-// window of two pulses' length always comes up within a frame of pilot tone; a pilot too
-// short for it is read by the ROM itself, at tape speed.
 // The length of a block's pulses behind its first sync pulse, as far as the trap passes:
 // computed for the block last asked about and kept, since LD-LEADER asks again every two
 // pilot pulses and a block may hold a million pulses. The pulses of the flag byte check that
@@ -189,23 +186,73 @@ private:
 };
 eBlockLengths block_lengths;
 
-bool KeepsFramePhase(const eZ80* cpu, const eTape& tape, std::uint64_t bytes)
+// How many pulses of the pilot the ROM must read on (at tape speed; the processor waits
+// for them) before the block can be taken with the tape's timing against the frame kept as
+// on a real tape, to within a pilot pulse; NOT_IN_THIS_FRAME when that moment is not before
+// the frame end.
+//
+// The trap takes no time, so the tape plays on earlier than it would by the length of the
+// pulses it passes; by a whole number of frames that changes nothing the program can see,
+// otherwise the interrupt comes elsewhere in the tape's signal, and a loader that enables
+// interrupts between closely spaced blocks (47loader's countdown) then misses a block.
+// Each pilot pulse that passes first shortens what is passed by its length, so such a
+// moment comes within a frame of pilot tone; the ROM comes back to the trap at LD-LEADER
+// once every two pilot pulses, and a pilot too short for any of this is read by the ROM.
+constexpr int NOT_IN_THIS_FRAME = -1;
+constexpr int ROM_AFTER_TRAP = 200; // T-states the ROM runs after the trap before it reads the tape again
+
+int PulsesToFramePhase(const eZ80* cpu, const eTape& tape, std::uint64_t bytes)
 {
 	eBlockReader reader(tape);
 	if(!reader.FindSync())
-		return true; // the tape ends before the block: the trap stops it
+		return 0; // the tape ends before the block: the trap stops it
 	const std::uint64_t pilot = reader.Elapsed();
+	const std::uint64_t pilot_pulses = std::uint64_t(reader.Pos() - tape.PlayPos());
+	const int pairs = cpu->pc == LD_LEADER ? (LEADER_PAIRS - cpu->h) % LEADER_PAIRS : LEADER_PAIRS;
+	if((cpu->pc != LD_LEADER && pilot < ROM_WAIT + pilot / pilot_pulses * 2 * LEADER_PAIRS) ||
+		pilot_pulses < std::uint64_t(2 * (pairs ? pairs : LEADER_PAIRS) + 2))
+		return NOT_IN_THIS_FRAME; // the ROM finds out for itself whether this is a block
 	// The second sync pulse and 16 pulses for each byte: flag, data, checksum.
 	const std::uint64_t pulses = 1 + 16 * (bytes + 1);
 	std::uint64_t rest;
 	dword last;
 	if(!block_lengths.Get(tape, eBlockReader(reader), pulses, &rest, &last))
-		return true;
-	const bool odd = (reader.Pos() - tape.PlayPos() + pulses) & 1;
-	const std::uint64_t shift = pilot + rest - (odd ? last : 0); // see EvenSkip
+		return 0;
 	const std::uint64_t frame = std::uint64_t(cpu->frame_length);
-	const std::uint64_t window = std::min<std::uint64_t>(2 * tape.Stream().Length(*tape.PlayPos()), frame);
-	return (shift + window / 2) % frame < window;
+	const xTape::ePulseStream& stream = tape.Stream();
+	const std::uint64_t window = std::min<std::uint64_t>(2 * stream.Length(*tape.PlayPos()), frame);
+	const long passed = reader.Pos() - tape.PlayPos() + long(pulses);
+	std::uint64_t shift = pilot + rest, waited = 0;
+	const byte* pos = tape.PlayPos();
+	for(int k = 0; pos + 1 < reader.Pos(); ++k, ++pos)
+	{
+		const std::uint64_t s = shift - ((passed - k) & 1 ? last : 0); // see EvenSkip
+		if((s + window / 2) % frame < window)
+			return k;
+		shift -= stream.Length(*pos);
+		waited += stream.Length(*pos);
+		if(cpu->t + std::int64_t(waited) + ROM_AFTER_TRAP >= cpu->frame_length)
+			break;
+	}
+	return NOT_IN_THIS_FRAME;
+}
+
+// Lets `n` pulses of the pilot pass while the processor waits, as the ROM reading them
+// would; false when the frame end comes first, or when the pulse playing now is not one of
+// the pilot (the pause before it): how long it still plays is not known here.
+bool WaitPulses(eZ80* cpu, eTape* tape, int n)
+{
+	const xTape::ePulseStream& stream = tape->Stream();
+	if(tape->PlayPos() == stream.Data() || stream.Length(tape->PlayPos()[-1]) > 2 * stream.Length(*tape->PlayPos()))
+		return false;
+	for(int k = 0; k < n; ++k)
+	{
+		cpu->t += int(tape->Stream().Length(*tape->PlayPos()));
+		if(cpu->t + ROM_AFTER_TRAP >= cpu->frame_length)
+			return false;
+		tape->SignalAt(cpu->t);
+	}
+	return true;
 }
 
 // Decodes the block at IX; false when the tape stopped inside it (then the ROM returns
@@ -243,12 +290,16 @@ void TrapLoadBytes(eZ80* cpu, eTape* tape)
 			return; // the ROM reads this block itself and skips it, as with a real tape
 	}
 	// The tape plays up to now, as the ROM's next read would make it.
-	const bool level_now = tape->SignalAt(cpu->t) & 0x40;
+	tape->SignalAt(cpu->t);
 	if(!(cpu->devices->In(PORT_SPACE_ROW, cpu->t) & 0x01))
 		return;
 	const std::uint64_t bytes = cpu->de ? cpu->de + 1u : 0x10001u; // data and checksum
-	if(!KeepsFramePhase(cpu, *tape, bytes))
+	const int wait = PulsesToFramePhase(cpu, *tape, bytes);
+	if(wait == NOT_IN_THIS_FRAME)
 		return;
+	if(wait && (!WaitPulses(cpu, tape, wait) || PulsesToFramePhase(cpu, *tape, bytes) != 0))
+		return; // the pilot's pulses were not as even as they looked: the ROM reads on
+	const bool level_now = tape->SignalAt(cpu->t) & 0x40;
 	eBlockReader reader(*tape);
 	if(!reader.FindSync() || !reader.SkipPulse() || !reader.Byte(&flag) || flag != wanted_flag)
 		return;
@@ -374,14 +425,14 @@ constexpr std::array<std::uint16_t, 256> StartingWith()
 }
 constexpr std::array<std::uint16_t, 256> starting_with = StartingWith();
 
-// The first bytes of the instructions the hook acts before: the loops, RET NZ at LD-BREAK
-// and LD B,9Ch at LD-LEADER.
+// The first bytes of the instructions the hook acts before: the loops, RET NZ at LD-BREAK,
+// DJNZ at LD-WAIT and LD B,9Ch at LD-LEADER.
 constexpr xZ80::eOpcodeSet ActedBefore()
 {
 	xZ80::eOpcodeSet set{};
 	for(const ePattern& p : loops)
 		set[p.bytes[0]] = true;
-	set[0xC0] = set[0x06] = true;
+	set[0xC0] = set[0x10] = set[0x06] = true;
 	return set;
 }
 constexpr xZ80::eOpcodeSet acted_before = ActedBefore();
@@ -524,7 +575,7 @@ void FastTapeEmul(xZ80::eZ80* cpu)
 {
 	if(cpu->step_hook == FastTapeEmul) // not when a hook of its own calls it
 		cpu->step_hook.CallOnlyBefore(acted_before);
-	if(cpu->pc == LD_BYTES_TRAP || cpu->pc == LD_LEADER)
+	if(cpu->pc == LD_BYTES_TRAP || cpu->pc == LD_WAIT || cpu->pc == LD_LEADER)
 		TrapLoadBytes(cpu, cpu->devices->Get<eTape>(DEVICE_TAPE));
 	SkipLoops(cpu);
 }

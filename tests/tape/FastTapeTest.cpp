@@ -294,7 +294,7 @@ TEST_F(FastTape, TrapPassesABadChecksumToTheRomsCheck)
 TEST_F(FastTape, TrapWhenTheTapeRunsOut)
 {
 	// Flag FF, 12h and the first four bits of 34h, then the closing pulse and the end.
-	const eBytes cut = eTzx().Block(0x11, {{2168, 2}, {667, 2}, {735, 2}, {855, 2}, {1710, 2}, {100, 2}, {4, 1}, {0, 2}, {3, 3}},
+	const eBytes cut = eTzx().Block(0x11, {{2168, 2}, {667, 2}, {735, 2}, {855, 2}, {1710, 2}, {3220, 2}, {4, 1}, {0, 2}, {3, 3}},
 								 {0xFF, 0x12, 0x34}).bytes;
 	Play(cut, "tzx");
 	AtTrap(0xFF);
