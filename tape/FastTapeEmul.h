@@ -22,8 +22,12 @@
 //    move on as the code would move them, and for the edge loops the port is read at the
 //    moment of each skipped iteration's IN, so the loop stops exactly where the code would
 //    see an edge (or BREAK). No skip crosses the frame end, so interrupts come as before.
-//    The first opcode at pc picks the loops to compare, so an instruction that starts none
-//    costs one read and a table lookup.
+//    The first opcode at pc picks the loops to compare, by their first four bytes read as
+//    one word.
+//
+// It asks the processor to call it only before instructions whose first byte starts a
+// loop or is one of the trap points' (step_hook.CallOnlyBefore), so all other instructions
+// run as with no hook at all.
 //
 // Install it by setting the processor's step_hook, then start the tape; the tape clears the
 // hook whenever it stops.
