@@ -1,7 +1,8 @@
 // The tape recorder: opening tapes and producing their pulses, and loading a real
 // 48K program (munchkin.tap from the shared test data, with the ROMs in res/rom) on the
 // whole machine, timed in host milliseconds from the start of the tape to the program's
-// first frame, with fast loading and at real tape speed.
+// first frame, with fast loading and at real tape speed; and the same for the custom
+// loaders of the compatibility tapes, from the start of the tape to its last block read.
 
 #include <benchmark/benchmark.h>
 
@@ -86,12 +87,16 @@ void BM_PulsesOfLargeTzx(benchmark::State& state)
 }
 BENCHMARK(BM_PulsesOfLargeTzx)->Unit(benchmark::kMillisecond);
 
-std::string ReadMunchkin()
+std::string ReadMedia(const std::string& name)
 {
 	const char* env = std::getenv("ZORVEXA_TESTDATA");
 	const std::string dir = env && *env ? env : ZORVEXA_TESTDATA_DEFAULT;
-	std::ifstream file(dir + "/media/munchkin.tap", std::ios::binary);
+	std::ifstream file(dir + "/media/" + name, std::ios::binary);
 	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+std::string ReadMunchkin()
+{
+	return ReadMedia("munchkin.tap");
 }
 
 // Holds a key for four frames, then lets it go for four.
@@ -146,4 +151,49 @@ void BM_LoadMunchkin(benchmark::State& state)
 	state.counters["frames"] = frames;
 }
 BENCHMARK(BM_LoadMunchkin)->ArgName("fast")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+const char* const custom_loaders[] = {"47loader-bidi", "47loader-countdown", "47loader-linear", "47loader-reverse",
+	"47loader-rle", "47loader-simple", "47loader-squares"};
+
+// 48K BASIC, LOAD "" typed; then, timed, the tape from its start until no more than its
+// last pause is left to play (or it stopped): the loader has read every block.
+void BM_LoadCustomLoader(benchmark::State& state)
+{
+	const std::string name = custom_loaders[state.range(0)];
+	const bool fast = state.range(1);
+	const std::string tzx = ReadMedia(std::string("compat/") + name + ".tzx");
+	if(tzx.empty())
+		return state.SkipWithError((name + ".tzx not found (set ZORVEXA_TESTDATA)").c_str());
+	state.SetLabel(name);
+	int frames = 0;
+	for(auto _ : state)
+	{
+		auto m = std::make_unique<eVazeze>();
+		m->Mode48k(true);
+		m->Reset();
+		for(int i = 0; i < 150; ++i)
+			m->Update();
+		eTape* tape = m->Device<eTape>(DEVICE_TAPE);
+		tape->Open("tzx", tzx.data(), tzx.size());
+		Press(*m, 'J');
+		Press(*m, 'P', true);
+		Press(*m, 'P', true);
+		Press(*m, 'e');
+		const auto start = std::chrono::steady_clock::now();
+		m->CPU()->step_hook = fast ? FastTapeEmul : nullptr;
+		tape->Start();
+		for(frames = 0; frames < 20000 && tape->Started() && tape->PlayEnd() - tape->PlayPos() > 3; ++frames)
+			m->Update();
+		state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+		if(frames >= 20000)
+			return state.SkipWithError("the tape did not play to its end");
+	}
+	state.counters["frames"] = frames;
+}
+BENCHMARK(BM_LoadCustomLoader)
+	->ArgNames({"tape", "fast"})
+	->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})
+	->UseManualTime()
+	->Unit(benchmark::kMillisecond)
+	->Iterations(3);
 } // namespace

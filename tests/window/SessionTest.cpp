@@ -18,6 +18,7 @@
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
 #include "platform/VazezeHandler.h"
+#include "tape/Tape.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
 #include "tests/window/Expected.h"
@@ -164,7 +165,9 @@ TEST_F(WindowSession, TapeFromTheBrowserRunsAndItsStateSurvivesSaveResetAndLoad)
 		ASSERT_LT(picture, tap.size()) << "the tape holds no loading screen";
 		const byte* screen = h.Machine().Memory()->PagePtr(RAM_5);
 		ASSERT_TRUE(h.RunUntil([&] { return std::memcmp(screen, tap.data() + picture, 6912) == 0; }, 2000));
-		h.RunFrames(25); // the loader waits in PAUSE 0
+		// Fast loading ends with the tape, where the loader waits in PAUSE 0.
+		ASSERT_TRUE(h.RunUntil([&] { return !h.Machine().Device<eTape>(DEVICE_TAPE)->Started(); }, 2000));
+		h.RunFrames(25);
 		loading = PictureOf(h);
 		ASSERT_TRUE(h.Schedule(std::to_string(h.Frame() + 1) + ":SPACE"));
 		h.RunFrames(300);
