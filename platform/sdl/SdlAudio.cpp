@@ -1,55 +1,132 @@
-// The SDL audio device: 44100 Hz signed 16-bit stereo, 4096-sample requests, fed from the
-// queue under SDL's audio lock.
+// The SDL sound device: 44100 Hz signed 16-bit stereo in requests of 1024 pairs (23 ms),
+// fed from the queue under SDL's audio lock. When SDL has no device to give, the machine
+// runs silent and the wall clock stands in for the device.
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <thread>
+
+#include "machine/Report.h"
 #include "platform/Audio.h"
-#include "platform/AudioRing.h"
 
 namespace xPlatform
 {
 namespace
 {
-eAudioRing* ring = nullptr;
-bool throttled = false;
+using eClock = eAudioPacer::eClock;
+
+// How long the main loop rests at most before it looks at its events again: while the
+// machine is paused (nothing else needs it), and while the device is late for a request.
+constexpr std::chrono::milliseconds IDLE{50}, LATE{10};
+
+eAudioOutput* output = nullptr;
+bool device = false;
+
+// Holds SDL's audio lock, which SDL also holds around the callback; without a device
+// there is no other thread.
+class eAudioLock
+{
+public:
+	eAudioLock()
+	{
+		if(device)
+			SDL_LockAudio();
+	}
+	~eAudioLock()
+	{
+		if(device)
+			SDL_UnlockAudio();
+	}
+	eAudioLock(const eAudioLock&) = delete;
+	eAudioLock& operator=(const eAudioLock&) = delete;
+};
 
 void AudioCallback(void*, Uint8* stream, int len)
 {
-	// Too little queued: SDL has filled the stream with silence; keep the bytes for later.
-	ring->Take(stream, dword(len));
+	// DoneAudio may have released the queue while this call waited for the lock.
+	// Too little queued: SDL has filled the stream with silence; the bytes stay for later.
+	if(output)
+		output->Fill(stream, dword(len), eClock::now());
+}
+
+bool OpenDevice()
+{
+	if(SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+		return false;
+	SDL_AudioSpec want = {};
+	want.freq = 44100;
+	want.format = AUDIO_S16LSB;
+	want.channels = 2;
+	want.samples = AUDIO_REQUEST_SAMPLES;
+	want.callback = AudioCallback;
+	// Without an obtained format SDL converts to what the device takes; the callback's
+	// request size tells the pacer what the device really asks for.
+	return SDL_OpenAudio(&want, nullptr) == 0;
 }
 } // namespace
 
 bool InitAudio()
 {
-	SDL_AudioSpec want = {};
-	want.freq = 44100;
-	want.format = AUDIO_S16LSB;
-	want.channels = 2;
-	want.samples = 4096;
-	want.callback = AudioCallback;
-	if(SDL_OpenAudio(&want, nullptr) < 0)
-		return false;
-	ring = new eAudioRing;
-	SDL_PauseAudio(0);
-	return true;
+	device = OpenDevice();
+	if(!device)
+		ReportError("no sound (%s): the machine runs silent at its own pace", SDL_GetError());
+	output = new eAudioOutput(AUDIO_REQUEST_SAMPLES * 4, eClock::now());
+	if(device)
+		SDL_PauseAudio(0);
+	return device;
+}
+
+void PaceAudio()
+{
+	if(!output)
+		return;
+	eAudioLock lock;
+	const auto now = eClock::now();
+	if(!device)
+		output->PlayByClock(now);
+	output->Pace(now);
 }
 
 void UpdateAudio()
 {
-	if(!ring)
+	if(!output)
 		return;
-	SDL_LockAudio();
-	QueueAudio(*ring, throttled);
-	SDL_UnlockAudio();
+	eAudioLock lock;
+	output->Queue();
+}
+
+void WaitForAudio()
+{
+	const auto now = eClock::now();
+	auto wake = now + IDLE;
+	if(output)
+	{
+		eAudioLock lock;
+		if(!device)
+			output->PlayByClock(now);
+		// Held back by the device: the events wait for the frame, which reads the keys.
+		// Otherwise the machine is paused by the user and only the events matter.
+		if(output->Throttled())
+		{
+			wake = output->WakeAt(now);
+			if(wake == eAudioPacer::eTime::max())
+				wake = now + LATE;
+		}
+	}
+	if(wake > now)
+		std::this_thread::sleep_until(wake);
 }
 
 void DoneAudio()
 {
-	SDL_PauseAudio(1);
-	SDL_LockAudio();
-	delete ring;
-	ring = nullptr;
-	SDL_UnlockAudio();
+	if(device)
+		SDL_PauseAudio(1);
+	{
+		eAudioLock lock;
+		delete output;
+		output = nullptr;
+	}
+	device = false;
 }
 } // namespace xPlatform
