@@ -5,8 +5,8 @@
 #   bench/program_cost.sh [BUILD_DIR]        (default: build; run from anywhere)
 #
 # The program runs under Xvfb with SDL's disk audio driver, which takes one device request
-# every SDL_DISKAUDIODELAY milliseconds: set to the request's length (DELAY, default 23 for
-# 1024 samples at 44100 Hz) it consumes the sound at real time, and the audio queue paces
+# every SDL_DISKAUDIODELAY milliseconds: set to the request's length (DELAY, default 12 for
+# 529 samples at 44100 Hz) it consumes the sound at real time, and the audio queue paces
 # the machine as a sound card would. The script opens munchkin the way a user does (menu,
 # "open file", the tape in the browser; auto-play loads it), lets it reach its title and
 # measures SECONDS (default 30) of it:
@@ -27,7 +27,7 @@ testdata=${ZORVEXA_TESTDATA:-$root/../shared/testdata}
 tape=$testdata/media/munchkin.tap
 seconds=${SECONDS_MEASURED:-30}
 pause_seconds=${PAUSE_SECONDS:-10}
-delay=${DELAY:-23}
+delay=${DELAY:-12}
 # Menu lines from "open file": "pause" is line 13.
 pause_line=13
 

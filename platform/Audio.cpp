@@ -42,8 +42,9 @@ void AppendAtVolume(eAudioRing& ring, const void* data, dword len)
 }
 } // namespace
 
-void QueueAudio(eAudioRing& ring)
+dword QueueAudio(eAudioRing& ring)
 {
+	const dword before = ring.Queued();
 	eHandler* h = Handler();
 	for(int i = h->SoundSourceCount() - 1; i >= 0; --i)
 	{
@@ -59,6 +60,7 @@ void QueueAudio(eAudioRing& ring)
 		}
 		h->AudioDataUse(i, len);
 	}
+	return ring.Queued() - before;
 }
 
 void eAudioOutput::Pace(eTime now)

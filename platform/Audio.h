@@ -19,8 +19,8 @@
 
 namespace xPlatform
 {
-// Moves one step's sound from the handler's sources into `ring`.
-void QueueAudio(eAudioRing& ring);
+// Moves one step's sound from the handler's sources into `ring`; returns the bytes queued.
+dword QueueAudio(eAudioRing& ring);
 
 // eAudioOutput: the queue, its pacer and the throttle, apart from SDL. The machine side
 // (Pace, Queue, WakeAt) and the device side (Fill) run under one lock; without a device
@@ -35,7 +35,8 @@ public:
 	// Pauses the machine (handler's Pause) unless the device needs a frame now, and lifts
 	// the pause once it does.
 	void Pace(eTime now);
-	void Queue() { QueueAudio(ring); }
+	// This step's sound; returns the bytes queued.
+	dword Queue() { return QueueAudio(ring); }
 	// When Pace will let the machine go again if nothing else happens.
 	eTime WakeAt(eTime now) const { return pacer.WakeAt(ring.Queued(), now); }
 	bool Throttled() const { return throttled; }
@@ -58,11 +59,14 @@ private:
 	dword underruns = 0;
 };
 
-// The device request asked for: 1024 stereo pairs (23 ms).
-constexpr dword AUDIO_REQUEST_SAMPLES = 1024;
+// The device request asked for: 529 stereo pairs, 12 ms. Short requests leave the main loop
+// the most room to be late within the latency the pacer aims at (see eAudioPacer).
+constexpr dword AUDIO_REQUEST_SAMPLES = 529;
 
 // Opens the sound device; false (after one line on standard error) when there is none, and
-// the machine then runs silent, paced by the wall clock.
+// the machine then runs silent, paced by the wall clock. A device with nothing to play
+// for a while (the machine paused, a fast tape load) is closed, the clock standing in for
+// it, and opened again with the next sound.
 bool InitAudio();
 void PaceAudio();
 void UpdateAudio();

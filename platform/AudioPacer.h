@@ -20,9 +20,11 @@
 // the device running dry; it is as long as a latency of LATENCY_TARGET allows, but never
 // shorter than MIN_LEAD:
 //
+// With requests of 12 ms a frame spans two of them: 16 ms of lead, 52 ms in all.
+//
 //   eAudioPacer pacer;
-//   pacer.Start(4096, now);              // the device's request size
-//   pacer.Took(4096, when);              // the device took a request (any thread, locked)
+//   pacer.Start(2116, now);              // the device's request size
+//   pacer.Took(2116, when);              // the device took a request (any thread, locked)
 //   if(pacer.WantsFrame(queued, now)) ...emulate one frame...
 //   else sleep until pacer.WakeAt(queued, now)
 //
@@ -44,7 +46,7 @@ public:
 	static constexpr dword BYTES_PER_SECOND = 44100 * 4;
 	// One frame's sound: 71680 T-states at 3.5 MHz, 44100 pairs a second, 4 bytes a pair.
 	static constexpr double FRAME_BYTES = 71680.0 / 3500000.0 * 44100.0 * 4.0;
-	static constexpr eSpan LATENCY_TARGET = std::chrono::milliseconds(54);
+	static constexpr eSpan LATENCY_TARGET = std::chrono::milliseconds(52);
 	static constexpr eSpan MIN_LEAD = std::chrono::milliseconds(6);
 
 	// A device that takes `request` bytes at a time, started at `now`.

@@ -1,6 +1,8 @@
-// The SDL sound device: 44100 Hz signed 16-bit stereo in requests of 1024 pairs (23 ms),
+// The SDL sound device: 44100 Hz signed 16-bit stereo in requests of 529 pairs (12 ms),
 // fed from the queue under SDL's audio lock. When SDL has no device to give, the machine
-// runs silent and the wall clock stands in for the device.
+// runs silent and the wall clock stands in for the device; it also stands in while the
+// device is closed because there has been nothing to play for a while (a pause), which
+// spares the device's thread its wake-ups.
 
 #include <SDL.h>
 
@@ -19,9 +21,13 @@ using eClock = eAudioPacer::eClock;
 // How long the main loop rests at most before it looks at its events again: while the
 // machine is paused (nothing else needs it), and while the device is late for a request.
 constexpr std::chrono::milliseconds IDLE{50}, LATE{10};
+// How long the device stays open with nothing to play.
+constexpr std::chrono::seconds RELEASE_AFTER{1};
 
 eAudioOutput* output = nullptr;
-bool device = false;
+bool device = false;	// open, its thread calling back
+bool released = false;	// closed for want of sound, to be opened again with the next
+eClock::time_point last_sound{};
 
 // Holds SDL's audio lock, which SDL also holds around the callback; without a device
 // there is no other thread.
@@ -52,8 +58,6 @@ void AudioCallback(void*, Uint8* stream, int len)
 
 bool OpenDevice()
 {
-	if(SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
-		return false;
 	SDL_AudioSpec want = {};
 	want.freq = 44100;
 	want.format = AUDIO_S16LSB;
@@ -62,18 +66,25 @@ bool OpenDevice()
 	want.callback = AudioCallback;
 	// Without an obtained format SDL converts to what the device takes; the callback's
 	// request size tells the pacer what the device really asks for.
-	return SDL_OpenAudio(&want, nullptr) == 0;
+	if(SDL_OpenAudio(&want, nullptr) < 0)
+		return false;
+	SDL_PauseAudio(0);
+	return true;
+}
+
+void NoSound()
+{
+	ReportError("no sound (%s): the machine runs silent at its own pace", SDL_GetError());
 }
 } // namespace
 
 bool InitAudio()
 {
-	device = OpenDevice();
-	if(!device)
-		ReportError("no sound (%s): the machine runs silent at its own pace", SDL_GetError());
 	output = new eAudioOutput(AUDIO_REQUEST_SAMPLES * 4, eClock::now());
-	if(device)
-		SDL_PauseAudio(0);
+	last_sound = eClock::now();
+	device = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice();
+	if(!device)
+		NoSound();
 	return device;
 }
 
@@ -92,8 +103,21 @@ void UpdateAudio()
 {
 	if(!output)
 		return;
-	eAudioLock lock;
-	output->Queue();
+	bool sound = false;
+	{
+		eAudioLock lock;
+		sound = output->Queue() != 0;
+	}
+	if(!sound)
+		return;
+	last_sound = eClock::now();
+	if(released)
+	{
+		released = false;
+		device = OpenDevice();
+		if(!device)
+			NoSound();
+	}
 }
 
 void WaitForAudio()
@@ -114,6 +138,12 @@ void WaitForAudio()
 				wake = now + LATE;
 		}
 	}
+	if(device && output && !output->Throttled() && now - last_sound > RELEASE_AFTER)
+	{
+		SDL_CloseAudio();
+		device = false;
+		released = true;
+	}
 	if(wake > now)
 		std::this_thread::sleep_until(wake);
 }
@@ -122,6 +152,7 @@ void DoneAudio()
 {
 	if(device)
 		SDL_PauseAudio(1);
+	released = false;
 	{
 		eAudioLock lock;
 		delete output;

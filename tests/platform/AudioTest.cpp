@@ -230,7 +230,7 @@ TEST(AudioQueue, MenuQueuesSilenceAndFastTapeNothing)
 // The device's request sizes: the one asked for, and what a device may give instead.
 TEST(AudioPacer, TheDeviceNeverWaitsAndASampleWaitsNoLongerThanTheBound)
 {
-	for(dword request : {4096u, 2048u, 1024u, 8192u, 16384u})
+	for(dword request : {AUDIO_REQUEST_SAMPLES * 4, 4096u, 2048u, 1024u, 8192u, 16384u})
 	{
 		eLoopSim sim(request);
 		sim.Run(2s); // the first requests find the queue empty
@@ -251,11 +251,11 @@ TEST(AudioPacer, WithTheRequestAskedForAKeyIsHeardWithin60Ms)
 	eLoopSim sim(AUDIO_REQUEST_SAMPLES * 4);
 	sim.Run(10s);
 	EXPECT_LE(Ms(sim.pacer.Latency()), 60.0);
-	// The loop rests between requests: it wakes once for each.
-	EXPECT_NEAR(sim.wakes * Ms(sim.pacer.Period()), 10000.0, 100.0) << sim.wakes << " wakes in 10 s";
 	EXPECT_LE(Ms(sim.longest_wait + sim.pacer.Period()), 60.0);
-	// Frames come just in time: without the lead they would wait a whole period longer.
-	EXPECT_LT(sim.longest_wait, 2 * sim.pacer.Period());
+	// The lead leaves the loop room to be late: more than a frame's time.
+	EXPECT_GT(Ms(sim.pacer.Lead()), 15.0);
+	// The loop rests between frames and never wakes in vain.
+	EXPECT_LE(sim.wakes, sim.frames + 5) << sim.wakes << " wakes for " << sim.frames << " frames";
 }
 
 TEST(AudioPacer, AMainLoopLateByLessThanTheLeadNeverStarvesTheDevice)
@@ -284,7 +284,7 @@ TEST(AudioPacer, ALateDeviceGetsNoMoreThanItsRequestsAndAStoppedOneStopsTheMachi
 	sim.device_late = [&] { return eSpan(std::uniform_int_distribution<std::int64_t>(0, 15000000)(random)); };
 	sim.Run(30s);
 	EXPECT_EQ(sim.underruns, 0);
-	EXPECT_LT(sim.queued, sim.device_request + 4000) << "the queue does not grow while the device is late";
+	EXPECT_LT(sim.queued, 2 * sim.device_request + 4000) << "the queue does not grow while the device is late";
 
 	// The device stops taking: the machine makes what the next request needs, then waits.
 	eAudioPacer& p = sim.pacer;
@@ -293,8 +293,9 @@ TEST(AudioPacer, ALateDeviceGetsNoMoreThanItsRequestsAndAStoppedOneStopsTheMachi
 	for(eTime t = stopped; t < stopped + 5s; t += 1ms)
 		while(p.WantsFrame(queued, t))
 			queued += 3612;
-	EXPECT_GE(queued, p.Request());
-	EXPECT_LT(queued, p.Request() + 3612);
+	const int spanned = int(std::ceil(Ms(p.Lead()) / Ms(p.Period()))); // requests within the lead
+	EXPECT_GE(queued, p.Request() * spanned);
+	EXPECT_LT(queued, p.Request() * spanned + 3612);
 	EXPECT_EQ(p.WakeAt(queued, stopped + 5s), eTime::max());
 }
 
