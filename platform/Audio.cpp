@@ -63,6 +63,15 @@ dword QueueAudio(eAudioRing& ring)
 	return ring.Queued() - before;
 }
 
+dword eAudioOutput::Queue()
+{
+	const dword queued = QueueAudio(ring);
+	const dword most = dword(pacer.MostQueued()) & ~3u;
+	if(ring.Queued() > most)
+		ring.Drop(ring.Queued() - most);
+	return queued;
+}
+
 void eAudioOutput::Pace(eTime now)
 {
 	const bool over = !pacer.WantsFrame(ring.Queued(), now);

@@ -35,8 +35,10 @@ public:
 	// Pauses the machine (handler's Pause) unless the device needs a frame now, and lifts
 	// the pause once it does.
 	void Pace(eTime now);
-	// This step's sound; returns the bytes queued.
-	dword Queue() { return QueueAudio(ring); }
+	// This step's sound; returns the bytes queued. Beyond what the device will take by
+	// the time the newest sample plays, the oldest bytes are dropped: a step that made much
+	// more than a frame (a tape loaded in one go) would hold the machine back for as long.
+	dword Queue();
 	// When Pace will let the machine go again if nothing else happens.
 	eTime WakeAt(eTime now) const { return pacer.WakeAt(ring.Queued(), now); }
 	bool Throttled() const { return throttled; }

@@ -65,6 +65,9 @@ public:
 	eSpan Period() const { return period; }
 	eSpan Lead() const { return lead; }
 	eTime LastRequest() const { return last; }
+	// The most the queue holds while the machine keeps pace: the requests the lead spans
+	// and two frames.
+	double MostQueued() const { return double(request) * most_requests + 2 * FRAME_BYTES; }
 	// Longest a sample waits in the queue, and with the device's buffer.
 	eSpan QueueLatency() const;
 	eSpan Latency() const { return QueueLatency() + period; }

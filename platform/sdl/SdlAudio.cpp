@@ -19,8 +19,9 @@ namespace
 using eClock = eAudioPacer::eClock;
 
 // How long the main loop rests at most before it looks at its events again: while the
-// machine is paused (nothing else needs it), and while the device is late for a request.
-constexpr std::chrono::milliseconds IDLE{50}, LATE{10};
+// machine is paused (nothing else needs it), while it waits for the device, and while the
+// device is late for a request.
+constexpr std::chrono::milliseconds IDLE{50}, AWAKE{30}, LATE{10};
 // How long the device stays open with nothing to play.
 constexpr std::chrono::seconds RELEASE_AFTER{1};
 
@@ -134,8 +135,7 @@ void WaitForAudio()
 		if(output->Throttled())
 		{
 			wake = output->WakeAt(now);
-			if(wake == eAudioPacer::eTime::max())
-				wake = now + LATE;
+			wake = wake == eAudioPacer::eTime::max() ? now + LATE : std::min(wake, now + AWAKE);
 		}
 	}
 	if(device && output && !output->Throttled() && now - last_sound > RELEASE_AFTER)

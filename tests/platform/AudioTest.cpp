@@ -344,6 +344,30 @@ TEST(AudioOutput, ThrottlePausesTheMachineUntilTheDeviceNeedsAFrame)
 	xOptions::eOptionB::Find("volume")->Value("50%");
 }
 
+// A step that made far more than a frame's sound (a tape loaded in one go) must not hold
+// the machine back until it has played: the newest part is kept, the oldest dropped.
+TEST(AudioOutput, AStepOfManyFramesKeepsOnlyTheNewestSound)
+{
+	eFakeHandler handler;
+	xOptions::eOptionB::Find("volume")->Value("100%");
+	const eTime t0 = eTime() + 1h;
+	auto out = std::make_unique<eAudioOutput>(AUDIO_REQUEST_SAMPLES * 4, t0);
+	handler.sources[1] = Samples(16384, 0);
+	EXPECT_EQ(out->Queue(), 65536u);
+	const dword kept = out->Ring().Queued();
+	EXPECT_LE(kept, dword(out->Pacer().MostQueued()));
+	EXPECT_GT(kept, dword(out->Pacer().MostQueued()) - 4);
+	std::vector<dword> first(1);
+	ASSERT_TRUE(out->Fill(first.data(), 4, t0));
+	EXPECT_EQ(first[0], 16384 - kept / 4) << "the oldest samples went";
+	// One frame at a time stays whole.
+	auto whole = std::make_unique<eAudioOutput>(AUDIO_REQUEST_SAMPLES * 4, t0);
+	handler.sources[1] = Samples(904, 0);
+	whole->Queue();
+	EXPECT_EQ(whole->Ring().Queued(), 904u * 4);
+	xOptions::eOptionB::Find("volume")->Value("50%");
+}
+
 // Without a device the wall clock takes the requests: the machine keeps its pace.
 TEST(AudioOutput, TheClockStandsInForAMissingDevice)
 {

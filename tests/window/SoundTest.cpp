@@ -382,10 +382,9 @@ protected:
 		eXSession x;
 		ASSERT_NO_FATAL_FAILURE(Open(x, code, options, raw));
 		const eDiskAudio audio(raw);
-		// The moments at which a whole request had reached the file (stdio may write one
-		// in parts).
+		// The moments at which the file grew by whole pieces of stdio's buffer.
 		std::vector<eDiskAudio::eGrowth> seen = audio.Watch(span);
-		std::erase_if(seen, [](const eDiskAudio::eGrowth& g) { return g.size % REQUEST != 0; });
+		std::erase_if(seen, [](const eDiskAudio::eGrowth& g) { return g.size % PAIR != 0; });
 		ASSERT_TRUE(x.Press({"Return", "Escape"}));
 		EXPECT_EQ(x.WaitExit(20s), 0) << x.Log();
 		ASSERT_GE(seen.size(), 2u) << "the audio file did not grow";
