@@ -80,6 +80,42 @@ const std::vector<byte> MARKS = {
 	0x18, 0xDA,		  // JR tone
 };
 constexpr int STEADY_LEVEL = 8192;
+
+// Counts the frames in the first two bytes of the screen (black on white) and shows SPACE
+// on the border: green while it is held, red otherwise.
+const std::vector<byte> FRAME_COUNTER = {
+	0x21, 0x00, 0x58, // LD HL,5800h
+	0x36, 0x38,		  // LD (HL),38h  (white paper, black ink)
+	0x23,			  // INC HL
+	0x36, 0x38,		  // LD (HL),38h
+	0xFB,			  // frame: EI
+	0x76,			  // HALT
+	0x2A, 0x00, 0x40, // LD HL,(4000h)
+	0x23,			  // INC HL
+	0x22, 0x00, 0x40, // LD (4000h),HL
+	0x3E, 0x7F,		  // LD A,7Fh
+	0xDB, 0xFE,		  // IN A,(FEh)  (SPACE in bit 0, 0 while held)
+	0x1F,			  // RRA
+	0x3E, 0x02,		  // LD A,2
+	0x38, 0x02,		  // JR C,$+4
+	0x3E, 0x04,		  // LD A,4
+	0xD3, 0xFE,		  // OUT (FEh),A
+	0x18, 0xE8,		  // JR frame
+};
+
+// The frame count that FRAME_COUNTER shows: 16 pixels from the paper's top left corner.
+int ShownFrames(const ePicture& p)
+{
+	int n = 0;
+	for(int x = 0; x < 16; ++x)
+	{
+		const word c = p.At(32 + x, 24);
+		if(c != xPlatform::palette16[0] && c != xPlatform::palette16[7])
+			return -1;
+		n |= (c == xPlatform::palette16[0]) << ((x < 8 ? 7 : 15) - x % 8);
+	}
+	return n;
+}
 constexpr word GREEN_BORDER = xPlatform::palette16[4];
 
 // What the disk driver wrote while the program played: the blocks seen in a window of
@@ -345,6 +381,13 @@ protected:
 	void Open(eXSession& x, const std::vector<byte>& code, const std::vector<std::pair<std::string, std::string>>& options,
 		const std::string& raw)
 	{
+		std::remove(raw.c_str());
+		Open(x, code, options, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, eDiskAudio::DELAY});
+	}
+	// The same with the environment `env`.
+	void Open(eXSession& x, const std::vector<byte>& code, const std::vector<std::pair<std::string, std::string>>& options,
+		const std::vector<std::string>& env)
+	{
 		const std::string games = root->Dir() + "/games";
 		mkdir(games.c_str(), 0755);
 		const std::string sna = games + "/program.sna";
@@ -352,11 +395,9 @@ protected:
 		auto all = options;
 		all.push_back({"last_file", sna});
 		WriteOptions(root->Dir(), all);
-		std::remove(raw.c_str());
 
 		ASSERT_TRUE(x.Start());
-		ASSERT_TRUE(x.Run(ZORVEXA_PROGRAM, root->Dir(),
-			{"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, eDiskAudio::DELAY}));
+		ASSERT_TRUE(x.Run(ZORVEXA_PROGRAM, root->Dir(), env));
 		ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu\n" << x.Log();
 		ASSERT_TRUE(x.Tap("Escape"));
 		ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
@@ -481,4 +522,38 @@ TEST_F(WindowSound, APortWriteIsHeardWithin60MsAndTheDeviceNeverRunsDry)
 		EXPECT_LE(longest, 60.0) << name;
 		EXPECT_EQ(Underruns(*seen, left, right), 0) << name << ": the device played silence";
 	}
+}
+
+// Without a sound device the program says so once and goes on silent, at the machine's own
+// pace of 48.83 frames a second, the picture moving and the keys reaching the machine.
+TEST_F(WindowSound, WithoutASoundDeviceTheMachineKeepsItsPaceInSilence)
+{
+	eXSession x;
+	ASSERT_NO_FATAL_FAILURE(Open(x, FRAME_COUNTER, {}, std::vector<std::string>{"SDL_AUDIODRIVER=nonexistent"}));
+	const auto shown = [&](eClock::time_point* at) {
+		eFrame f;
+		*at = eClock::now();
+		return x.Grab(&f) ? ShownFrames(f.Picture()) : -1;
+	};
+	eClock::time_point t0, t1;
+	const int n0 = shown(&t0);
+	ASSERT_GE(n0, 0) << "no frame count on the screen";
+	std::this_thread::sleep_for(10s);
+	const int n1 = shown(&t1);
+	ASSERT_GE(n1, 0);
+	const double seconds = std::chrono::duration<double>(t1 - t0).count();
+	std::printf("%.3f frames a second without sound\n", ((n1 - n0) & 0xFFFF) / seconds);
+	EXPECT_NEAR(((n1 - n0) & 0xFFFF) / seconds, 3500000.0 / 71680.0, 0.5) << n1 - n0 << " frames in " << seconds << " s";
+
+	// SPACE held turns the border green; let go, it is red again.
+	ASSERT_TRUE(x.Press({"Shift_L"}));
+	EXPECT_TRUE(x.WaitFor([](const eFrame& f) { return f.Picture().At(0, 0) == GREEN_BORDER; }, 5s)) << "SPACE";
+	ASSERT_TRUE(x.Tap("Shift_L"));
+	EXPECT_TRUE(x.WaitFor([](const eFrame& f) { return f.Picture().At(0, 0) == RED_BORDER; }, 5s)) << "SPACE let go";
+
+	ASSERT_TRUE(x.Press({"Return", "Escape"}));
+	EXPECT_EQ(x.WaitExit(20s), 0) << x.Log();
+	const std::string log = x.Log();
+	EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+	EXPECT_NE(log.find("no sound"), std::string::npos) << log;
 }
