@@ -16,14 +16,21 @@ word Blend(dword c, dword u)
 	return Rgb565(r, g, b);
 }
 
+// Two neighbouring pixels at a time: the RGB565 pair of every two colour indices.
+constexpr std::array<dword, 256> palette16_pairs = [] {
+	std::array<dword, 256> p{};
+	for(int i = 0; i < 256; ++i)
+		p[i] = palette16[i & 15] | dword(palette16[i >> 4]) << 16;
+	return p;
+}();
+
 void ConvertRow(const byte* s, word* row)
 {
 	for(int x = 0; x < SCREEN_WIDTH; x += 4)
 	{
-		row[x] = palette16[s[x]];
-		row[x + 1] = palette16[s[x + 1]];
-		row[x + 2] = palette16[s[x + 2]];
-		row[x + 3] = palette16[s[x + 3]];
+		const dword pairs[2] = {palette16_pairs[(s[x] & 15) | (s[x + 1] & 15) << 4],
+			palette16_pairs[(s[x + 2] & 15) | (s[x + 3] & 15) << 4]};
+		std::memcpy(row + x, pairs, sizeof(pairs));
 	}
 }
 
