@@ -2,6 +2,9 @@
 //   BM_FrameServiceMenu   the machine idling in the service ROM's menu (HALT-bound frames)
 //   BM_FrameBusyWriter    a Z80 loop that rewrites the whole screen and the border all frame
 //                         long, so every write makes the beam catch up
+//   BM_FrameAtPace        the same two, one frame every 20 ms as the program runs them, for
+//                         the processor time a frame costs when caches and predictors have
+//                         gone cold in between (compare the cpu column with the ones above)
 //   BM_ConvertScreen      the 320 x 240 picture to RGB565, without and with the menu layer
 //   BM_ScreenConverter    the same as the program converts it, only the rows that changed:
 //                         none, 8 (a sprite) or all 240 of them, without and with the menu
@@ -9,7 +12,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "machine/Memory.h"
@@ -58,6 +63,29 @@ static void BM_FrameBusyWriter(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameBusyWriter)->Unit(benchmark::kMicrosecond);
+
+// Arg: 0 the service menu, 1 the busy writer.
+static void BM_FrameAtPace(benchmark::State& state)
+{
+	eVazeze m;
+	if(state.range(0))
+	{
+		for(size_t i = 0; i < sizeof(busy_writer); ++i)
+			m.Memory()->WriteByte(word(0x8000 + i), busy_writer[i]);
+		m.CPU()->pc = 0x8000;
+	}
+	for(int i = 0; i < 50; ++i)
+		m.Update();
+	for(auto _ : state)
+	{
+		m.Update();
+		state.PauseTiming();
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		state.ResumeTiming();
+	}
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameAtPace)->Arg(0)->Arg(1)->Iterations(250)->Unit(benchmark::kMicrosecond);
 
 static void BM_ConvertScreen(benchmark::State& state)
 {

@@ -79,14 +79,19 @@ tap() {
 }
 screen() { cat "$work/fb/Xvfb_screen0"; }
 
-# CPU time of every thread of the program so far, in nanoseconds.
+# CPU time of every thread of the program so far, and of its main thread, in nanoseconds.
 cpu_ns() {
-	local total=0 t
+	local total=0 t ns
 	for t in /proc/$program_pid/task/*/schedstat; do
 		read -r ns _ <"$t" || true
 		total=$((total + ns))
 	done
 	echo $total
+}
+main_ns() {
+	local ns
+	read -r ns _ </proc/$program_pid/task/$program_pid/schedstat
+	echo "$ns"
 }
 audio_bytes() { stat -c %s "$work/audio.raw" 2>/dev/null || echo 0; }
 now_ns() { date +%s%N; }
@@ -97,13 +102,14 @@ sleep 8        # the fast loader reads the tape up to the loading screen
 tap Shift_L    # SPACE: on into the game's title
 sleep 4
 
-cpu0=$(cpu_ns) bytes0=$(audio_bytes) wall0=$(now_ns)
+cpu0=$(cpu_ns) main0=$(main_ns) bytes0=$(audio_bytes) wall0=$(now_ns)
 sleep "$seconds"
-cpu1=$(cpu_ns) bytes1=$(audio_bytes) wall1=$(now_ns)
+cpu1=$(cpu_ns) main1=$(main_ns) bytes1=$(audio_bytes) wall1=$(now_ns)
 
 # One frame is 71680 T-states at 3.5 MHz: 903.168 stereo pairs of 4 bytes at 44100 Hz.
 read -r frames program_us wall_s fps cpu_pct <<<"$(awk -v b=$((bytes1 - bytes0)) -v c=$((cpu1 - cpu0)) -v w=$((wall1 - wall0)) \
 	'BEGIN { f = b / 4 / 903.168; printf "%d %.2f %.3f %.2f %.3f", f, c / 1000 / f, w / 1e9, f / (w / 1e9), 100 * c / w }')"
+main_us=$(awk -v c=$((main1 - main0)) -v f="$frames" 'BEGIN { printf "%.2f", c / 1000 / f }')
 
 # The runner over the same frames of munchkin: to the title (800 frames), then the measured
 # frames; the cost of the first part alone is taken off. The best of five runs each.
@@ -138,7 +144,8 @@ kill -0 "$program_pid" 2>/dev/null || { echo "program_cost: the program ended ea
 ratio=$(awk -v p="$program_us" -v r="$runner_us" 'BEGIN { printf "%.2f", p / r }')
 cat <<EOF
 munchkin, ${wall_s} s at real speed: $frames frames ($fps frames/s)
-  program  ${program_us} us CPU per frame (${cpu_pct} % of a core)
+  program  ${program_us} us CPU per frame (${cpu_pct} % of a core), of which the main thread ${main_us} us
+           and SDL's audio thread the rest
   runner   ${runner_us} us CPU per frame
   program / runner: ${ratio}
 paused, ${pause_seconds} s: ${pause_pct} % of a core
