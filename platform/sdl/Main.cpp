@@ -47,17 +47,10 @@ bool StepMachine()
 	return handler.Machine()->T() != t;
 }
 
-int Run(bool& sdl_started)
+// Runs until the quit option is set or SDL asks to quit; 0 then.
+int Loop()
 {
 	using namespace xPlatform;
-	if(SDL_Init(SDL_INIT_VIDEO) < 0)
-		return -1;
-	sdl_started = true;
-	SDL_ShowCursor(SDL_DISABLE);
-	SDL_WM_SetCaption(Handler()->Caption(), nullptr);
-	if(!InitVideo())
-		return -1;
-	InitAudio(); // without a device the machine runs silent, paced by the wall clock
 	// Events are read after every rest and, while frames follow each other without one
 	// (a fast tape load), a few times a frame time: reading them costs a round of system
 	// calls.
@@ -83,6 +76,20 @@ int Run(bool& sdl_started)
 			polled -= POLL_EVERY;
 		}
 	}
+}
+
+int Run(bool& sdl_started)
+{
+	using namespace xPlatform;
+	if(SDL_Init(SDL_INIT_VIDEO) < 0)
+		return -1;
+	sdl_started = true;
+	SDL_ShowCursor(SDL_DISABLE);
+	SDL_WM_SetCaption(Handler()->Caption(), nullptr);
+	if(!InitVideo())
+		return -1;
+	InitAudio(); // without a device the machine runs silent, paced by the wall clock
+	return Loop();
 }
 } // namespace
 

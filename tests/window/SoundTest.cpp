@@ -553,7 +553,12 @@ TEST_F(WindowSound, WithoutASoundDeviceTheMachineKeepsItsPaceInSilence)
 
 	ASSERT_TRUE(x.Press({"Return", "Escape"}));
 	EXPECT_EQ(x.WaitExit(20s), 0) << x.Log();
+	// The program's own lines (a sanitizer build adds its report at exit).
+	std::vector<std::string> lines;
 	const std::string log = x.Log();
-	EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-	EXPECT_NE(log.find("no sound"), std::string::npos) << log;
+	for(size_t at = 0, end; (end = log.find('\n', at)) != std::string::npos; at = end + 1)
+		if(log.compare(at, 8, "zorvexa:") == 0)
+			lines.push_back(log.substr(at, end - at));
+	ASSERT_EQ(lines.size(), 1u) << log;
+	EXPECT_NE(lines[0].find("no sound"), std::string::npos) << log;
 }
