@@ -3,13 +3,21 @@
 //   BM_FrameMunchkinTitle munchkin (from the shared test data) animating its title screen
 //   BM_FrameBusyWriter    a Z80 loop that rewrites the whole screen and the border all frame
 //                         long, so every write makes the beam catch up
+//   BM_FrameAtPace        the same two, one frame every 20 ms as the program runs them, for
+//                         the processor time a frame costs when caches and predictors have
+//                         gone cold in between (compare the cpu column with the ones above)
 //   BM_ConvertScreen      the 320 x 240 picture to RGB565, without and with the menu layer
+//   BM_ScreenConverter    the same as the program converts it, only the rows that changed:
+//                         none, 8 (a sprite) or all 240 of them, without and with the menu
 // Run from the project root (it reads res/rom); frames per second are reported as items.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "machine/Memory.h"
@@ -83,6 +91,29 @@ static void BM_FrameBusyWriter(benchmark::State& state)
 }
 BENCHMARK(BM_FrameBusyWriter)->Unit(benchmark::kMicrosecond);
 
+// Arg: 0 the service menu, 1 the busy writer.
+static void BM_FrameAtPace(benchmark::State& state)
+{
+	eVazeze m;
+	if(state.range(0))
+	{
+		for(size_t i = 0; i < sizeof(busy_writer); ++i)
+			m.Memory()->WriteByte(word(0x8000 + i), busy_writer[i]);
+		m.CPU()->pc = 0x8000;
+	}
+	for(int i = 0; i < 50; ++i)
+		m.Update();
+	for(auto _ : state)
+	{
+		m.Update();
+		state.PauseTiming();
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+		state.ResumeTiming();
+	}
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameAtPace)->Arg(0)->Arg(1)->Iterations(250)->Unit(benchmark::kMicrosecond);
+
 static void BM_ConvertScreen(benchmark::State& state)
 {
 	std::vector<byte> src(320 * 240);
@@ -98,3 +129,30 @@ static void BM_ConvertScreen(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ConvertScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Args: rows of the picture that change every frame; whether the menu layer lies over it.
+static void BM_ScreenConverter(benchmark::State& state)
+{
+	std::vector<byte> src(320 * 240);
+	for(size_t i = 0; i < src.size(); ++i)
+		src[i] = byte((i / 7) & 15);
+	std::vector<dword> ui(320 * 240, 0);
+	for(int y = 8; y < 116; ++y)
+		for(int x = 8; x < 138; ++x)
+			ui[size_t(y) * 320 + x] = 0x01202020;
+	std::vector<word> dst(320 * 240);
+	auto converter = std::make_unique<xPlatform::eScreenConverter>();
+	const int rows = int(state.range(0));
+	const dword* layer = state.range(1) ? ui.data() : nullptr;
+	converter->Convert(src.data(), layer, dst.data(), 640);
+	byte n = 0;
+	for(auto _ : state)
+	{
+		++n;
+		for(int y = 0; y < rows; ++y)
+			src[size_t(100 + y) % 240 * 320 + 160] = n & 15;
+		benchmark::DoNotOptimize(converter->Convert(src.data(), layer, dst.data(), 640));
+	}
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScreenConverter)->ArgsProduct({{0, 8, 240}, {0, 1}})->Unit(benchmark::kMicrosecond);

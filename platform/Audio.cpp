@@ -42,8 +42,9 @@ void AppendAtVolume(eAudioRing& ring, const void* data, dword len)
 }
 } // namespace
 
-void QueueAudio(eAudioRing& ring, bool& throttled)
+dword QueueAudio(eAudioRing& ring)
 {
+	const dword before = ring.Queued();
 	eHandler* h = Handler();
 	for(int i = h->SoundSourceCount() - 1; i >= 0; --i)
 	{
@@ -59,11 +60,51 @@ void QueueAudio(eAudioRing& ring, bool& throttled)
 		}
 		h->AudioDataUse(i, len);
 	}
-	const bool over = ring.Queued() > AUDIO_THROTTLE;
+	return ring.Queued() - before;
+}
+
+dword eAudioOutput::Queue()
+{
+	const dword queued = QueueAudio(ring);
+	const dword most = dword(pacer.MostQueued()) & ~3u;
+	if(ring.Queued() > most)
+		ring.Drop(ring.Queued() - most);
+	return queued;
+}
+
+void eAudioOutput::Pace(eTime now)
+{
+	const bool over = !pacer.WantsFrame(ring.Queued(), now);
 	if(over != throttled)
 	{
 		throttled = over;
-		h->Pause(over);
+		Handler()->Pause(over);
+	}
+}
+
+bool eAudioOutput::Fill(void* stream, dword len, eTime now)
+{
+	pacer.Took(len, now);
+	const bool whole = ring.Take(stream, len);
+	underruns += !whole;
+	return whole;
+}
+
+void eAudioOutput::PlayByClock(eTime now)
+{
+	// A main loop held up for this many periods (a long file operation) does not make up
+	// for them with a burst of frames.
+	constexpr int STALL_PERIODS = 4;
+	const eAudioPacer::eSpan period = pacer.Period();
+	if(now - pacer.LastRequest() > period * STALL_PERIODS)
+	{
+		pacer.Took(pacer.Request(), now);
+		return;
+	}
+	for(eTime due = pacer.LastRequest() + period; due <= now; due += period)
+	{
+		pacer.Took(pacer.Request(), due);
+		underruns += !ring.Drop(pacer.Request());
 	}
 }
 } // namespace xPlatform

@@ -1,22 +1,77 @@
 #pragma once
 // Audio output: the selected sound source's samples go into the queue once per loop step
-// (silence while a menu is open); SDL's audio thread drains it. UpdateAudio is also the system's only speed regulator: with
-// more than AUDIO_THROTTLE bytes queued it pauses the emulation through the handler, and
-// lifts the pause once the queue has drained.
+// (silence while a menu is open) and the sound device drains it, one request at a time.
+// The device is also the system's only speed regulator: eAudioPacer says when it needs the
+// next frame, and until then the throttle pauses the emulation through the handler. With no
+// device at all the wall clock takes the requests instead, at the same rate, so the machine
+// keeps its pace (48.83 frames a second) in silence.
+//
+// The main loop's side, once per step:
+//   PaceAudio();      // throttle: pause the machine unless the device needs a frame now
+//   ...OnLoop...      // a frame unless paused
+//   UpdateAudio();    // queue what the frame made
+//   WaitForAudio();   // when no frame ran: rest until the device needs one (or a short
+//                     // while, so that events are answered)
 
 #include "machine/Types.h"
+#include "platform/AudioPacer.h"
+#include "platform/AudioRing.h"
 
 namespace xPlatform
 {
-class eAudioRing;
+// Moves one step's sound from the handler's sources into `ring`; returns the bytes queued.
+dword QueueAudio(eAudioRing& ring);
 
-constexpr dword AUDIO_THROTTLE = 16384;
+// eAudioOutput: the queue, its pacer and the throttle, apart from SDL. The machine side
+// (Pace, Queue, WakeAt) and the device side (Fill) run under one lock; without a device
+// the main thread calls PlayByClock, which takes the requests the wall clock makes due.
+class eAudioOutput
+{
+public:
+	using eTime = eAudioPacer::eTime;
 
-// Moves one step's sound from the handler's sources into `ring` and updates the throttle
-// flag, calling the handler's Pause when it changes. The caller holds the audio lock.
-void QueueAudio(eAudioRing& ring, bool& throttled);
+	eAudioOutput(dword request, eTime now) { pacer.Start(request, now); }
 
+	// Pauses the machine (handler's Pause) unless the device needs a frame now, and lifts
+	// the pause once it does.
+	void Pace(eTime now);
+	// This step's sound; returns the bytes queued. Beyond what the device will take by
+	// the time the newest sample plays, the oldest bytes are dropped: a step that made much
+	// more than a frame (a tape loaded in one go) would hold the machine back for as long.
+	dword Queue();
+	// When Pace will let the machine go again if nothing else happens.
+	eTime WakeAt(eTime now) const { return pacer.WakeAt(ring.Queued(), now); }
+	bool Throttled() const { return throttled; }
+
+	// One device request of `len` bytes at `now`: false when the queue held fewer (the
+	// request plays silence, the bytes stay for the next one).
+	bool Fill(void* stream, dword len, eTime now);
+	// Without a device: the requests due by `now` take their bytes from the queue. After a
+	// long stall the clock starts again from `now` rather than catching up.
+	void PlayByClock(eTime now);
+
+	dword Underruns() const { return underruns; }
+	const eAudioPacer& Pacer() const { return pacer; }
+	const eAudioRing& Ring() const { return ring; }
+
+private:
+	eAudioRing ring;
+	eAudioPacer pacer;
+	bool throttled = false;
+	dword underruns = 0;
+};
+
+// The device request asked for: 529 stereo pairs, 12 ms. Short requests leave the main loop
+// the most room to be late within the latency the pacer aims at (see eAudioPacer).
+constexpr dword AUDIO_REQUEST_SAMPLES = 529;
+
+// Opens the sound device; false (after one line on standard error) when there is none, and
+// the machine then runs silent, paced by the wall clock. A device with nothing to play
+// for a while (the machine paused, a fast tape load) is closed, the clock standing in for
+// it, and opened again with the next sound.
 bool InitAudio();
+void PaceAudio();
 void UpdateAudio();
+void WaitForAudio();
 void DoneAudio();
 } // namespace xPlatform

@@ -26,7 +26,8 @@ bool eAudioRing::Take(void* dst, dword len)
 {
 	if(Queued() < len)
 		return false;
-	std::memcpy(dst, data + read, len);
+	if(dst)
+		std::memcpy(dst, data + read, len);
 	read += len;
 	if(read > COMPACT_AT)
 	{

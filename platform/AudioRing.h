@@ -1,6 +1,6 @@
 #pragma once
 // eAudioRing: the 64 KiB byte queue between the main loop, which appends one frame of
-// samples at a time, and the audio callback, which takes whole requests. It is a linear
+// samples at a time, and the sound device, which takes whole requests. It is a linear
 // buffer that is compacted rather than wrapped: once the read position has passed the
 // middle, the queued bytes move back to the start. A request larger than what is queued
 // takes nothing (the period plays silence and the bytes stay for later).
@@ -24,6 +24,8 @@ public:
 	dword AppendSilence(dword len);
 	// Fills `dst` with exactly `len` bytes when that many are queued; otherwise takes nothing.
 	bool Take(void* dst, dword len);
+	// Takes `len` bytes as Take does, without copying them anywhere.
+	bool Drop(dword len) { return Take(nullptr, len); }
 
 private:
 	byte data[SIZE];

@@ -1,5 +1,8 @@
 #include "platform/Video.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace xPlatform
 {
 namespace
@@ -10,14 +13,21 @@ word Blend(dword c, dword u)
 	return Rgb565(rgb & 0xFF, (rgb >> 8) & 0xFF, rgb >> 16);
 }
 
+// Two neighbouring pixels at a time: the RGB565 pair of every two colour indices.
+constexpr std::array<dword, 256> palette16_pairs = [] {
+	std::array<dword, 256> p{};
+	for(int i = 0; i < 256; ++i)
+		p[i] = palette16[i & 15] | dword(palette16[i >> 4]) << 16;
+	return p;
+}();
+
 void ConvertRow(const byte* s, word* row)
 {
 	for(int x = 0; x < SCREEN_WIDTH; x += 4)
 	{
-		row[x] = palette16[s[x]];
-		row[x + 1] = palette16[s[x + 1]];
-		row[x + 2] = palette16[s[x + 2]];
-		row[x + 3] = palette16[s[x + 3]];
+		const dword pairs[2] = {palette16_pairs[(s[x] & 15) | (s[x + 1] & 15) << 4],
+			palette16_pairs[(s[x + 2] & 15) | (s[x + 3] & 15) << 4]};
+		std::memcpy(row + x, pairs, sizeof(pairs));
 	}
 }
 
@@ -26,17 +36,77 @@ void BlendRow(const byte* s, const dword* u, word* row)
 	for(int x = 0; x < SCREEN_WIDTH; ++x)
 		row[x] = Blend(palette32[s[x]], u[x]);
 }
+
+bool Transparent(const dword* u)
+{
+	return std::all_of(u, u + SCREEN_WIDTH, [](dword p) { return p == 0; });
+}
+
+// A transparent UI pixel leaves the colour as palette16 has it, so a row without any UI
+// pixel takes the plain lookup.
+void ConvertLine(const byte* s, const dword* u, bool transparent, word* row)
+{
+	if(transparent)
+		ConvertRow(s, row);
+	else
+		BlendRow(s, u, row);
+}
+
+word* Row(word* dst, int pitch, int y)
+{
+	return reinterpret_cast<word*>(reinterpret_cast<byte*>(dst) + y * pitch);
+}
 } // namespace
 
 void ConvertScreen(const byte* src, const dword* ui, word* dst, int pitch)
 {
 	for(int y = 0; y < SCREEN_HEIGHT; ++y)
 	{
-		word* row = reinterpret_cast<word*>(reinterpret_cast<byte*>(dst) + y * pitch);
-		if(ui)
-			BlendRow(src + y * SCREEN_WIDTH, ui + y * SCREEN_WIDTH, row);
-		else
-			ConvertRow(src + y * SCREEN_WIDTH, row);
+		const dword* u = ui ? ui + y * SCREEN_WIDTH : nullptr;
+		ConvertLine(src + y * SCREEN_WIDTH, u, !u || Transparent(u), Row(dst, pitch, y));
 	}
+}
+
+bool eScreenConverter::RowChanged(int y, const byte* src, const dword* ui) const
+{
+	const size_t at = size_t(y) * SCREEN_WIDTH;
+	if(std::memcmp(src + at, last_src + at, SCREEN_WIDTH) != 0)
+		return true;
+	if(!ui)
+		return !ui_clear[y];
+	return std::memcmp(ui + at, last_ui + at, SCREEN_WIDTH * sizeof(dword)) != 0;
+}
+
+void eScreenConverter::Keep(int y, const byte* src, const dword* ui)
+{
+	const size_t at = size_t(y) * SCREEN_WIDTH;
+	std::memcpy(last_src + at, src + at, SCREEN_WIDTH);
+	if(ui)
+	{
+		std::memcpy(last_ui + at, ui + at, SCREEN_WIDTH * sizeof(dword));
+		ui_clear[y] = Transparent(ui + at);
+	}
+	else if(!ui_clear[y])
+	{
+		std::memset(last_ui + at, 0, SCREEN_WIDTH * sizeof(dword));
+		ui_clear[y] = true;
+	}
+}
+
+eScreenConverter::eRows eScreenConverter::Convert(const byte* src, const dword* ui, word* dst, int pitch)
+{
+	eRows rows{SCREEN_HEIGHT, 0};
+	for(int y = 0; y < SCREEN_HEIGHT; ++y)
+	{
+		if(valid && !RowChanged(y, src, ui))
+			continue;
+		Keep(y, src, ui);
+		const size_t at = size_t(y) * SCREEN_WIDTH;
+		ConvertLine(src + at, last_ui + at, ui_clear[y], Row(dst, pitch, y));
+		rows.first = std::min(rows.first, y);
+		rows.end = y + 1;
+	}
+	valid = true;
+	return rows.Empty() ? eRows{} : rows;
 }
 } // namespace xPlatform

@@ -4,8 +4,10 @@
 // UI layer dims the emulated colour under it by a right shift (its top byte) and adds its
 // own red, green and blue (palette32 keeps the channels apart for that).
 //
-// InitVideo, UpdateScreen and DoneVideo put the converted picture on the SDL display,
-// centred; they live in the SDL program.
+// The program converts through eScreenConverter, which keeps what it converted last and
+// converts again only the rows whose colour indices or UI pixels changed; the picture it
+// leaves is the one ConvertScreen makes. InitVideo, UpdateScreen and DoneVideo put the
+// converted picture on the SDL display, centred; they live in the SDL program.
 
 #include <array>
 
@@ -51,7 +53,39 @@ constexpr dword BlendRgb(dword c, dword u)
 // Converts one picture into rows of `pitch` bytes; `ui` may be null (no menu).
 void ConvertScreen(const byte* src, const dword* ui, word* dst, int pitch);
 
+class eScreenConverter
+{
+public:
+	// Rows [first, end) of the picture.
+	struct eRows
+	{
+		int first = 0, end = 0;
+		bool Empty() const { return first >= end; }
+	};
+
+	// Converts into `dst` (the same picture every time) the rows in which `src` or `ui`
+	// differ from the last call; a missing layer counts as a transparent one. Everything
+	// is converted on the first call and the first after Invalidate. Returns the band
+	// that holds every row written.
+	eRows Convert(const byte* src, const dword* ui, word* dst, int pitch);
+	// Forgets what `dst` holds, so that the next call converts every row.
+	void Invalidate() { valid = false; }
+
+private:
+	bool RowChanged(int y, const byte* src, const dword* ui) const;
+	void Keep(int y, const byte* src, const dword* ui);
+
+	byte last_src[SCREEN_WIDTH * SCREEN_HEIGHT];
+	dword last_ui[SCREEN_WIDTH * SCREEN_HEIGHT];
+	bool ui_clear[SCREEN_HEIGHT] = {}; // the row of last_ui is known to be transparent
+	bool valid = false;
+};
+
 bool InitVideo();
-void UpdateScreen();
+// Shows the picture when it may have changed: after a new frame, or while the UI layer is
+// shown or has just gone. Rows that did not change are neither converted nor sent.
+void UpdateScreen(bool new_frame);
+// The next UpdateScreen sends the whole picture (the window was uncovered).
+void RedrawScreen();
 void DoneVideo();
 } // namespace xPlatform

@@ -1,9 +1,15 @@
 // The program: brings the handler and SDL up in a fixed order, runs the loop (events, one
-// emulated frame, one picture, one frame of sound) and takes everything down again. Its
-// speed is set by the audio queue alone: the loop never sleeps.
+// emulated frame, its sound, its picture) and takes everything down again. Its speed is the
+// sound device's: while the device does not yet need the next frame the loop rests, waking
+// only to answer events, and the picture is redrawn only when a frame ran or the
+// user-interface layer changed.
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstdint>
+
+#include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/Audio.h"
 #include "platform/Handler.h"
@@ -26,31 +32,64 @@ bool PollEvents()
 		{
 		case SDL_KEYDOWN:
 		case SDL_KEYUP: xPlatform::ProcessKey(e.key.keysym.sym, e.type == SDL_KEYDOWN); break;
+		case SDL_VIDEOEXPOSE: xPlatform::RedrawScreen(); break;
 		case SDL_QUIT: quit = true; break;
 		}
 	}
 	return !quit;
 }
 
+// One step of the machine; true when it emulated a frame.
+bool StepMachine()
+{
+	const std::uint64_t t = handler.Machine()->T();
+	xPlatform::Handler()->OnLoop();
+	return handler.Machine()->T() != t;
+}
+
+// Runs until the quit option is set or SDL asks to quit; 0 then.
+int Loop()
+{
+	using namespace xPlatform;
+	// Events are read after every rest and, while frames follow each other without one
+	// (a fast tape load), a few times a frame time: reading them costs a round of system
+	// calls.
+	constexpr auto POLL_EVERY = std::chrono::milliseconds(5);
+	auto polled = std::chrono::steady_clock::now() - POLL_EVERY;
+	bool go_on = true;
+	for(;;)
+	{
+		if(std::chrono::steady_clock::now() - polled >= POLL_EVERY)
+		{
+			go_on = PollEvents();
+			polled = std::chrono::steady_clock::now();
+		}
+		PaceAudio();
+		const bool ran = StepMachine();
+		UpdateAudio();
+		UpdateScreen(ran);
+		if(OpQuit() || !go_on)
+			return 0;
+		if(!ran)
+		{
+			WaitForAudio();
+			polled -= POLL_EVERY;
+		}
+	}
+}
+
 int Run(bool& sdl_started)
 {
 	using namespace xPlatform;
-	if(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) < 0)
+	if(SDL_Init(SDL_INIT_VIDEO) < 0)
 		return -1;
 	sdl_started = true;
 	SDL_ShowCursor(SDL_DISABLE);
 	SDL_WM_SetCaption(Handler()->Caption(), nullptr);
-	if(!InitVideo() || !InitAudio())
+	if(!InitVideo())
 		return -1;
-	for(;;)
-	{
-		const bool go_on = PollEvents();
-		Handler()->OnLoop();
-		UpdateScreen();
-		UpdateAudio();
-		if(OpQuit() || !go_on)
-			return 0;
-	}
+	InitAudio(); // without a device the machine runs silent, paced by the wall clock
+	return Loop();
 }
 } // namespace
 

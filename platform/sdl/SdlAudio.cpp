@@ -1,55 +1,163 @@
-// The SDL audio device: 44100 Hz signed 16-bit stereo, 4096-sample requests, fed from the
-// queue under SDL's audio lock.
+// The SDL sound device: 44100 Hz signed 16-bit stereo in requests of 529 pairs (12 ms),
+// fed from the queue under SDL's audio lock. When SDL has no device to give, the machine
+// runs silent and the wall clock stands in for the device; it also stands in while the
+// device is closed because there has been nothing to play for a while (a pause), which
+// spares the device's thread its wake-ups.
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <thread>
+
+#include "machine/Report.h"
 #include "platform/Audio.h"
-#include "platform/AudioRing.h"
 
 namespace xPlatform
 {
 namespace
 {
-eAudioRing* ring = nullptr;
-bool throttled = false;
+using eClock = eAudioPacer::eClock;
+
+// How long the main loop rests at most before it looks at its events again: while the
+// machine is paused (nothing else needs it), while it waits for the device, and while the
+// device is late for a request.
+constexpr std::chrono::milliseconds IDLE{50}, AWAKE{30}, LATE{10};
+// How long the device stays open with nothing to play.
+constexpr std::chrono::seconds RELEASE_AFTER{1};
+
+eAudioOutput* output = nullptr;
+bool device = false;	// open, its thread calling back
+bool released = false;	// closed for want of sound, to be opened again with the next
+eClock::time_point last_sound{};
+
+// Holds SDL's audio lock, which SDL also holds around the callback; without a device
+// there is no other thread.
+class eAudioLock
+{
+public:
+	eAudioLock()
+	{
+		if(device)
+			SDL_LockAudio();
+	}
+	~eAudioLock()
+	{
+		if(device)
+			SDL_UnlockAudio();
+	}
+	eAudioLock(const eAudioLock&) = delete;
+	eAudioLock& operator=(const eAudioLock&) = delete;
+};
 
 void AudioCallback(void*, Uint8* stream, int len)
 {
-	// Too little queued: SDL has filled the stream with silence; keep the bytes for later.
-	ring->Take(stream, dword(len));
+	// DoneAudio may have released the queue while this call waited for the lock.
+	// Too little queued: SDL has filled the stream with silence; the bytes stay for later.
+	if(output)
+		output->Fill(stream, dword(len), eClock::now());
 }
-} // namespace
 
-bool InitAudio()
+bool OpenDevice()
 {
 	SDL_AudioSpec want = {};
 	want.freq = 44100;
 	want.format = AUDIO_S16LSB;
 	want.channels = 2;
-	want.samples = 4096;
+	want.samples = AUDIO_REQUEST_SAMPLES;
 	want.callback = AudioCallback;
+	// Without an obtained format SDL converts to what the device takes; the callback's
+	// request size tells the pacer what the device really asks for.
 	if(SDL_OpenAudio(&want, nullptr) < 0)
 		return false;
-	ring = new eAudioRing;
 	SDL_PauseAudio(0);
 	return true;
 }
 
+void NoSound()
+{
+	ReportError("no sound (%s): the machine runs silent at its own pace", SDL_GetError());
+}
+} // namespace
+
+bool InitAudio()
+{
+	output = new eAudioOutput(AUDIO_REQUEST_SAMPLES * 4, eClock::now());
+	last_sound = eClock::now();
+	device = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice();
+	if(!device)
+		NoSound();
+	return device;
+}
+
+void PaceAudio()
+{
+	if(!output)
+		return;
+	eAudioLock lock;
+	const auto now = eClock::now();
+	if(!device)
+		output->PlayByClock(now);
+	output->Pace(now);
+}
+
 void UpdateAudio()
 {
-	if(!ring)
+	if(!output)
 		return;
-	SDL_LockAudio();
-	QueueAudio(*ring, throttled);
-	SDL_UnlockAudio();
+	bool sound = false;
+	{
+		eAudioLock lock;
+		sound = output->Queue() != 0;
+	}
+	if(!sound)
+		return;
+	last_sound = eClock::now();
+	if(released)
+	{
+		released = false;
+		device = OpenDevice();
+		if(!device)
+			NoSound();
+	}
+}
+
+void WaitForAudio()
+{
+	const auto now = eClock::now();
+	auto wake = now + IDLE;
+	if(output)
+	{
+		eAudioLock lock;
+		if(!device)
+			output->PlayByClock(now);
+		// Held back by the device: the events wait for the frame, which reads the keys.
+		// Otherwise the machine is paused by the user and only the events matter.
+		if(output->Throttled())
+		{
+			wake = output->WakeAt(now);
+			wake = wake == eAudioPacer::eTime::max() ? now + LATE : std::min(wake, now + AWAKE);
+		}
+	}
+	if(device && output && !output->Throttled() && now - last_sound > RELEASE_AFTER)
+	{
+		SDL_CloseAudio();
+		device = false;
+		released = true;
+	}
+	if(wake > now)
+		std::this_thread::sleep_until(wake);
 }
 
 void DoneAudio()
 {
-	SDL_PauseAudio(1);
-	SDL_LockAudio();
-	delete ring;
-	ring = nullptr;
-	SDL_UnlockAudio();
+	if(device)
+		SDL_PauseAudio(1);
+	released = false;
+	{
+		eAudioLock lock;
+		delete output;
+		output = nullptr;
+	}
+	device = false;
 }
 } // namespace xPlatform

@@ -1,7 +1,11 @@
 // The display: 400 × 240 in 16 bits, the 320 × 240 picture converted into an off-screen
-// surface and blitted into the middle.
+// surface and blitted into the middle. Only the band of rows that changed is converted,
+// blitted and sent to the screen; while a fast tape load runs the machine far faster than
+// real time, the picture is sent at most once per frame time.
 
 #include <SDL.h>
+
+#include <chrono>
 
 #include "platform/Handler.h"
 #include "platform/Video.h"
@@ -10,8 +14,31 @@ namespace xPlatform
 {
 namespace
 {
+using eClock = std::chrono::steady_clock;
+// A frame of the machine: 71680 T-states at 3.5 MHz.
+constexpr std::chrono::microseconds FRAME_TIME{20480};
+
 SDL_Surface* display = nullptr;
 SDL_Surface* offscreen = nullptr;
+eScreenConverter* converter = nullptr;
+bool ui_was_shown = false;
+bool redraw = false;
+bool pending = false; // a new frame not yet shown
+eClock::time_point last_shown{};
+
+void Show(eScreenConverter::eRows rows)
+{
+	// Both buffers of a double-buffered display must receive the whole picture.
+	if(display->flags & SDL_DOUBLEBUF)
+		rows = {0, SCREEN_HEIGHT};
+	SDL_Rect band = {0, Sint16(rows.first), Uint16(SCREEN_WIDTH), Uint16(rows.end - rows.first)};
+	SDL_Rect at = {Sint16((display->w - SCREEN_WIDTH) / 2), Sint16((display->h - SCREEN_HEIGHT) / 2 + rows.first), 0, 0};
+	SDL_UpperBlit(offscreen, &band, display, &at);
+	if(display->flags & SDL_DOUBLEBUF)
+		SDL_Flip(display);
+	else
+		SDL_UpdateRect(display, at.x, at.y, band.w, band.h);
+}
 } // namespace
 
 bool InitVideo()
@@ -21,22 +48,44 @@ bool InitVideo()
 		return false;
 	const SDL_PixelFormat* f = display->format;
 	offscreen = SDL_CreateRGBSurface(0, SCREEN_WIDTH, SCREEN_HEIGHT, 16, f->Rmask, f->Gmask, f->Bmask, f->Amask);
-	return offscreen != nullptr;
+	if(!offscreen)
+		return false;
+	converter = new eScreenConverter;
+	return true;
 }
 
-void UpdateScreen()
+void UpdateScreen(bool new_frame)
 {
+	eHandler* h = Handler();
+	const dword* ui = h->UiScreenData();
+	pending |= new_frame;
+	if(!pending && !ui && !ui_was_shown && !redraw)
+		return;
+	const auto now = eClock::now();
+	if(new_frame && !ui && !redraw && h->FastTapeActive() && now - last_shown < FRAME_TIME)
+		return;
+	if(redraw)
+		converter->Invalidate();
 	SDL_LockSurface(offscreen);
-	ConvertScreen(Handler()->ScreenData(), Handler()->UiScreenData(), static_cast<word*>(offscreen->pixels),
-		offscreen->pitch);
+	const eScreenConverter::eRows rows =
+		converter->Convert(h->ScreenData(), ui, static_cast<word*>(offscreen->pixels), offscreen->pitch);
 	SDL_UnlockSurface(offscreen);
-	SDL_Rect at = {Sint16((display->w - SCREEN_WIDTH) / 2), Sint16((display->h - SCREEN_HEIGHT) / 2), 0, 0};
-	SDL_UpperBlit(offscreen, nullptr, display, &at);
-	SDL_Flip(display);
+	ui_was_shown = ui != nullptr;
+	redraw = pending = false;
+	last_shown = now;
+	if(!rows.Empty())
+		Show(rows);
+}
+
+void RedrawScreen()
+{
+	redraw = true;
 }
 
 void DoneVideo()
 {
+	delete converter;
+	converter = nullptr;
 	if(offscreen)
 		SDL_FreeSurface(offscreen);
 	offscreen = nullptr;

@@ -294,9 +294,8 @@ TEST(Volume, ScalesTheQueuedSamplesLinearly)
 	{
 		Option("volume")->Value(value);
 		auto ring = std::make_unique<eAudioRing>();
-		bool throttled = false;
 		handler.sources[1] = samples;
-		QueueAudio(*ring, throttled);
+		QueueAudio(*ring);
 		ASSERT_EQ(ring->Queued(), samples.size() * 4) << value << ": silence is queued too";
 		std::vector<dword> out(samples.size());
 		ASSERT_TRUE(ring->Take(out.data(), dword(out.size() * 4)));

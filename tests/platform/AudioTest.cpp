@@ -1,8 +1,16 @@
-// The audio queue and the throttle that paces the emulation.
+// The audio queue, the pacer that says when the machine emulates its next frame, and the
+// throttle that holds it back until then, with a device (or the wall clock) that takes the
+// queue's bytes in requests.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "options/MachineOptions.h"
@@ -15,12 +23,108 @@ using namespace xPlatform;
 
 namespace
 {
+using namespace std::chrono_literals;
+using eTime = eAudioPacer::eTime;
+using eSpan = eAudioPacer::eSpan;
+
 std::vector<dword> Samples(size_t n, dword first)
 {
 	std::vector<dword> v(n);
 	std::iota(v.begin(), v.end(), first);
 	return v;
 }
+
+// Stereo pairs of frame n: 903.168 a frame on average, as the sound devices make them.
+size_t FramePairs(std::int64_t n)
+{
+	const auto upto = [](std::int64_t k) { return std::int64_t(std::floor(double(k) * 903.168)); };
+	return size_t(upto(n + 1) - upto(n));
+}
+
+double Ms(eSpan s)
+{
+	return std::chrono::duration<double, std::milli>(s).count();
+}
+
+// The main loop and a sound device on a clock of the test's own. The device takes a request
+// every period (late by `device_late` when given); the loop emulates frames while the pacer
+// wants them and otherwise rests until its wake time, as the program does, arriving late by
+// `loop_late` when given. Every frame's last sample is followed to the request that takes
+// it, which gives the longest wait of a sample in the queue.
+struct eLoopSim
+{
+	explicit eLoopSim(dword request) : device_request(request) { pacer.Start(request, start); }
+
+	void Run(eSpan span)
+	{
+		const eTime end = now + span;
+		while(now < end)
+		{
+			if(device_at <= loop_at)
+			{
+				now = device_at;
+				Request();
+				device_at += eSpan(device_request * 1000000000ll / eAudioPacer::BYTES_PER_SECOND);
+				if(device_late)
+					device_at += device_late();
+				continue;
+			}
+			now = loop_at;
+			++wakes;
+			while(pacer.WantsFrame(queued, now))
+				EmulateFrame();
+			eTime wake = pacer.WakeAt(queued, now);
+			if(wake == eTime::max())
+				wake = now + 10ms; // the device is late: look again in a while
+			loop_at = std::max(wake, now + 1us) + (loop_late ? loop_late() : eSpan(0));
+		}
+	}
+
+	void EmulateFrame()
+	{
+		const dword bytes = dword(FramePairs(frames++) * 4);
+		made += bytes;
+		queued += bytes;
+		pending.push_back({made, now});
+	}
+
+	void Request()
+	{
+		pacer.Took(device_request, now);
+		if(queued < device_request)
+		{
+			++underruns;
+			return;
+		}
+		queued -= device_request;
+		taken += device_request;
+		while(!pending.empty() && pending.front().end <= taken)
+		{
+			longest_wait = std::max(longest_wait, now - pending.front().at);
+			pending.pop_front();
+		}
+	}
+
+	struct eMade
+	{
+		std::uint64_t end; // stream position after the frame's last byte
+		eTime at;
+	};
+	const eTime start = eTime() + 1h;
+	eTime now = start;
+	dword device_request;
+	eTime device_at = start + eSpan(device_request * 1000000000ll / eAudioPacer::BYTES_PER_SECOND);
+	eTime loop_at = start;
+	int wakes = 0;
+	eAudioPacer pacer;
+	std::function<eSpan()> loop_late, device_late;
+	dword queued = 0;
+	std::uint64_t made = 0, taken = 0;
+	std::int64_t frames = 0;
+	int underruns = 0;
+	eSpan longest_wait{};
+	std::deque<eMade> pending;
+};
 } // namespace
 
 TEST(AudioRing, ExactRequestsOnlyAndUnderrunKeepsTheBytes)
@@ -68,11 +172,22 @@ TEST(AudioRing, OverflowIsDroppedNotWrittenPastTheEnd)
 	EXPECT_EQ(ring->Append(big.data(), 4), 0u);
 }
 
+TEST(AudioRing, DropTakesWholeRequestsWithoutCopying)
+{
+	auto ring = std::make_unique<eAudioRing>();
+	const std::vector<dword> s = Samples(10, 1);
+	ring->Append(s.data(), 40);
+	EXPECT_FALSE(ring->Drop(44));
+	EXPECT_TRUE(ring->Drop(16));
+	std::vector<dword> out(6);
+	ASSERT_TRUE(ring->Take(out.data(), 24));
+	EXPECT_EQ(out, Samples(6, 5));
+}
+
 TEST(AudioQueue, OnlyTheSelectedSourceIsQueuedAndEveryBufferIsEmptied)
 {
 	eFakeHandler handler;
 	auto ring = std::make_unique<eAudioRing>();
-	bool throttled = false;
 	xOptions::eOptionB* volume = xOptions::eOptionB::Find("volume");
 	ASSERT_NE(volume, nullptr);
 	volume->Value("100%"); // the samples as rendered
@@ -80,7 +195,7 @@ TEST(AudioQueue, OnlyTheSelectedSourceIsQueuedAndEveryBufferIsEmptied)
 	handler.sources[0] = Samples(10, 100);
 	handler.sources[1] = Samples(20, 200);
 	handler.sources[2] = Samples(30, 300);
-	QueueAudio(*ring, throttled);
+	QueueAudio(*ring);
 	ASSERT_EQ(OpSound(), 1); // the AY
 	EXPECT_EQ(ring->Queued(), 80u);
 	const std::vector<std::pair<int, dword>> used = {{2, 120}, {1, 80}, {0, 40}};
@@ -95,46 +210,194 @@ TEST(AudioQueue, MenuQueuesSilenceAndFastTapeNothing)
 {
 	eFakeHandler handler;
 	auto ring = std::make_unique<eAudioRing>();
-	bool throttled = false;
-	xOptions::eOptionB::Find("sound")->Value("ay");
 	handler.menu = true;
 	handler.sources[1] = Samples(20, 1);
-	QueueAudio(*ring, throttled);
-	// Silence of the same length: the throttle keeps the machine at its pace.
+	QueueAudio(*ring);
+	// Silence of the same length: the device paces the machine as without the menu.
 	ASSERT_EQ(ring->Queued(), 80u);
 	EXPECT_TRUE(handler.sources[1].empty());
 	std::vector<dword> out(20, 0xFFFF);
 	ASSERT_TRUE(ring->Take(out.data(), 80));
 	EXPECT_EQ(out, std::vector<dword>(20, 0));
-	handler.sources[1] = Samples(4097, 1);
-	QueueAudio(*ring, throttled);
-	EXPECT_EQ(handler.pauses, std::vector<bool>{true}) << "the menu is paced like the machine";
 	handler.menu = false;
 	handler.fast_tape = true;
 	handler.sources[1] = Samples(20, 0);
-	const dword before = ring->Queued();
 	const size_t asked = handler.used.size();
-	QueueAudio(*ring, throttled);
-	EXPECT_EQ(ring->Queued(), before);
+	QueueAudio(*ring);
+	EXPECT_EQ(ring->Queued(), 0u);
 	EXPECT_EQ(handler.used.size(), asked); // no source asked during fast tape loading
 }
 
-TEST(AudioQueue, ThrottlePausesAbove16384BytesAndLetsGo)
+// The device's request sizes: the one asked for, and what a device may give instead.
+TEST(AudioPacer, TheDeviceNeverWaitsAndASampleWaitsNoLongerThanTheBound)
+{
+	for(dword request : {AUDIO_REQUEST_SAMPLES * 4, 4096u, 2048u, 1024u, 8192u, 16384u})
+	{
+		eLoopSim sim(request);
+		sim.Run(2s); // the first requests find the queue empty
+		sim.underruns = 0;
+		sim.longest_wait = {};
+		const std::int64_t frames = sim.frames;
+		sim.Run(60s);
+		EXPECT_EQ(sim.underruns, 0) << request;
+		EXPECT_LE(sim.longest_wait, sim.pacer.QueueLatency()) << request;
+		// Emulated time follows the device: 48.83 frames a second.
+		EXPECT_NEAR(double(sim.frames - frames) / 60.0, 3500000.0 / 71680.0, 0.05) << request;
+		EXPECT_LT(sim.queued, 2 * request + 4000) << request;
+	}
+}
+
+TEST(AudioPacer, WithTheRequestAskedForAKeyIsHeardWithin60Ms)
+{
+	eLoopSim sim(AUDIO_REQUEST_SAMPLES * 4);
+	sim.Run(10s);
+	EXPECT_LE(Ms(sim.pacer.Latency()), 60.0);
+	EXPECT_LE(Ms(sim.longest_wait + sim.pacer.Period()), 60.0);
+	// The lead leaves the loop room to be late: more than a frame's time.
+	EXPECT_GT(Ms(sim.pacer.Lead()), 15.0);
+	// The loop rests between frames and never wakes in vain.
+	EXPECT_LE(sim.wakes, sim.frames + 5) << sim.wakes << " wakes for " << sim.frames << " frames";
+}
+
+TEST(AudioPacer, AMainLoopLateByLessThanTheLeadNeverStarvesTheDevice)
+{
+	std::mt19937 random(12);
+	eLoopSim sim(AUDIO_REQUEST_SAMPLES * 4);
+	const eSpan lead = sim.pacer.Lead();
+	ASSERT_GE(lead, eAudioPacer::MIN_LEAD);
+	sim.Run(1s);
+	sim.underruns = 0;
+	sim.loop_late = [&] { return eSpan(std::uniform_int_distribution<std::int64_t>(0, (lead - 1ms).count())(random)); };
+	sim.Run(60s);
+	EXPECT_EQ(sim.underruns, 0);
+	// A loop late by more than the lead lets the device go short.
+	sim.loop_late = [&] { return lead + 2ms; };
+	sim.Run(10s);
+	EXPECT_GT(sim.underruns, 0);
+}
+
+TEST(AudioPacer, ALateDeviceGetsNoMoreThanItsRequestsAndAStoppedOneStopsTheMachine)
+{
+	std::mt19937 random(3);
+	eLoopSim sim(AUDIO_REQUEST_SAMPLES * 4);
+	sim.Run(1s);
+	sim.underruns = 0;
+	sim.device_late = [&] { return eSpan(std::uniform_int_distribution<std::int64_t>(0, 15000000)(random)); };
+	sim.Run(30s);
+	EXPECT_EQ(sim.underruns, 0);
+	EXPECT_LT(sim.queued, 2 * sim.device_request + 4000) << "the queue does not grow while the device is late";
+
+	// The device stops taking: the machine makes what the next request needs, then waits.
+	eAudioPacer& p = sim.pacer;
+	const eTime stopped = sim.now;
+	dword queued = 0;
+	for(eTime t = stopped; t < stopped + 5s; t += 1ms)
+		while(p.WantsFrame(queued, t))
+			queued += 3612;
+	const int spanned = int(std::ceil(Ms(p.Lead()) / Ms(p.Period()))); // requests within the lead
+	EXPECT_GE(queued, p.Request() * spanned);
+	EXPECT_LT(queued, p.Request() * spanned + 3612);
+	EXPECT_EQ(p.WakeAt(queued, stopped + 5s), eTime::max());
+}
+
+TEST(AudioPacer, ARequestOfAnotherSizeResizesThePacing)
+{
+	eAudioPacer p;
+	const eTime t0 = eTime() + 1h;
+	p.Start(4096, t0);
+	EXPECT_NEAR(Ms(p.Period()), 23.22, 0.01);
+	p.Took(16384, t0);
+	EXPECT_EQ(p.Request(), 16384u);
+	EXPECT_NEAR(Ms(p.Period()), 92.88, 0.01);
+	EXPECT_EQ(p.Lead(), eAudioPacer::MIN_LEAD);
+	// Nothing is wanted until the lead time before the next request, then one request.
+	EXPECT_FALSE(p.WantsFrame(0, t0 + p.Period() - p.Lead() - 1us));
+	EXPECT_TRUE(p.WantsFrame(16380, t0 + p.Period() - p.Lead()));
+	EXPECT_FALSE(p.WantsFrame(16384, t0 + p.Period() - p.Lead()));
+	EXPECT_EQ(p.WakeAt(0, t0), t0 + p.Period() - p.Lead());
+}
+
+TEST(AudioOutput, ThrottlePausesTheMachineUntilTheDeviceNeedsAFrame)
 {
 	eFakeHandler handler;
-	auto ring = std::make_unique<eAudioRing>();
-	bool throttled = false;
-	xOptions::eOptionB::Find("sound")->Value("ay");
-	handler.sources[1] = Samples(4096, 0); // exactly 16384 bytes
-	QueueAudio(*ring, throttled);
-	EXPECT_TRUE(handler.pauses.empty());
-	handler.sources[1] = Samples(1, 0); // one more sample pair
-	QueueAudio(*ring, throttled);
-	EXPECT_EQ(handler.pauses, std::vector<bool>{true});
-	QueueAudio(*ring, throttled); // still over: no second request
+	xOptions::eOptionB::Find("volume")->Value("100%");
+	const eTime t0 = eTime() + 1h;
+	auto out = std::make_unique<eAudioOutput>(4096, t0);
+	out->Pace(t0);
+	EXPECT_EQ(handler.pauses, std::vector<bool>{true}) << "the first request is not yet near";
+	out->Pace(t0 + 1ms); // still too early: no second request
 	EXPECT_EQ(handler.pauses.size(), 1u);
-	std::vector<dword> out(4096);
-	ASSERT_TRUE(ring->Take(out.data(), 16384));
-	QueueAudio(*ring, throttled);
+	const eTime due = out->WakeAt(t0);
+	out->Pace(due);
 	EXPECT_EQ(handler.pauses, (std::vector<bool>{true, false}));
+	handler.sources[1] = Samples(1024, 0);
+	out->Queue();
+	out->Pace(due);
+	EXPECT_EQ(handler.pauses, (std::vector<bool>{true, false, true})) << "the request is there";
+	// The device takes it; the next frame is wanted a lead time before the next request.
+	std::vector<dword> stream(1024);
+	const eTime taken = t0 + out->Pacer().Period();
+	ASSERT_TRUE(out->Fill(stream.data(), 4096, taken));
+	EXPECT_EQ(stream, Samples(1024, 0));
+	EXPECT_EQ(out->WakeAt(taken), taken + out->Pacer().Period() - out->Pacer().Lead());
+	EXPECT_FALSE(out->Fill(stream.data(), 4096, taken + out->Pacer().Period()));
+	EXPECT_EQ(out->Underruns(), 1u);
+	xOptions::eOptionB::Find("volume")->Value("50%");
+}
+
+// A step that made far more than a frame's sound (a tape loaded in one go) must not hold
+// the machine back until it has played: the newest part is kept, the oldest dropped.
+TEST(AudioOutput, AStepOfManyFramesKeepsOnlyTheNewestSound)
+{
+	eFakeHandler handler;
+	xOptions::eOptionB::Find("volume")->Value("100%");
+	const eTime t0 = eTime() + 1h;
+	auto out = std::make_unique<eAudioOutput>(AUDIO_REQUEST_SAMPLES * 4, t0);
+	handler.sources[1] = Samples(16384, 0);
+	EXPECT_EQ(out->Queue(), 65536u);
+	const dword kept = out->Ring().Queued();
+	EXPECT_LE(kept, dword(out->Pacer().MostQueued()));
+	EXPECT_GT(kept, dword(out->Pacer().MostQueued()) - 4);
+	std::vector<dword> first(1);
+	ASSERT_TRUE(out->Fill(first.data(), 4, t0));
+	EXPECT_EQ(first[0], 16384 - kept / 4) << "the oldest samples went";
+	// One frame at a time stays whole.
+	auto whole = std::make_unique<eAudioOutput>(AUDIO_REQUEST_SAMPLES * 4, t0);
+	handler.sources[1] = Samples(904, 0);
+	whole->Queue();
+	EXPECT_EQ(whole->Ring().Queued(), 904u * 4);
+	xOptions::eOptionB::Find("volume")->Value("50%");
+}
+
+// Without a device the wall clock takes the requests: the machine keeps its pace.
+TEST(AudioOutput, TheClockStandsInForAMissingDevice)
+{
+	eFakeHandler handler;
+	const eTime t0 = eTime() + 1h;
+	auto out = std::make_unique<eAudioOutput>(4096, t0);
+	std::int64_t frames = 0;
+	const auto loop = [&](eTime from, eSpan span) {
+		for(eTime t = from; t < from + span;)
+		{
+			out->PlayByClock(t);
+			out->Pace(t);
+			if(!out->Throttled())
+			{
+				handler.sources[1] = Samples(FramePairs(frames++), 0);
+				out->Queue();
+				continue;
+			}
+			t = std::min(out->WakeAt(t), t + 10ms);
+		}
+	};
+	loop(t0, 1s);
+	const std::int64_t before = frames;
+	loop(t0 + 1s, 20s);
+	EXPECT_NEAR(double(frames - before) / 20.0, 3500000.0 / 71680.0, 0.1);
+	EXPECT_EQ(out->Underruns(), 0u);
+	// Held up for a second (a long file operation), the machine goes on at its pace
+	// instead of making up for the second with a burst.
+	const std::int64_t held = frames;
+	loop(t0 + 22s, 40ms);
+	EXPECT_LE(frames - held, 3);
 }

@@ -4,10 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "options/OptionB.h"
 #include "platform/Handler.h"
 
+// It offers the machine's three sources and no mix, so it selects the sound chip for the
+// time it lives (the program's default is the mix, a fourth source).
 struct eFakeHandler : public xPlatform::eHandler
 {
+	eFakeHandler() { SelectSound("ay"); }
+	~eFakeHandler() { SelectSound(selected_before.c_str()); }
+
 	struct eKey
 	{
 		char key;
@@ -50,4 +56,16 @@ struct eFakeHandler : public xPlatform::eHandler
 	std::vector<bool> pauses;
 	std::vector<dword> sources[3];
 	std::vector<std::pair<int, dword>> used;
+
+private:
+	void SelectSound(const char* value)
+	{
+		xOptions::eOptionB* sound = xOptions::eOptionB::Find("sound");
+		if(!sound)
+			return;
+		if(selected_before.empty() && sound->Value())
+			selected_before = sound->Value();
+		sound->Value(value);
+	}
+	std::string selected_before;
 };

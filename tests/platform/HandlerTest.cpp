@@ -273,8 +273,7 @@ TEST_F(Handler, TheAudioOutputQueuesWhicheverSourceIsSelected)
 		const dword* data = static_cast<const dword*>(handler.AudioData(i));
 		const std::vector<dword> expected(data, data + bytes / 4);
 		auto ring = std::make_unique<eAudioRing>();
-		bool throttled = false;
-		QueueAudio(*ring, throttled);
+		QueueAudio(*ring);
 		std::vector<dword> queued(expected.size());
 		ASSERT_EQ(ring->Queued(), bytes) << source;
 		ASSERT_TRUE(ring->Take(queued.data(), bytes));

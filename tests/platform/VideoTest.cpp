@@ -1,7 +1,11 @@
-// Palettes and the conversion of the ULA picture, with and without the menu layer.
+// Palettes and the conversion of the ULA picture, with and without the menu layer, whole
+// and row by row as the program converts it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "platform/Video.h"
@@ -74,4 +78,89 @@ TEST(Video, MenuLayerBlend)
 		ConvertScreen(f.src.data(), f.ui.data(), f.dst.data(), eFrame::PITCH);
 		EXPECT_EQ(f.At(0, 0), c.expected) << int(c.index) << " under " << std::hex << c.ui;
 	}
+}
+
+namespace
+{
+// The program's picture as a sequence of steps: rows of the ULA picture change, the menu
+// layer comes, changes and goes.
+struct eSteps
+{
+	std::mt19937 random{7};
+	std::vector<byte> src = std::vector<byte>(SCREEN_WIDTH * SCREEN_HEIGHT);
+	std::vector<dword> ui = std::vector<dword>(SCREEN_WIDTH * SCREEN_HEIGHT);
+
+	int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+	void ChangeRows(int count)
+	{
+		for(int i = 0; i < count; ++i)
+			src[size_t(Below(SCREEN_HEIGHT)) * SCREEN_WIDTH + size_t(Below(SCREEN_WIDTH))] = byte(Below(16));
+	}
+	// A panel over some rows, with text pixels and transparent holes.
+	void Panel(int top, int bottom, dword colour)
+	{
+		for(int y = top; y < bottom; ++y)
+			for(int x = 8; x < 138; ++x)
+				ui[size_t(y) * SCREEN_WIDTH + x] = x % 7 == 0 ? 0 : x % 5 == 0 ? 0x08FFFFFF : colour;
+	}
+};
+} // namespace
+
+// Converting only the rows that changed leaves the picture that a whole conversion makes,
+// step after step, and writes nothing when nothing changed.
+TEST(ScreenConverter, ChangedRowsOnlyGiveTheWholeConversionsPicture)
+{
+	eSteps steps;
+	eFrame shown, whole;
+	auto converter = std::make_unique<eScreenConverter>();
+	const auto check = [&](const dword* ui, const char* step) {
+		const std::vector<word> before = shown.dst;
+		const eScreenConverter::eRows rows = converter->Convert(steps.src.data(), ui, shown.dst.data(), eFrame::PITCH);
+		ConvertScreen(steps.src.data(), ui, whole.dst.data(), eFrame::PITCH);
+		ASSERT_EQ(shown.dst, whole.dst) << step;
+		// Every row written lies in the band returned.
+		for(int y = 0; y < SCREEN_HEIGHT; ++y)
+		{
+			const bool written = !std::equal(before.begin() + y * eFrame::PITCH / 2,
+				before.begin() + y * eFrame::PITCH / 2 + SCREEN_WIDTH, shown.dst.begin() + y * eFrame::PITCH / 2);
+			ASSERT_TRUE(!written || (y >= rows.first && y < rows.end)) << step << ": row " << y;
+		}
+	};
+	check(nullptr, "first picture");
+	for(int round = 0; round < 40; ++round)
+	{
+		steps.ChangeRows(round % 4);
+		check(nullptr, "rows changed");
+	}
+	steps.Panel(8, 116, 0x01202020);
+	check(steps.ui.data(), "menu opened");
+	steps.ChangeRows(20);
+	check(steps.ui.data(), "picture under the menu");
+	steps.Panel(20, 26, 0x08008000);
+	check(steps.ui.data(), "focus moved");
+	check(nullptr, "menu closed");
+	check(nullptr, "nothing changed");
+}
+
+TEST(ScreenConverter, NothingChangedWritesNothingAndInvalidateWritesAll)
+{
+	eSteps steps;
+	steps.ChangeRows(100);
+	eFrame f;
+	auto converter = std::make_unique<eScreenConverter>();
+	const eScreenConverter::eRows all = converter->Convert(steps.src.data(), nullptr, f.dst.data(), eFrame::PITCH);
+	EXPECT_EQ(all.first, 0);
+	EXPECT_EQ(all.end, SCREEN_HEIGHT);
+	std::fill(f.dst.begin(), f.dst.end(), 0xDEAD);
+	EXPECT_TRUE(converter->Convert(steps.src.data(), nullptr, f.dst.data(), eFrame::PITCH).Empty());
+	EXPECT_EQ(std::count(f.dst.begin(), f.dst.end(), 0xDEAD), ptrdiff_t(f.dst.size()));
+	// One pixel of row 100 changes: that row alone.
+	steps.src[100 * SCREEN_WIDTH + 5] ^= 1;
+	const eScreenConverter::eRows one = converter->Convert(steps.src.data(), nullptr, f.dst.data(), eFrame::PITCH);
+	EXPECT_EQ(one.first, 100);
+	EXPECT_EQ(one.end, 101);
+	converter->Invalidate();
+	const eScreenConverter::eRows again = converter->Convert(steps.src.data(), nullptr, f.dst.data(), eFrame::PITCH);
+	EXPECT_EQ(again.first, 0);
+	EXPECT_EQ(again.end, SCREEN_HEIGHT);
 }

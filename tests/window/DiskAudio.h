@@ -1,9 +1,11 @@
 #pragma once
 // eDiskAudio: the raw sound that SDL's disk audio driver writes while the program plays
 // (SDL_AUDIODRIVER=disk, SDL_DISKAUDIOFILE=<file>): every request of the audio device is
-// appended as it is filled, one block of 16384 bytes (4096 stereo pairs of signed 16-bit
-// little-endian samples) at a time, after SDL_DISKAUDIODELAY milliseconds each. Watching
-// the file's size gives the moment of each block; reading it gives the samples.
+// written as soon as it is filled, one block of REQUEST bytes (529 stereo pairs of signed
+// 16-bit little-endian samples, 12 ms) at a time, SDL_DISKAUDIODELAY milliseconds apart
+// (DELAY makes that real time). stdio holds every second block back until the next one
+// comes, so the file grows by two blocks every other request. Watching the file's size
+// gives the moments the blocks left the program's queue; reading it gives the samples.
 
 #include <chrono>
 #include <string>
@@ -19,6 +21,10 @@ public:
 		std::chrono::steady_clock::time_point at;
 		size_t size;
 	};
+
+	static constexpr size_t PAIR = 4, REQUEST = 529 * PAIR;
+	static constexpr std::chrono::milliseconds DELAY_MS{12};
+	static constexpr const char* DELAY = "SDL_DISKAUDIODELAY=12";
 
 	explicit eDiskAudio(std::string file) : path(std::move(file)) {}
 
