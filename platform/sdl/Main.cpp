@@ -21,17 +21,23 @@ namespace
 {
 xPlatform::eVazezeHandler handler;
 
-// Handles every pending event; returns false once SDL has asked to quit.
-bool PollEvents()
+// Handles the pending events up to the first key press; returns false once SDL has asked
+// to quit. The events after a press wait until the machine has run a frame with the key
+// down: a quick tap brings its press and its release together, and the machine would
+// otherwise never see the key.
+bool PollEvents(bool* pressed)
 {
 	bool quit = false;
 	SDL_Event e;
-	while(SDL_PollEvent(&e))
+	while(!*pressed && SDL_PollEvent(&e))
 	{
 		switch(e.type)
 		{
 		case SDL_KEYDOWN:
-		case SDL_KEYUP: xPlatform::ProcessKey(e.key.keysym.sym, e.type == SDL_KEYDOWN); break;
+			xPlatform::ProcessKey(e.key.keysym.sym, true);
+			*pressed = true;
+			break;
+		case SDL_KEYUP: xPlatform::ProcessKey(e.key.keysym.sym, false); break;
 		case SDL_VIDEOEXPOSE: xPlatform::RedrawScreen(); break;
 		case SDL_QUIT: quit = true; break;
 		}
@@ -55,17 +61,24 @@ int Loop()
 	// (a fast tape load), a few times a frame time: reading them costs a round of system
 	// calls.
 	constexpr auto POLL_EVERY = std::chrono::milliseconds(5);
+	// A press waits this long at most for its frame (a paused machine runs none).
+	constexpr auto PRESS_HELD = std::chrono::milliseconds(100);
 	auto polled = std::chrono::steady_clock::now() - POLL_EVERY;
-	bool go_on = true;
+	bool go_on = true, pressed = false;
 	for(;;)
 	{
-		if(std::chrono::steady_clock::now() - polled >= POLL_EVERY)
+		const auto now = std::chrono::steady_clock::now();
+		if(pressed && now - polled >= PRESS_HELD)
+			pressed = false;
+		if(!pressed && now - polled >= POLL_EVERY)
 		{
-			go_on = PollEvents();
+			go_on = PollEvents(&pressed);
 			polled = std::chrono::steady_clock::now();
 		}
 		PaceAudio();
 		const bool ran = StepMachine();
+		if(ran)
+			pressed = false;
 		UpdateAudio();
 		UpdateScreen(ran);
 		if(OpQuit() || !go_on)

@@ -21,6 +21,7 @@
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
 #include "platform/VazezeHandler.h"
+#include "tape/Tape.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
 #include "tests/window/DiskAudio.h"
@@ -61,20 +62,6 @@ std::string Status(const eFrame& f)
 std::string Label(const std::string& name, const std::string& value)
 {
 	return name + std::string(19 - name.size() - value.size(), ' ') + value;
-}
-
-// Where the data of the tape's first block of 6912 bytes (a picture) begins; past the end
-// when there is none. A TAP block: its length (16 bits), flag byte, data, checksum.
-size_t LoadingScreenData(const std::string& tap)
-{
-	for(size_t i = 0; i + 2 <= tap.size();)
-	{
-		const size_t n = byte(tap[i]) | byte(tap[i + 1]) << 8;
-		if(n == 6912 + 2)
-			return i + 3;
-		i += 2 + n;
-	}
-	return tap.size();
 }
 
 // The label of menu line k, read back (it starts 2 pixels into the line).
@@ -188,11 +175,14 @@ TEST_F(WindowButtons, BrowserOpensTheTapeInFivePressesAndTheStatusLineSaysWhatHa
 		ASSERT_LT(picture, tap.size()) << "the tape holds no loading screen";
 		const byte* screen = h.Machine().Memory()->PagePtr(RAM_5);
 		ASSERT_TRUE(h.RunUntil([&] { return std::memcmp(screen, tap.data() + picture, 6912) == 0; }, 2000));
+		// Fast loading keeps the tape's pauses, so the loader's last block (and its border
+		// stripes) ends some frames after the picture is complete.
+		ASSERT_TRUE(h.RunUntil([&] { return !h.Machine().Device<eTape>(DEVICE_TAPE)->Started(); }, 2000));
 		h.RunFrames(25);
 		loading = PictureOf(h);
 	}
 	const std::string raw = root->Dir() + "/audio.raw";
-	ASSERT_NO_FATAL_FAILURE(Start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, "SDL_DISKAUDIODELAY=93"}));
+	ASSERT_NO_FATAL_FAILURE(Start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, eDiskAudio::DELAY}));
 	ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu";
 	int presses = 0;
 	ASSERT_NO_FATAL_FAILURE(OpenMunchkinThroughTheBrowser(&presses));

@@ -46,20 +46,6 @@ void WriteFile(const std::string& path, const std::string& data)
 	std::fclose(f);
 }
 
-// Where the data of the tape's first block of 6912 bytes (a picture) begins; past the end
-// when there is none. A TAP block: its length (16 bits), flag byte, data, checksum.
-size_t LoadingScreenData(const std::string& tap)
-{
-	for(size_t i = 0; i + 2 <= tap.size();)
-	{
-		const size_t n = byte(tap[i]) | byte(tap[i + 1]) << 8;
-		if(n == 6912 + 2)
-			return i + 3;
-		i += 2 + n;
-	}
-	return tap.size();
-}
-
 // The first text line of the screen that begins with the five cells that `typed` shows at
 // the start of the editing line; -1 when none does.
 int LineStartingLike(const ePicture& shown, const ePicture& typed)

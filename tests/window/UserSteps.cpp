@@ -4,6 +4,18 @@
 
 namespace xTest
 {
+size_t LoadingScreenData(const std::string& tap)
+{
+	for(size_t i = 0; i + 2 <= tap.size();)
+	{
+		const size_t n = byte(tap[i]) | byte(tap[i + 1]) << 8;
+		if(n == 6912 + 2)
+			return i + 3;
+		i += 2 + n;
+	}
+	return tap.size();
+}
+
 namespace
 {
 using namespace std::chrono_literals;

@@ -19,6 +19,10 @@ namespace xTest
 {
 using eMs = std::chrono::milliseconds;
 
+// Where the data of the tape's first block of 6912 bytes (a picture) begins; past the end
+// when there is none. A TAP block: its length (16 bits), flag byte, data, checksum.
+size_t LoadingScreenData(const std::string& tap);
+
 // The parts of the picture that the menu leaves uncovered.
 inline const std::vector<xUi::eRect> BESIDE_MENU = {{MENU_AREA.right, 0, ePicture::WIDTH, ePicture::HEIGHT},
 	{0, MENU_AREA.bottom, MENU_AREA.right, ePicture::HEIGHT}};
