@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/Keyboard.h"
+#include "machine/KeyboardMatrix.h"
 #include "machine/Memory.h"
 #include "machine/Vazeze.h"
 #include "tape/FastTapeEmul.h"

@@ -3,7 +3,7 @@
 #include "disk/WD1793.h"
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
-#include "machine/Keyboard.h"
+#include "machine/KeyboardMatrix.h"
 #include "machine/Memory.h"
 #include "machine/Ram.h"
 #include "machine/Rom.h"

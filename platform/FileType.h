@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "platform/List.h"
+#include "platform/Registry.h"
 
 namespace xPlatform
 {
