@@ -13,14 +13,14 @@
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "tests/disk/DiskFiles.h"
+#include "tests/support/TestData.h"
 #include "z80/Z80.h"
 
 namespace
 {
 std::string RomDir()
 {
-	const char* env = std::getenv("ZORVEXA_TESTDATA");
-	return std::string(env && *env ? env : ZORVEXA_TESTDATA_DEFAULT) + "/roms/";
+	return xTest::TestDataDir() + "/roms/";
 }
 
 // 5 CLEAR 24575                                   (the stack out of the file's way)

@@ -18,6 +18,7 @@
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
 #include "tape/TzxImage.h"
+#include "tests/support/TestData.h"
 #include "tests/tape/ImageBuilder.h"
 #include "z80/Z80.h"
 
@@ -62,9 +63,7 @@ BENCHMARK(BM_ParseLargeTzx)->Unit(benchmark::kMillisecond);
 
 std::string ReadMunchkin()
 {
-	const char* env = std::getenv("ZORVEXA_TESTDATA");
-	const std::string dir = env && *env ? env : ZORVEXA_TESTDATA_DEFAULT;
-	std::ifstream file(dir + "/media/munchkin.tap", std::ios::binary);
+	std::ifstream file(xTest::TestDataDir() + "/media/munchkin.tap", std::ios::binary);
 	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
