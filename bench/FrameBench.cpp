@@ -1,5 +1,6 @@
 // Whole emulated frames and the picture conversion of the SDL program.
 //   BM_FrameServiceMenu   the machine idling in the service ROM's menu (HALT-bound frames)
+//   BM_FrameMunchkinTitle munchkin (from the shared test data) animating its title screen
 //   BM_FrameBusyWriter    a Z80 loop that rewrites the whole screen and the border all frame
 //                         long, so every write makes the beam catch up
 //   BM_ConvertScreen      the 320 x 240 picture to RGB565, without and with the menu layer
@@ -7,11 +8,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "machine/Memory.h"
 #include "machine/Vazeze.h"
+#include "platform/VazezeHandler.h"
 #include "platform/Video.h"
+#include "tests/support/TestData.h"
+#include "tools/runner/Headless.h"
+#include "tools/runner/ScreenText.h"
 #include "z80/Z80.h"
 
 namespace
@@ -43,6 +50,26 @@ static void BM_FrameServiceMenu(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameServiceMenu)->Unit(benchmark::kMicrosecond);
+
+// The tape opened as a user opens it (auto play, fast loading), ENTER at the loader's PAUSE 0,
+// then frames of the title screen on the machine alone.
+static void BM_FrameMunchkinTitle(benchmark::State& state)
+{
+	const std::string tap = xTest::TestDataDir() + "/media/munchkin.tap";
+	xTools::eHeadless h;
+	if(!h.Handler().OpenFile(tap.c_str(), nullptr, 0))
+		return state.SkipWithError("munchkin.tap not found (set ZORVEXA_TESTDATA)");
+	h.RunFrames(600);
+	h.Schedule("600:ENTER");
+	h.RunFrames(150);
+	eVazeze& m = h.Machine();
+	if(xTools::ScreenTextJoined(m).find("PRESS ANY KEY") == std::string::npos)
+		return state.SkipWithError("munchkin did not reach its title screen");
+	for(auto _ : state)
+		m.Update();
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameMunchkinTitle)->Unit(benchmark::kMicrosecond);
 
 static void BM_FrameBusyWriter(benchmark::State& state)
 {

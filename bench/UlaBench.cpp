@@ -1,5 +1,7 @@
-// The beam renderer drawing whole frames: at once at the frame's end, with a border change
-// on every line, and in the small steps the processor's memory writes make.
+// The beam renderer drawing whole frames: at once at the frame's end (a picture that changes
+// all over every frame, or one that stands still; drawing only what changed, or everything
+// as the reference does), with a border change on every line, and in the small steps the
+// processor's memory writes make.
 
 #include <benchmark/benchmark.h>
 
@@ -25,22 +27,27 @@ struct eBenchUla
 };
 } // namespace
 
-// The whole picture in FrameUpdate; the screen contents change every frame.
+// The whole picture in FrameUpdate; with `changing` the screen contents change every frame.
 static void BM_FrameUpdate(benchmark::State& state)
 {
 	eBenchUla b;
+	b.ula.FullRedraw(state.range(0));
+	const bool changing = state.range(1);
 	byte n = 0;
 	for(auto _ : state)
 	{
-		std::memset(b.page + 6144, n, 768);
-		b.page[n * 24] ^= 0xFF;
-		++n;
+		if(changing)
+		{
+			std::memset(b.page + 6144, n, 768);
+			b.page[n * 24] ^= 0xFF;
+			++n;
+		}
 		b.ula.FrameUpdate();
 		benchmark::DoNotOptimize(b.ula.Screen()[38400]);
 	}
 	state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FrameUpdate);
+BENCHMARK(BM_FrameUpdate)->ArgNames({"full_redraw", "changing"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // A border colour change in every visible line, through the port as a program's OUT makes it.
 static void BM_BorderEveryLine(benchmark::State& state)

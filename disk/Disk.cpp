@@ -1,27 +1,11 @@
 #include "disk/Disk.h"
 
-#include "disk/WD1793.h"
 #include "machine/Memory.h"
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
 
 namespace xDisk
 {
-eWD1793* Controller(eVazeze& machine)
-{
-	return machine.Device<eWD1793>(DEVICE_WD1793);
-}
-
-bool Open(eVazeze& machine, int drive, const void* data, size_t size, eFormat format)
-{
-	return Load(Controller(machine)->Drive(drive), format, data, size);
-}
-
-bool BootExist(eVazeze& machine, int drive)
-{
-	return Controller(machine)->BootExist(drive);
-}
-
 void ResetIntoTrDos(eVazeze& machine)
 {
 	machine.Reset();

@@ -1,6 +1,5 @@
 #include "disk/DiskImage.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "disk/Fdd.h"
@@ -13,7 +12,7 @@ struct eFormatInfo
 {
 	const char* name;
 	eFormat format;
-	bool (*load)(eFdd*, const byte*, size_t, const char**);
+	bool (*load)(eFdd*, const byte*, size_t, eLoadError*);
 };
 const eFormatInfo formats[] = {
 	{"trd", FORMAT_TRD, LoadTrd},
@@ -35,21 +34,20 @@ bool FormatByName(const char* type, eFormat* format)
 	return false;
 }
 
-bool LoadFailed(const char* what, const char* why)
+const char* FormatName(eFormat format)
 {
-	std::fprintf(stderr, "disk image (%s): %s\n", what ? what : "?", why);
-	return false;
+	return formats[format].name;
 }
 
-bool Load(eFdd* drive, eFormat format, const void* data, size_t size)
+bool Load(eFdd* drive, eFormat format, const void* data, size_t size, eLoadError* why)
 {
 	const eFormatInfo& f = formats[format];
 	if(!data && size)
-		return LoadFailed(f.name, "no data");
+		return Fail(why, "no data");
 	eFdd scratch;
-	const char* why = "cannot be read";
-	if(!f.load(&scratch, static_cast<const byte*>(data), size, &why))
-		return LoadFailed(f.name, why);
+	eLoadError reason;
+	if(!f.load(&scratch, static_cast<const byte*>(data), size, &reason))
+		return Fail(why, "%s", reason.Empty() ? "cannot be read" : reason.c_str());
 	// The head stays where the loader left it, as if it had written the disk in this drive.
 	drive->Insert(scratch.Release());
 	drive->Seek(scratch.Cylinder(), scratch.Head());

@@ -1,17 +1,28 @@
 #pragma once
-// The disk image loaders. TRD and SCL hold only the contents of TR-DOS sectors, so their
-// loaders format a blank TR-DOS disk (TrDosDisk.h) and fill it; FDI describes every sector
-// of every track and its loader builds the raw tracks from the file.
+// The disk image formats, both ways. TRD and SCL hold only the contents of TR-DOS sectors,
+// so their loaders format a blank TR-DOS disk (TrDosDisk.h) and fill it; FDI describes
+// every sector of every track and its loader builds the raw tracks from the file.
 //
 // Load builds the new disk in a drive of its own and puts it into the given drive only when
-// the whole image was accepted: a failed load says why on standard error, returns false and
-// leaves the drive's disk as it was. Images are only read; nothing is written back.
+// the whole image was accepted: a failed load gives the reason, returns false and leaves
+// the drive's disk as it was.
+//
+// The writers go the other way: they decode the raw tracks (eDecodedTrack) and lay the
+// sectors out as a TRD or an FDI image. EncodeImage (ImageEncoder.h) chooses between them.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
+#include "machine/LoadError.h"
 #include "machine/Types.h"
 
 class eFdd;
+
+namespace xDisk
+{
+struct eDecodedDisk;
+}
 
 namespace xDisk
 {
@@ -22,16 +33,34 @@ enum eFormat
 	FORMAT_FDI
 };
 
+// The file a disk came from, kept by its drive so that changes can be written back.
+struct eImageFile
+{
+	std::string path;			  // empty when the disk has no file (given as bytes)
+	eFormat format = FORMAT_TRD; // the format of that file
+	// False when the disk cannot be written into that file (an SCL archive, a member of a
+	// ZIP): it then goes into a TRD or FDI file of its own beside it.
+	bool own = true;
+	size_t size = 0; // the file's size when it was read
+};
+
+constexpr size_t TRD_MAX_SIZE = 80 * 2 * 16 * 256;
+
 // "trd", "scl", "fdi" (lowercase, as the file types name them); false for anything else.
 bool FormatByName(const char* type, eFormat* format);
-bool Load(eFdd* drive, eFormat format, const void* data, size_t size);
+const char* FormatName(eFormat format);
+bool Load(eFdd* drive, eFormat format, const void* data, size_t size, eLoadError* why);
 
-// The loaders proper: each fills an empty scratch drive; false (with the reason in `why`)
-// when the image cannot be used.
-bool LoadTrd(eFdd* drive, const byte* data, size_t size, const char** why);
-bool LoadScl(eFdd* drive, const byte* data, size_t size, const char** why);
-bool LoadFdi(eFdd* drive, const byte* data, size_t size, const char** why);
+// The loaders proper: each fills an empty scratch drive; false (with the reason) when the
+// image cannot be used.
+bool LoadTrd(eFdd* drive, const byte* data, size_t size, eLoadError* why);
+bool LoadScl(eFdd* drive, const byte* data, size_t size, eLoadError* why);
+bool LoadFdi(eFdd* drive, const byte* data, size_t size, eLoadError* why);
 
-// Prints "disk image (<what>): <why>" on standard error; returns false.
-bool LoadFailed(const char* what, const char* why);
+// The writers, from the decoded tracks. StoreTrd takes the sectors of cylinders 0-79
+// (which must all be there: EncodeImage checks that first) and writes at least `min_size`
+// bytes, more when a later sector holds anything but zeros. StoreFdi writes every track of
+// the disk as found.
+void StoreTrd(const eDecodedDisk& disk, size_t min_size, std::vector<byte>* image);
+bool StoreFdi(const eDecodedDisk& disk, std::vector<byte>* image, eLoadError* why);
 } // namespace xDisk

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "disk/Crc16.h"
-#include "disk/DiskImage.h"
+#include "machine/Report.h"
 
 eFdd::~eFdd()
 {
@@ -16,6 +16,8 @@ void eFdd::Insert(eUdi* d)
 	if(d != disk)
 		SAFE_DELETE(disk);
 	disk = d;
+	file = {};
+	changed = write_back_pending = false;
 	Seek(cylinder, head);
 }
 
@@ -34,12 +36,19 @@ void eFdd::Seek(int c, int h)
 	t_per_byte = 3500000 / (5 * TimingLength());
 }
 
-bool eFdd::Open(const char* type, const void* data, unsigned int size)
+bool eFdd::Open(const char* type, const void* data, unsigned int size, eLoadError* why)
 {
+	eLoadError reason;
 	xDisk::eFormat format;
-	if(!xDisk::FormatByName(type, &format))
-		return xDisk::LoadFailed(type, "is not a disk image type");
-	return xDisk::Load(this, format, data, size);
+	const bool loaded = xDisk::FormatByName(type, &format) ? xDisk::Load(this, format, data, size, &reason)
+														  : Fail(&reason, "is not a disk image type");
+	if(loaded)
+		return true;
+	if(why)
+		*why = reason;
+	else
+		ReportError("disk image (%s): %s", type ? type : "?", reason.c_str());
+	return false;
 }
 
 const eUdi::eTrack::eHeader* eFdd::FindSector(int c, int h, int sector)

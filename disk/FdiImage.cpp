@@ -4,15 +4,22 @@
 // the track's data in the data area, two ignored bytes, the sector count and one 7-byte
 // entry per sector (C, H, R, N, flags, 16-bit offset of its data in the track's data).
 // Flag bit 6: no data field; flag bit (N AND 3): the data CRC is good (else it is stored
-// inverted, so the sector reads back with a CRC error).
+// inverted, so the sector reads back with a CRC error); flag bit 7: deleted data (mark
+// 0xF8 instead of 0xFB), so that a deleted mark written by the software survives a write
+// back and a new load.
 //
 // The tracks are built as standard double-density tracks of 6250 bytes. What the disk
 // model cannot hold is cut: cylinders beyond 86, heads beyond 2, sectors beyond 32 on a
-// track or beyond the track's end are not built.
+// track or beyond the track's end are not built, and the disk is marked incomplete.
+//
+// The writer lays out the decoded sectors of every track in the same way: the header, the
+// track headers, an empty description text and the data area.
 
 #include <algorithm>
+#include <cstring>
 
 #include "disk/Crc16.h"
+#include "disk/DecodedTrack.h"
 #include "disk/DiskImage.h"
 #include "disk/Fdd.h"
 #include "disk/TrackWriter.h"
@@ -22,6 +29,10 @@ namespace xDisk
 namespace
 {
 constexpr byte FLAG_NO_DATA = 0x40;
+constexpr byte FLAG_DELETED = 0x80;
+constexpr size_t HEADER = 14;
+constexpr size_t TRACK_HEADER = 7;
+constexpr size_t SECTOR_ENTRY = 7;
 constexpr int ID_PART = 62;		// 40 × 0x4E, 12 × 0x00, 3 × 0xA1, 0xFE, CHRN, CRC
 constexpr int DATA_PART = 40;	// 22 × 0x4E, 12 × 0x00, 3 × 0xA1, 0xFB, then data and CRC
 
@@ -36,17 +47,18 @@ struct eReader
 };
 
 // Builds one track from its header at `pos`; advances `pos` past the header. False when
-// the header or a sector's data lies beyond the end of the file.
-bool BuildTrack(const eReader& in, size_t data_area, size_t* pos, eUdi::eTrack* track, const char** why)
+// the header or a sector's data lies beyond the end of the file. Sets `*cut` when a sector
+// did not fit the track.
+bool BuildTrack(const eReader& in, size_t data_area, size_t* pos, eUdi::eTrack* track, bool* cut, eLoadError* why)
 {
-	if(!in.Has(*pos, 7))
-		return *why = "FDI image ends inside its track headers", false;
+	if(!in.Has(*pos, TRACK_HEADER))
+		return Fail(why, "FDI image ends inside its track headers");
 	const size_t track_data = data_area + in.Dword(*pos);
 	const int sectors = in.data[*pos + 6];
-	const size_t entries = *pos + 7;
-	*pos = entries + size_t(sectors) * 7;
-	if(!in.Has(entries, size_t(sectors) * 7))
-		return *why = "FDI image ends inside its track headers", false;
+	const size_t entries = *pos + TRACK_HEADER;
+	*pos = entries + size_t(sectors) * SECTOR_ENTRY;
+	if(!in.Has(entries, size_t(sectors) * SECTOR_ENTRY))
+		return Fail(why, "FDI image ends inside its track headers");
 	if(!track)
 		return true; // a head the disk model has no room for
 	track->Clear();
@@ -55,17 +67,20 @@ bool BuildTrack(const eReader& in, size_t data_area, size_t* pos, eUdi::eTrack* 
 	const int room = track->Length() - 1; // the last byte stays 0x00
 	for(int s = 0; s < sectors; ++s)
 	{
-		const byte* e = in.data + entries + s * 7;
+		const byte* e = in.data + entries + s * SECTOR_ENTRY;
 		const byte flags = e[4];
 		const int n = e[3] & 3;
 		const int size = 128 << n;
 		const bool has_data = !(flags & FLAG_NO_DATA);
-		const size_t src = track_data + in.Word(entries + s * 7 + 5);
+		const size_t src = track_data + in.Word(entries + s * SECTOR_ENTRY + 5);
 		if(has_data && !in.Has(src, size))
-			return *why = "FDI sector data runs past the end of the file", false;
+			return Fail(why, "FDI sector data runs past the end of the file");
 		const int needed = ID_PART + (has_data ? DATA_PART + size + 2 : 0);
 		if(b.pos + needed > room || track->HeaderCount() >= eUdi::eTrack::MAX_HEADERS)
+		{
+			*cut = true;
 			break;
+		}
 		b.Put(0x4E, 40);
 		b.Put(0x00, 12);
 		b.Mark(0xFE);
@@ -78,7 +93,7 @@ bool BuildTrack(const eReader& in, size_t data_area, size_t* pos, eUdi::eTrack* 
 		{
 			b.Put(0x4E, 22);
 			b.Put(0x00, 12);
-			b.Mark(0xFB);
+			b.Mark(flags & FLAG_DELETED ? 0xF8 : 0xFB);
 			data_pos = b.pos;
 			for(int i = 0; i < size; ++i)
 				b.Put(in.data[src + i]);
@@ -91,18 +106,19 @@ bool BuildTrack(const eReader& in, size_t data_area, size_t* pos, eUdi::eTrack* 
 }
 } // namespace
 
-bool LoadFdi(eFdd* drive, const byte* data, size_t size, const char** why)
+bool LoadFdi(eFdd* drive, const byte* data, size_t size, eLoadError* why)
 {
 	const eReader in{data, size};
-	if(!in.Has(0, 14))
-		return *why = "FDI header too short", false;
+	if(!in.Has(0, HEADER))
+		return Fail(why, "FDI header too short");
 	const int cylinders = data[4];
 	const int heads = data[6];
 	if(!cylinders || !heads)
-		return *why = "FDI image has no tracks", false;
+		return Fail(why, "FDI image has no tracks");
 	const size_t data_area = in.Word(10);
-	size_t pos = 14 + size_t(in.Word(12));
+	size_t pos = HEADER + size_t(in.Word(12));
 	drive->Insert(new eUdi(std::min(cylinders, eUdi::MAX_CYLINDERS), std::min(heads, eUdi::MAX_SIDES)));
+	bool cut = cylinders > eUdi::MAX_CYLINDERS || heads > eUdi::MAX_SIDES;
 	for(int c = 0; c < std::min(cylinders, eUdi::MAX_CYLINDERS); ++c)
 	{
 		for(int h = 0; h < heads; ++h)
@@ -113,10 +129,65 @@ bool LoadFdi(eFdd* drive, const byte* data, size_t size, const char** why)
 				drive->Seek(c, h);
 				track = drive->Track();
 			}
-			if(!BuildTrack(in, data_area, &pos, track, why))
+			if(!BuildTrack(in, data_area, &pos, track, &cut, why))
 				return false;
 		}
 	}
+	drive->Disk()->Incomplete(cut);
+	return true;
+}
+
+namespace
+{
+void PutWord(std::vector<byte>* out, size_t at, size_t value)
+{
+	(*out)[at] = byte(value);
+	(*out)[at + 1] = byte(value >> 8);
+}
+
+byte Flags(const eDecodedSector& s)
+{
+	if(!s.has_data)
+		return FLAG_NO_DATA;
+	return byte((s.deleted ? FLAG_DELETED : 0) | (s.data_crc_good ? 1 << (s.n & 3) : 0));
+}
+} // namespace
+
+bool StoreFdi(const eDecodedDisk& disk, std::vector<byte>* image, eLoadError* why)
+{
+	std::vector<byte> headers, area;
+	for(int c = 0; c < disk.cylinders; ++c)
+	{
+		for(int h = 0; h < disk.sides; ++h)
+		{
+			const eDecodedTrack& t = disk.Track(c, h);
+			const size_t track_data = area.size();
+			const byte track_header[TRACK_HEADER] = {byte(track_data), byte(track_data >> 8), byte(track_data >> 16),
+				byte(track_data >> 24), 0, 0, byte(t.sectors.size())};
+			headers.insert(headers.end(), track_header, track_header + TRACK_HEADER);
+			for(const eDecodedSector& s : t.sectors)
+			{
+				if(!s.id_crc_good)
+					return Fail(why, "cylinder %d side %d: sector %d has an ID CRC error, which an FDI image cannot hold", c, h, s.r);
+				const size_t offset = area.size() - track_data;
+				const byte entry[SECTOR_ENTRY] = {s.c, s.h, s.r, s.n, Flags(s), byte(offset), byte(offset >> 8)};
+				headers.insert(headers.end(), entry, entry + SECTOR_ENTRY);
+				if(s.has_data)
+					area.insert(area.end(), t.Data(s), t.Data(s) + s.Size());
+			}
+		}
+	}
+	// Track headers of at most 172 tracks of 32 sectors keep the offsets within 16 bits.
+	const size_t text = HEADER + headers.size();
+	image->assign(HEADER, 0);
+	std::memcpy(image->data(), "FDI", 3);
+	PutWord(image, 4, size_t(disk.cylinders));
+	PutWord(image, 6, size_t(disk.sides));
+	PutWord(image, 8, text);
+	PutWord(image, 10, text + 1);
+	image->insert(image->end(), headers.begin(), headers.end());
+	image->push_back(0); // the description: empty
+	image->insert(image->end(), area.begin(), area.end());
 	return true;
 }
 } // namespace xDisk

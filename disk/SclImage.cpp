@@ -15,13 +15,13 @@ namespace
 constexpr size_t HEADER = 9;
 } // namespace
 
-bool LoadScl(eFdd* drive, const byte* data, size_t size, const char** why)
+bool LoadScl(eFdd* drive, const byte* data, size_t size, eLoadError* why)
 {
 	if(size < HEADER || std::memcmp(data, "SINCLAIR", 8) != 0)
-		return *why = "no SCL signature", false;
+		return Fail(why, "no SCL signature");
 	const int files = data[8];
 	if(size_t(files) * 270 + 8 >= size)
-		return *why = "SCL image too short for its file count", false;
+		return Fail(why, "SCL image too short for its file count");
 	FormatTrDos(drive);
 	const byte* descriptions = data + HEADER;
 	int total = 0;
@@ -42,7 +42,7 @@ bool LoadScl(eFdd* drive, const byte* data, size_t size, const char** why)
 		const byte* d = descriptions + f * TRDOS_DESCRIPTION;
 		const size_t bytes = size_t(d[TRDOS_DESCRIPTION - 1]) * TRDOS_SECTOR;
 		if(bytes > size - offset)
-			return *why = "SCL image ends inside a file", false;
+			return Fail(why, "SCL image ends inside a file");
 		if(!AddTrDosFile(drive, d, data + offset, why))
 			return false;
 		offset += bytes;

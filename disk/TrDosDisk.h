@@ -13,6 +13,7 @@
 // system sector is sector 9 of track 0.
 
 #include "disk/Udi.h"
+#include "machine/LoadError.h"
 
 class eFdd;
 
@@ -45,7 +46,7 @@ void FormatTrDos(eFdd* drive);
 // Adds a file to the catalogue and copies its sectors behind the last file; false (with
 // the reason) when the catalogue is full, the disk has no room or a sector is missing.
 // `sectors` holds description[13] sectors of 256 bytes.
-bool AddTrDosFile(eFdd* drive, const byte* description, const byte* sectors, const char** why);
+bool AddTrDosFile(eFdd* drive, const byte* description, const byte* sectors, eLoadError* why);
 // Where logical sector w lies.
 inline int LogicalCylinder(int w) { return w / 32; }
 inline int LogicalSide(int w) { return (w / 16) & 1; }

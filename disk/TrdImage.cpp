@@ -4,17 +4,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "disk/DecodedTrack.h"
 #include "disk/DiskImage.h"
 #include "disk/Fdd.h"
 #include "disk/TrDosDisk.h"
 
 namespace xDisk
 {
-bool LoadTrd(eFdd* drive, const byte* data, size_t size, const char** /*why*/)
+bool LoadTrd(eFdd* drive, const byte* data, size_t size, eLoadError* /*why*/)
 {
-	constexpr size_t MAX_SIZE = 80 * 2 * TRDOS_SECTORS * TRDOS_SECTOR;
 	FormatTrDos(drive);
-	size = std::min(size, MAX_SIZE);
+	// A longer file keeps bytes the disk does not hold; writing it back would lose them.
+	drive->Disk()->Incomplete(size > TRD_MAX_SIZE);
+	size = std::min(size, TRD_MAX_SIZE);
 	for(size_t i = 0; i < size; i += TRDOS_SECTOR)
 	{
 		byte sector[TRDOS_SECTOR] = {};
@@ -23,5 +25,27 @@ bool LoadTrd(eFdd* drive, const byte* data, size_t size, const char** /*why*/)
 		drive->WriteSector(LogicalCylinder(w), LogicalSide(w), LogicalSectorNumber(w), sector);
 	}
 	return true;
+}
+
+void StoreTrd(const eDecodedDisk& disk, size_t min_size, std::vector<byte>* image)
+{
+	image->assign(TRD_MAX_SIZE, 0);
+	size_t used = 0;
+	for(int track = 0; track < int(TRD_MAX_SIZE / (TRDOS_SECTORS * TRDOS_SECTOR)); ++track)
+	{
+		const eDecodedTrack& decoded = disk.Track(track / 2, track & 1);
+		for(const eDecodedSector& s : decoded.sectors)
+		{
+			if(!s.has_data || s.Size() != TRDOS_SECTOR || s.r < 1 || s.r > TRDOS_SECTORS)
+				continue;
+			const size_t at = (size_t(track) * TRDOS_SECTORS + s.r - 1) * TRDOS_SECTOR;
+			const byte* data = decoded.Data(s);
+			std::memcpy(image->data() + at, data, TRDOS_SECTOR);
+			if(std::any_of(data, data + TRDOS_SECTOR, [](byte b) { return b != 0; }))
+				used = std::max(used, at + TRDOS_SECTOR);
+		}
+	}
+	const size_t sectors_size = (std::min(min_size, TRD_MAX_SIZE) + TRDOS_SECTOR - 1) / TRDOS_SECTOR * TRDOS_SECTOR;
+	image->resize(std::max(used, sectors_size));
 }
 } // namespace xDisk

@@ -41,6 +41,17 @@ void eUdi::eTrack::Clear()
 	std::memset(marks, 0, (length + 7) / 8);
 }
 
+bool eUdi::eTrack::CopyFrom(const eTrack& other)
+{
+	if(!data || !other.data || length != other.length)
+		return false;
+	std::memcpy(data, other.data, length);
+	std::memcpy(marks, other.marks, (length + 7) / 8);
+	std::copy(other.headers, other.headers + other.header_count, headers);
+	header_count = other.header_count;
+	return true;
+}
+
 bool eUdi::eTrack::AddHeader(int id, int data_pos)
 {
 	if(header_count >= MAX_HEADERS)

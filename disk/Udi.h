@@ -45,6 +45,8 @@ public:
 		void Write(int pos, byte value, bool marker);
 		// Zero bytes, no marks, no headers.
 		void Clear();
+		// The bytes, marks and index of a track of the same length (false otherwise).
+		bool CopyFrom(const eTrack& other);
 		// Rebuilds the header index from the bytes and marks.
 		void Update();
 		// Appends an index entry directly (the loaders know where they put their headers);
@@ -82,10 +84,17 @@ public:
 	{
 		return cylinder >= 0 && cylinder < MAX_CYLINDERS && side >= 0 && side < MAX_SIDES ? &tracks[cylinder][side] : nullptr;
 	}
+	const eTrack* Track(int cylinder, int side) const { return const_cast<eUdi*>(this)->Track(cylinder, side); }
+	// Set by a loader that had to leave part of its image out (more cylinders, heads or
+	// sectors than the model holds): such a disk is not the whole file and is never
+	// written back over it.
+	bool Incomplete() const { return incomplete; }
+	void Incomplete(bool on) { incomplete = on; }
 
 private:
 	int cylinders;
 	int sides;
+	bool incomplete = false;
 	eTrack tracks[MAX_CYLINDERS][MAX_SIDES];
 	byte* storage;
 };

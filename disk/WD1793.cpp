@@ -31,9 +31,9 @@ void eWD1793::Init()
 	current_drive = &drives[0];
 }
 
-bool eWD1793::Open(const char* type, int drive, const void* data, unsigned int size)
+bool eWD1793::Open(const char* type, int drive, const void* data, unsigned int size, eLoadError* why)
 {
-	return Drive(drive)->Open(type, data, size);
+	return Drive(drive)->Open(type, data, size, why);
 }
 
 bool eWD1793::BootExist(int drive)
@@ -122,8 +122,7 @@ void eWD1793::PortWrite(word port, byte value, int tact)
 	switch(port & 0x60)
 	{
 	case 0x00:
-		next_time = now;
-		CommandWrite(value);
+		CommandWrite(value, now);
 		break;
 	case 0x20:
 		track_reg = value;
@@ -139,7 +138,7 @@ void eWD1793::PortWrite(word port, byte value, int tact)
 	}
 }
 
-void eWD1793::CommandWrite(byte value)
+void eWD1793::CommandWrite(byte value, std::uint64_t now)
 {
 	if((value & 0xF0) == 0xD0) // Force Interrupt
 	{
@@ -148,8 +147,10 @@ void eWD1793::CommandWrite(byte value)
 		state = IDLE;
 		return;
 	}
+	// A command written while busy changes nothing: neither the command nor its timing.
 	if(status & ST_BUSY)
 		return;
+	next_time = now;
 	command = value;
 	status |= ST_BUSY;
 	request = 0;
@@ -195,7 +196,8 @@ void eWD1793::Process(std::uint64_t now)
 	status = byte(d->Disk() ? status & ~ST_NOT_READY : status | ST_NOT_READY);
 	if(Type1())
 	{
-		status &= ~(ST_INDEX | ST_TRACK0);
+		// The head is loaded while the motor runs with bit 3 set, and no longer once it stopped.
+		status &= ~(ST_INDEX | ST_TRACK0 | ST_HEAD);
 		if(d->MotorRuns() && (system_reg & 0x08))
 			status |= ST_HEAD;
 		if(d->Cylinder() == 0)
@@ -458,6 +460,7 @@ void eWD1793::WriteSectorStart()
 		state = IDLE;
 		return;
 	}
+	current_drive->MarkChanged(next_time);
 	int pos = found_header.id + 28; // behind the ID, its CRC and 22 gap bytes
 	for(int i = 0; i < 12; ++i)
 		t->Write(Wrap(pos++), 0x00, false);
@@ -487,6 +490,7 @@ void eWD1793::Writing()
 		return;
 	}
 	t->Write(rw_pos, value, false);
+	current_drive->MarkChanged(next_time);
 	crc = xDisk::Crc16(crc, value);
 	rw_pos = Wrap(rw_pos + 1);
 	if(--rw_left > 0)
@@ -540,6 +544,7 @@ void eWD1793::WritingTrack()
 		state = IDLE;
 		return;
 	}
+	current_drive->MarkChanged(next_time);
 	bool marked = false;
 	bool in_crc = true;
 	switch(value)

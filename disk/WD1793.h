@@ -17,6 +17,8 @@
 //   fdc->BootExist(0);                 // does the catalogue hold a BASIC "boot"?
 //
 // A machine reset leaves the controller alone; the system port's reset bit resets it.
+// Every byte a write command puts on a track marks the drive's disk as changed, with the
+// time, for writing back (DiskWriteBack.h).
 
 #include <cstdint>
 
@@ -40,7 +42,9 @@ public:
 	void PortWrite(word port, byte value, int tact) override;
 	dword PortAccess() const override { return PORT_READ | PORT_WRITE; }
 
-	bool Open(const char* type, int drive, const void* data, unsigned int size);
+	// The one way to put an image into a drive ("trd", "scl", "fdi"); without `why` a
+	// refused image is reported to the user. The drive keeps its disk when it fails.
+	bool Open(const char* type, int drive, const void* data, unsigned int size, eLoadError* why = nullptr);
 	bool BootExist(int drive);
 	eFdd* Drive(int drive) { return &drives[drive & (DRIVES - 1)]; }
 
@@ -116,7 +120,7 @@ private:
 	void Stepping();
 	void SeekLoop();
 	void Verifying();
-	void CommandWrite(byte value);
+	void CommandWrite(byte value, std::uint64_t now);
 	void SystemWrite(byte value);
 	void SeekCurrent() { current_drive->Seek(current_drive->Cylinder(), side); }
 	void NextIndex() { next_time += current_drive->RevolutionTacts() - next_time % current_drive->RevolutionTacts(); }

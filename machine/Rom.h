@@ -6,7 +6,9 @@
 //
 // The TR-DOS switch is the Beta Disk interface's address decoder: executing in 3D00-3DFF
 // with the 48K BASIC ROM in pages TR-DOS in, executing at or above 4000 pages 48K BASIC
-// back. The processor calls TrDosSwitch before every instruction fetch.
+// back. The processor calls TrDosSwitch before every fetch inside the range where it can
+// act (PageWindow), and learns of every change of page through the observer it installs
+// (OnPageChange), so that it need not ask for the page before each instruction.
 //
 // In 48K mode port 7FFD is not decoded and a reset selects the 48K BASIC ROM.
 
@@ -33,6 +35,26 @@ public:
 	}
 
 	int Page() const { return page; }
+	// The only addresses at which TrDosSwitch can change the current page: [from, from + span).
+	struct eWindow
+	{
+		word from;
+		unsigned span;
+	};
+	eWindow PageWindow() const
+	{
+		if(page == ROM_48)
+			return {0x3D00, 0x100};
+		if(page == ROM_TRDOS)
+			return {0x4000, 0xC000};
+		return {0, 0};
+	}
+	// `changed(context)` is called after every change of the page (one observer; null for none).
+	void OnPageChange(void (*changed)(void*), void* context)
+	{
+		page_changed = changed;
+		page_changed_context = context;
+	}
 	void Mode48k(bool on) { mode48 = on; }
 	bool Mode48k() const { return mode48; }
 
@@ -46,9 +68,13 @@ private:
 	{
 		page = p;
 		memory->SetPage(0, p);
+		if(page_changed)
+			page_changed(page_changed_context);
 	}
 
 	eMemory* memory;
+	void (*page_changed)(void*) = nullptr;
+	void* page_changed_context = nullptr;
 	int page = ROM_SERVICE;
 	bool mode48 = false;
 };

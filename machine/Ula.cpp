@@ -88,6 +88,7 @@ inline void DrawCharacter(byte* dst, byte pixels, byte colours)
 
 void eUla::Init()
 {
+	ForgetDrawn();
 	colours = colour_tables.a;
 	frame_counter = 0;
 	BuildSegments();
@@ -100,8 +101,8 @@ void eUla::Init()
 void eUla::BuildSegments()
 {
 	eSegment* s = segments;
-	auto add = [&s](int start, eSegmentKind kind, byte* dst, int pixel_row = 0, int attr_row = 0) {
-		*s++ = eSegment{dst, std::max(start, 0), kind, pixel_row, attr_row};
+	auto add = [&s](int start, eSegmentKind kind, byte* dst, int pixel_row = 0, int attr_row = 0, int line = 0) {
+		*s++ = eSegment{dst, std::max(start, 0), kind, pixel_row, attr_row, line};
 	};
 	add(0, SEGMENT_SKIP, nullptr);
 	for(int v = 0; v < HEIGHT; ++v)
@@ -112,7 +113,7 @@ void eUla::BuildSegments()
 		add(t, SEGMENT_BORDER, row); // a whole border line, or the left border
 		if(y >= 0 && y < PAPER_LINES)
 		{
-			add(t + SIDE_TACTS, SEGMENT_PAPER, row + 2 * SIDE_TACTS, line_tables.pixels[y], line_tables.attrs[y]);
+			add(t + SIDE_TACTS, SEGMENT_PAPER, row + 2 * SIDE_TACTS, line_tables.pixels[y], line_tables.attrs[y], y);
 			add(t + SIDE_TACTS + PAPER_TACTS, SEGMENT_BORDER, row + 2 * (SIDE_TACTS + PAPER_TACTS));
 		}
 		add(t + VISIBLE_TACTS, SEGMENT_SKIP, nullptr);
@@ -144,25 +145,73 @@ void eUla::UpdateRay(int tact)
 	}
 }
 
-// Two pixels per T-state from the beam up to `to`.
+// Two pixels per T-state from the beam up to `to`. A segment drawn whole in one colour is
+// left alone while that colour stays.
 void eUla::DrawBorder(const eSegment& s, int to)
 {
-	std::memset(s.dst + (beam_tact - s.start) * 2, border, (to - beam_tact) * 2);
+	const int from = beam_tact;
 	beam_tact = to;
+	if(!full_redraw)
+	{
+		byte& drawn_colour = border_drawn[&s - segments];
+		const bool whole = from == s.start && to == (&s)[1].start;
+		if(whole && drawn_colour == border)
+			return;
+		drawn_colour = whole ? border : NO_COLOUR;
+	}
+	std::memset(s.dst + (from - s.start) * 2, border, (to - from) * 2);
 }
 
 // Whole characters from the beam up to and including the one T-state `to` - 1 falls in. The
 // beam enters a paper segment at its start and moves by characters, so it is always at a
 // character boundary here.
+//
+// A line drawn whole in one go notes the bytes it was drawn from and is left alone while
+// they stay; a line the beam caught up inside is drawn piece by piece and then drawn whole
+// again the next frame.
 void eUla::DrawPaper(const eSegment& s, int to)
 {
 	const int first = (beam_tact - s.start) >> 2;
 	const int last = (to - 1 - s.start) >> 2;
+	beam_tact = s.start + (last + 1) * 4;
 	const byte* pixels = screen_base + s.pixel_row;
 	const byte* attrs = screen_base + s.attr_row;
+	if(!full_redraw)
+	{
+		eDrawnLine& d = drawn[s.line];
+		if(first == 0 && last == CHARACTERS - 1)
+		{
+			if(d.valid && !std::memcmp(d.pixels, pixels, CHARACTERS) && !std::memcmp(d.attrs, attrs, CHARACTERS))
+				return;
+			std::memcpy(d.pixels, pixels, CHARACTERS);
+			std::memcpy(d.attrs, attrs, CHARACTERS);
+			d.valid = true;
+		}
+		else
+			d.valid = false;
+	}
 	for(int k = first; k <= last; ++k)
 		DrawCharacter(s.dst + k * 8, pixels[k], colours[attrs[k]]);
-	beam_tact = s.start + (last + 1) * 4;
+}
+
+void eUla::ForgetDrawn()
+{
+	for(eDrawnLine& d : drawn)
+		d.valid = false;
+	std::memset(border_drawn, NO_COLOUR, sizeof(border_drawn));
+}
+
+// After a flash phase change the lines with a flashing attribute look different.
+void eUla::ForgetFlashingPaper()
+{
+	for(eDrawnLine& d : drawn)
+	{
+		byte flash = 0;
+		for(byte a : d.attrs)
+			flash |= a;
+		if(flash & 0x80)
+			d.valid = false;
+	}
 }
 
 void eUla::FrameUpdate()
@@ -174,11 +223,13 @@ void eUla::FrameUpdate()
 	{
 		frame_counter = 0;
 		colours = colours == colour_tables.a ? colour_tables.b : colour_tables.a;
+		ForgetFlashingPaper();
 	}
 }
 
 void eUla::Reset()
 {
+	ForgetDrawn();
 	if(!screen_normal)
 		SelectScreen(true);
 }

@@ -11,13 +11,21 @@
 // the current T-state, so every part of the picture shows the memory as it was when the
 // beam passed:
 //
-//   if(ula->BeamTact() < t) ula->UpdateRay(t);   // the processor, before every memory write
+//   if(ula->BeamTact() < t) ula->UpdateRay(t);   // the processor, before a write into the
+//                                                // 6912 bytes of the screen page shown
 //   ula->FrameUpdate();                          // the frame loop: finish, rewind, flash
 //
 // Border changes (port FE), screen page changes (port 7FFD bit 3) and port FF reads bring
 // the beam up themselves. The border is exact to the T-state; a paper character is drawn
 // whole from the bytes as they are when the beam reaches it, so a write into a character
 // the beam is already showing appears next frame.
+//
+// Only what changed is drawn: a paper line drawn whole keeps the 32 pixel and 32 attribute
+// bytes it was drawn from and is left as it is while they stay the same (a line the beam
+// caught up inside is drawn again whole the next frame); a border segment drawn whole in
+// one colour is left alone while the border keeps it. A flash phase change redraws the
+// lines that hold a flashing attribute, Init and Reset redraw everything. FullRedraw(true)
+// draws everything every frame instead, as the reference the shortcut is measured against.
 //
 // Ink and paper, bright and flash of every attribute are folded into two 256-entry colour
 // tables (the two flash phases); the phase changes every 15 frames by switching the table.
@@ -66,6 +74,15 @@ public:
 	// it, at the end of the paper character it was in.
 	void UpdateRay(int tact);
 
+	// Draws the whole picture every frame instead of only what changed (switched between
+	// frames; nothing is noted meanwhile, so the next frame after it is drawn whole).
+	void FullRedraw(bool on)
+	{
+		full_redraw = on;
+		ForgetDrawn();
+	}
+	bool FullRedraw() const { return full_redraw; }
+
 	void Mode48k(bool on) { mode48 = on; }
 	bool Mode48k() const { return mode48; }
 
@@ -93,6 +110,16 @@ private:
 		eSegmentKind kind;
 		int pixel_row; // paper: offsets of the line's pixel and attribute rows in the screen page
 		int attr_row;
+		int line; // paper: 0 to 191
+	};
+	// The bytes a paper line was last drawn whole from; not `valid` when it has been drawn
+	// otherwise since, or must be drawn again whatever its bytes.
+	static constexpr int CHARACTERS = PAPER_TACTS / 4; // of a paper line
+	struct eDrawnLine
+	{
+		byte pixels[CHARACTERS];
+		byte attrs[CHARACTERS];
+		bool valid;
 	};
 	// One skip at 0, two segments per border line, four per paper line, the final skip.
 	static constexpr int SEGMENT_COUNT = 1 + 2 * 2 * BORDER_LINES + 4 * PAPER_LINES + 1;
@@ -100,6 +127,8 @@ private:
 	void BuildSegments();
 	void DrawBorder(const eSegment& s, int to);
 	void DrawPaper(const eSegment& s, int to);
+	void ForgetDrawn();
+	void ForgetFlashingPaper();
 	void SelectScreen(bool normal);
 
 	eMemory* memory;
@@ -111,6 +140,11 @@ private:
 	const eSegment* segment = nullptr; // the segment the beam is in
 	int beam_tact = 0;
 	int frame_counter = 0; // frames since the last flash phase change
+	bool full_redraw = false;
 	eSegment segments[SEGMENT_COUNT];
+	eDrawnLine drawn[PAPER_LINES] = {};
+	// Per border segment the colour it was drawn in whole, or NO_COLOUR.
+	static constexpr byte NO_COLOUR = 0xFF;
+	byte border_drawn[SEGMENT_COUNT] = {};
 	byte screen[SCREEN_SIZE] = {};
 };

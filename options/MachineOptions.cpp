@@ -40,7 +40,9 @@ public:
 	void Change(bool) override
 	{
 		const char* name = SnapshotName();
-		if(name && Handler() && Handler()->StoreFile(name))
+		if(!name)
+			ReportError("no state can be saved: %s", NoSnapshotName());
+		else if(Handler() && Handler()->StoreFile(name)) // a failure reports itself
 			ReportNotice("state saved");
 	}
 } op_save_state;
@@ -53,7 +55,9 @@ public:
 	void Change(bool) override
 	{
 		const char* name = SnapshotName();
-		if(name && Handler() && Handler()->OpenFile(name, nullptr, 0))
+		if(!name)
+			ReportError("no state can be loaded: %s", NoSnapshotName());
+		else if(Handler() && Handler()->OpenFile(name, nullptr, 0)) // a failure reports itself
 			ReportNotice("state loaded");
 	}
 } op_load_state;
@@ -217,6 +221,19 @@ public:
 	const char* Name() const override { return "auto play image"; }
 } op_auto_play_image;
 
+// How the auto-play macro starts a tape on the 128K machine: through the 128K editor's
+// Tape Loader (LOAD "" from 128 BASIC), or in 48K BASIC. In 48K mode it is always 48K BASIC.
+class eOptionTapeStart : public eOptionList<56, 0, STORED>
+{
+public:
+	const char* Name() const override { return "tape start"; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {"128k", "48k", nullptr};
+		return values;
+	}
+} op_tape_start;
+
 class eOptionDrive : public eOptionList<60, 0, NOT_STORED>
 {
 public:
@@ -227,6 +244,14 @@ public:
 		return values;
 	}
 } op_drive;
+
+// Whether changed disks are written back to their image files (DiskWriteBack.h); off
+// keeps every change in memory only.
+class eOptionDiskWrite : public eOptionSwitch<62, true, STORED>
+{
+public:
+	const char* Name() const override { return "disk write"; }
+} op_disk_write;
 
 class eOption48K : public eOptionSwitch<65, false, STORED>
 {
@@ -314,6 +339,16 @@ bool OpTapeFast()
 bool OpAutoPlayImage()
 {
 	return op_auto_play_image.Get();
+}
+
+bool OpDiskWrite()
+{
+	return op_disk_write.Get();
+}
+
+bool OpTapeStart128k()
+{
+	return op_tape_start.Get() == 0;
 }
 
 bool OpQuit()

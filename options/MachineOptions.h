@@ -21,6 +21,10 @@ int OpVolume();
 constexpr int VOLUME_STEPS = 10;
 bool OpTapeFast();
 bool OpAutoPlayImage();
+// Whether changed disks are written back to their image files ("disk write").
+bool OpDiskWrite();
+// Whether the "tape start" option starts tapes through the 128K editor's Tape Loader.
+bool OpTapeStart128k();
 bool OpQuit();
 void OpQuit(bool on);
 const char* OpLastFile();

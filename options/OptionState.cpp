@@ -16,6 +16,20 @@ bool IsSeparator(char c)
 }
 } // namespace
 
+namespace
+{
+// Where the stem of the last file ends (its last '.' after the last separator), or 0 when
+// it has no extension there.
+size_t StemEnd(const char* last, size_t n)
+{
+	size_t dot = n;
+	while(dot > 0 && !IsSeparator(last[dot - 1]) && last[dot - 1] != '.')
+		--dot;
+	return dot > 0 && last[dot - 1] == '.' ? dot : 0;
+}
+constexpr char SNA[] = ".sna";
+} // namespace
+
 const char* eOptionState::SnapshotName() const
 {
 	static char name[NAME_SIZE];
@@ -23,17 +37,25 @@ const char* eOptionState::SnapshotName() const
 	const size_t n = std::strlen(last);
 	if(n == 0 || IsSeparator(last[n - 1]))
 		return nullptr;
-	size_t dot = n;
-	while(dot > 0 && !IsSeparator(last[dot - 1]) && last[dot - 1] != '.')
-		--dot;
-	if(dot == 0 || last[dot - 1] != '.')
+	const size_t dot = StemEnd(last, n);
+	if(dot == 0)
 		return nullptr;
-	const char ext[] = ".sna";
 	const size_t stem = dot - 1;
-	if(stem + sizeof(ext) > NAME_SIZE)
+	if(stem + sizeof(SNA) > NAME_SIZE)
 		return nullptr;
 	std::memcpy(name, last, stem);
-	std::memcpy(name + stem, ext, sizeof(ext));
+	std::memcpy(name + stem, SNA, sizeof(SNA));
 	return name;
+}
+
+const char* eOptionState::NoSnapshotName() const
+{
+	const char* last = OpLastFile();
+	const size_t n = std::strlen(last);
+	if(n == 0 || IsSeparator(last[n - 1]))
+		return "no file has been opened yet";
+	if(StemEnd(last, n) == 0)
+		return "the last file's name has no extension to replace";
+	return "the last file's name is too long for a snapshot beside it";
 }
 } // namespace xPlatform

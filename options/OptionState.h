@@ -13,6 +13,8 @@ public:
 	// when the last file is empty, ends with a separator, has no extension after its last
 	// separator, or would not fit with ".sna".
 	const char* SnapshotName() const;
+	// Why SnapshotName gives none, for the user.
+	const char* NoSnapshotName() const;
 
 protected:
 	eOptionState() : eOptionB(true, false) {}

@@ -4,8 +4,9 @@
 
 namespace xPlatform
 {
-void FileError(const char* name, const char* why)
+bool ReportFileError(const char* name, const eLoadError& why)
 {
-	ReportError("%s: %s", name, why);
+	ReportError("%s: %s", name, why.Empty() ? "failed" : why.c_str());
+	return false;
 }
 } // namespace xPlatform

@@ -4,9 +4,13 @@
 // file in memory and routes it to the module that understands it: tapes to the tape
 // recorder, disk images to the floppy controller, snapshots to the snapshot module, ZIP
 // archives back into this registry one member at a time. No type keeps the buffer.
+//
+// Open and Store say why they failed through one eLoadError; the handler adds the file's
+// name and reports it to the user once (ReportFileError).
 
 #include <cstddef>
 
+#include "machine/LoadError.h"
 #include "platform/Registry.h"
 
 namespace xPlatform
@@ -14,8 +18,8 @@ namespace xPlatform
 class eFileType : public eList<eFileType>
 {
 public:
-	virtual bool Open(const void* data, size_t data_size) = 0;
-	virtual bool Store(const char* /*name*/) { return false; }
+	virtual bool Open(const void* data, size_t data_size, eLoadError* why) = 0;
+	virtual bool Store(const char* /*name*/, eLoadError* why) { return Fail(why, "files of this type are not written"); }
 	virtual bool CanOpen() const { return true; }
 	virtual const char* Extension() const = 0;
 
@@ -27,7 +31,7 @@ protected:
 	eFileType() = default;
 };
 
-// Reports to the user (status line and standard error), in one line, why an open or a
-// store failed.
-void FileError(const char* name, const char* why);
+// The one report of a failed open or store: "<name>: <why>" on the status line and on
+// standard error. Returns false.
+bool ReportFileError(const char* name, const eLoadError& why);
 } // namespace xPlatform

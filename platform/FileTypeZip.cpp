@@ -3,7 +3,8 @@
 #include <unzip.h>
 
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "machine/Types.h"
 
@@ -67,41 +68,64 @@ int ZCALLBACK StreamError(voidpf, voidpf)
 	return 0;
 }
 
-// Offers the current member to its type; true when it opened.
-bool OpenMember(unzFile zip)
+// Reads the current member whole into a buffer allocated without throwing; false with the
+// reason.
+bool ReadMember(unzFile zip, size_t size, std::unique_ptr<byte[]>* buffer, eLoadError* why)
 {
-	char name[1024];
+	buffer->reset(new(std::nothrow) byte[size ? size : 1]);
+	if(!*buffer)
+		return Fail(why, "does not fit in memory (%zu bytes)", size);
+	if(unzOpenCurrentFile(zip) != UNZ_OK)
+		return Fail(why, "cannot be unpacked (an unknown method or a damaged header)");
+	const int got = unzReadCurrentFile(zip, buffer->get(), unsigned(size));
+	// Closing after the last byte checks the CRC of what was read.
+	const int closed = unzCloseCurrentFile(zip);
+	if(got < 0)
+		return Fail(why, "is damaged (inflating failed)");
+	if(size_t(got) != size)
+		return Fail(why, "is shorter than its header says (%d of %zu bytes)", got, size);
+	if(closed == UNZ_CRCERROR)
+		return Fail(why, "is damaged (its CRC does not match)");
+	if(closed != UNZ_OK)
+		return Fail(why, "cannot be unpacked");
+	return true;
+}
+
+// Offers the current member to its type: true when it opened; false with the reason when
+// it was refused, and false with `why` untouched when no type takes its name.
+bool OpenMember(unzFile zip, unsigned long long* inflated, eLoadError* why)
+{
+	char name[eFileTypeZIP::MAX_NAME + 1];
 	unz_file_info64 info;
 	if(unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK)
-		return false;
-	name[sizeof(name) - 1] = '\0';
+		return Fail(why, "an entry of the archive's directory is damaged");
+	if(info.size_filename > eFileTypeZIP::MAX_NAME)
+		return Fail(why, "a member's name is longer than %zu bytes", eFileTypeZIP::MAX_NAME);
+	name[info.size_filename] = '\0';
 	eFileType* type = eFileType::FindByName(name);
 	if(!type)
 		return false;
 	if(info.uncompressed_size > eFileTypeZIP::MAX_MEMBER_SIZE)
-	{
-		FileError(name, "archive member too large, passed over");
-		return false;
-	}
-	if(unzOpenCurrentFile(zip) != UNZ_OK)
-		return false;
-	std::vector<byte> buffer(size_t(info.uncompressed_size));
-	const int got = unzReadCurrentFile(zip, buffer.data(), unsigned(buffer.size()));
-	const bool whole = got >= 0 && size_t(got) == buffer.size();
-	unzCloseCurrentFile(zip);
-	return whole && type->Open(buffer.data(), buffer.size());
+		return Fail(why, "%s: is larger than %lu MiB", name, eFileTypeZIP::MAX_MEMBER_SIZE >> 20);
+	if(*inflated + info.uncompressed_size > eFileTypeZIP::MAX_TOTAL_SIZE)
+		return Fail(why, "%s: the archive unpacks to more than %llu MiB", name, eFileTypeZIP::MAX_TOTAL_SIZE >> 20);
+	*inflated += info.uncompressed_size;
+	std::unique_ptr<byte[]> buffer;
+	eLoadError refused;
+	const size_t size = size_t(info.uncompressed_size);
+	if(ReadMember(zip, size, &buffer, &refused) && type->Open(buffer.get(), size, &refused))
+		return true;
+	return Fail(why, "%s: %s", name, refused.Empty() ? "refused" : refused.c_str());
 }
 } // namespace
 
 int eFileTypeZIP::depth = 0;
+unsigned long long eFileTypeZIP::inflated = 0;
 
-bool eFileTypeZIP::Open(const void* data, size_t data_size)
+bool eFileTypeZIP::Open(const void* data, size_t data_size, eLoadError* why)
 {
 	if(depth >= MAX_DEPTH)
-	{
-		FileError("zip", "archives nested too deep");
-		return false;
-	}
+		return Fail(why, "archives nested too deep (more than %d)", MAX_DEPTH);
 	eMemoryStream stream = {static_cast<const byte*>(data), data_size, 0};
 	zlib_filefunc64_def funcs = {};
 	funcs.zopen64_file = StreamOpen;
@@ -113,13 +137,22 @@ bool eFileTypeZIP::Open(const void* data, size_t data_size)
 	funcs.opaque = &stream;
 	unzFile zip = unzOpen2_64("", &funcs);
 	if(!zip)
-		return false;
-	++depth;
+		return Fail(why, "is not a ZIP archive, or a damaged one");
+	if(depth++ == 0)
+		inflated = 0;
+	eLoadError refused;
 	bool opened = false;
-	for(int r = unzGoToFirstFile(zip); r == UNZ_OK && !opened; r = unzGoToNextFile(zip))
-		opened = OpenMember(zip);
+	int r = unzGoToFirstFile(zip);
+	for(; r == UNZ_OK && !opened; r = unzGoToNextFile(zip))
+		opened = OpenMember(zip, &inflated, &refused);
 	--depth;
 	unzClose(zip);
-	return opened;
+	if(opened)
+		return true;
+	if(!refused.Empty())
+		return Fail(why, "%s", refused.c_str());
+	if(r != UNZ_END_OF_LIST_OF_FILE && r != UNZ_OK)
+		return Fail(why, "the archive's directory is damaged");
+	return Fail(why, "holds no file of a type that can be opened");
 }
 } // namespace xPlatform

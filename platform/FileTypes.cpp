@@ -4,13 +4,17 @@
 // screenshot type last). Keeping the lookup in this file also keeps the objects in every
 // program that looks a type up.
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "disk/Disk.h"
+#include "disk/DiskWriteBack.h"
 #include "disk/WD1793.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/FileType.h"
+#include "platform/FileTypeDisk.h"
 #include "platform/FileTypeZip.h"
 #include "platform/Macro.h"
 #include "platform/ScreenPng.h"
@@ -38,47 +42,79 @@ class eFileTypeSnapshot : public eNamedType
 {
 public:
 	using eNamedType::eNamedType;
-	bool Open(const void* data, size_t size) override
+	bool Open(const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
-		return m && xSnapshot::Load(m, Extension(), data, size);
+		return m ? xSnapshot::Load(m, Extension(), data, size, why) : Fail(why, "there is no machine");
 	}
-	bool Store(const char* name) override
+	bool Store(const char* name, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
-		return std::strcmp(Extension(), "sna") == 0 && m && xSnapshot::Store(m, name);
+		if(std::strcmp(Extension(), "sna") != 0)
+			return Fail(why, "snapshots are written as SNA files only");
+		return m ? xSnapshot::Store(m, name, why) : Fail(why, "there is no machine");
 	}
 };
 
-// Tapes: "tap", "csw", "tzx". With auto-play the tape macro types LOAD "" and starts it.
+// Tapes: "tap", "csw", "tzx", "pzx". With auto-play the tape macro types LOAD "" and starts it.
 class eFileTypeTape : public eNamedType
 {
 public:
 	using eNamedType::eNamedType;
-	bool Open(const void* data, size_t size) override
+	bool Open(const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
-		if(!m || !m->Device<eTape>(DEVICE_TAPE)->Open(Extension(), data, size))
-			return false;
+		if(!m)
+			return Fail(why, "there is no machine");
+		if(!m->Device<eTape>(DEVICE_TAPE)->Open(Extension(), data, size))
+			return Fail(why, "not a tape image that can be played");
 		if(OpAutoPlayImage())
 			VazezeHandler()->SetMacro(new eMacroTapeLoad);
 		return true;
 	}
 };
 
-// Disk images: "trd", "scl", "fdi", into the drive the drive option selects. With auto-play
-// a disk with a boot program starts TR-DOS at once; any other disk gets the disk-run macro.
+eWD1793* TheController()
+{
+	eVazeze* m = HandlerMachine();
+	return m ? m->Device<eWD1793>(DEVICE_WD1793) : nullptr;
+}
+
+const char* opening_file = nullptr;
+
+bool SameFile(const char* a, const char* b)
+{
+	struct stat sa, sb;
+	if(stat(a, &sa) == 0 && stat(b, &sb) == 0)
+		return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+	return std::strcmp(a, b) == 0;
+}
+
+// Disk images: "trd", "scl", "fdi", into the drive the drive option selects. The disk that
+// was there is written back first when it changed. The new disk belongs to the file being
+// opened when that file is this image; an SCL, or an image inside a ZIP, has no file the
+// disk could be written into (its changes go beside it). With auto-play a disk with a
+// boot program starts TR-DOS at once; any other disk gets the disk-run macro.
 class eFileTypeDisk : public eNamedType
 {
 public:
 	using eNamedType::eNamedType;
-	bool Open(const void* data, size_t size) override
+	bool Open(const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
 		const int drive = OpDrive();
-		eWD1793* fdc = m ? m->Device<eWD1793>(DEVICE_WD1793) : nullptr;
-		if(!fdc || !fdc->Open(Extension(), drive, data, unsigned(size)))
+		eWD1793* fdc = TheController();
+		if(!fdc)
+			return Fail(why, "there is no machine");
+		if(OpDiskWrite())
+			xDisk::WriteBack(fdc->Drive(drive), drive);
+		if(!fdc->Open(Extension(), drive, data, unsigned(size), why))
 			return false;
+		xDisk::eImageFile& file = fdc->Drive(drive)->File();
+		xDisk::FormatByName(Extension(), &file.format);
+		file.path = opening_file ? opening_file : "";
+		file.own = opening_file && FindByName(opening_file) == this && file.format != xDisk::FORMAT_SCL;
+		file.size = size;
 		if(!OpAutoPlayImage())
 			return true;
 		if(fdc->BootExist(drive))
@@ -97,12 +133,14 @@ class eFileTypePNG : public eNamedType
 {
 public:
 	eFileTypePNG() : eNamedType("png") {}
-	bool Open(const void*, size_t) override { return false; }
+	bool Open(const void*, size_t, eLoadError* why) override { return Fail(why, "pictures are not opened"); }
 	bool CanOpen() const override { return false; }
-	bool Store(const char* name) override
+	bool Store(const char* name, eLoadError* why) override
 	{
 		eHandler* h = Handler();
-		return h && StoreScreenPng(h->ScreenData(), name);
+		if(!h || !h->ScreenData())
+			return Fail(why, "there is no picture");
+		return StoreScreenPng(h->ScreenData(), name, why);
 	}
 };
 
@@ -115,11 +153,41 @@ eFileTypeDisk type_fdi("fdi");
 eFileTypeTape type_tap("tap");
 eFileTypeTape type_csw("csw");
 eFileTypeTape type_tzx("tzx");
+eFileTypeTape type_pzx("pzx");
 eFileTypeZIP type_zip;
 
 // Longer than any registered extension: a longer one cannot match and is not copied.
 constexpr size_t MAX_EXTENSION = 8;
 } // namespace
+
+eOpeningFile::eOpeningFile(const char* name) : previous(opening_file)
+{
+	opening_file = name;
+	eWD1793* fdc = TheController();
+	for(int i = 0; fdc && OpDiskWrite() && i < eWD1793::DRIVES; ++i)
+	{
+		const xDisk::eImageFile& file = fdc->Drive(i)->File();
+		if(fdc->Drive(i)->Changed() && !file.path.empty() && SameFile(file.path.c_str(), name))
+			xDisk::WriteBack(fdc->Drive(i), i);
+	}
+}
+
+eOpeningFile::~eOpeningFile()
+{
+	opening_file = previous;
+}
+
+void WriteBackDisks(eVazeze& machine)
+{
+	if(OpDiskWrite())
+		xDisk::WriteBackAll(*machine.Device<eWD1793>(DEVICE_WD1793));
+}
+
+void WriteBackDueDisks(eVazeze& machine)
+{
+	if(OpDiskWrite())
+		xDisk::WriteBackDue(*machine.Device<eWD1793>(DEVICE_WD1793), machine.T());
+}
 
 eFileType* eFileType::FindByName(const char* name)
 {

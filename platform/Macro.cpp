@@ -1,22 +1,44 @@
 #include "platform/Macro.h"
 
+#include "machine/Devices.h"
+#include "machine/Rom.h"
 #include "machine/Vazeze.h"
+#include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"
+#include "tape/Tape.h"
+#include "z80/Z80.h"
 
 namespace xPlatform
 {
 namespace
 {
+using xTape::eMachineNeed;
+
 // A reset into 48K BASIC. The ROM device is told, as the service ROM's "48 BASIC" entry
 // tells it, so that software that writes port 7FFD later pages the 128K editor / 48K BASIC
 // pair as on the real machine.
-void ResetInto48kBasic()
+void ResetInto48kBasic(eVazeze& m)
 {
-	if(eVazeze* m = HandlerMachine())
-	{
-		m->Reset();
-		m->EnterBasicRoms();
-	}
+	m.Reset();
+	m.EnterBasicRoms();
+}
+
+// A reset into the 128K editor: the same pair, with port 7FFD choosing the editor's ROM, which
+// starts over from address 0 and shows its menu.
+void ResetInto128kEditor(eVazeze& m)
+{
+	ResetInto48kBasic(m);
+	m.Devices().Out(0x7FFD, 0x00, m.CPU()->t);
+}
+
+// Whether the tape starts through the 128K editor: on the 128K machine, when the tape says it
+// needs one, or says nothing and the "tape start" option asks for it.
+bool StartIn128k(eVazeze& m)
+{
+	const eMachineNeed need = m.Device<eTape>(DEVICE_TAPE)->NeededMachine();
+	if(m.Device<eRom>(DEVICE_ROM)->Mode48k() || need == eMachineNeed::SPECTRUM_48K)
+		return false;
+	return need == eMachineNeed::SPECTRUM_128K || OpTapeStart128k();
 }
 } // namespace
 
@@ -32,9 +54,35 @@ void eMacro::Release(char key)
 
 bool eMacroTapeLoad::Step(int frame)
 {
+	if(frame == 0)
+	{
+		eVazeze* machine = HandlerMachine();
+		if(!machine)
+			return false;
+		eVazeze& m = *machine;
+		in_128k = StartIn128k(m);
+		in_128k ? ResetInto128kEditor(m) : ResetInto48kBasic(m);
+		return true;
+	}
+	return in_128k ? Step128k(frame) : Step48k(frame);
+}
+
+// The editor's menu shows Tape Loader first and chosen: ENTER runs LOAD "" from 128 BASIC.
+bool eMacroTapeLoad::Step128k(int frame)
+{
 	switch(frame)
 	{
-	case 0: ResetInto48kBasic(); break;
+	case 100: Press('e'); break;
+	case 102: Release('e'); break;
+	case 110: Handler()->DoAction(ACTION_TAPE_TOGGLE); return false;
+	}
+	return true;
+}
+
+bool eMacroTapeLoad::Step48k(int frame)
+{
+	switch(frame)
+	{
 	case 100: Press('J'); break; // LOAD
 	case 102:
 		Release('J');

@@ -5,7 +5,9 @@
 // destroyed. Keys go through the handler with KEY_FLAG_BYPASS_UI, so the menu never sees
 // them.
 //
-//   eMacroTapeLoad: resets into 48K BASIC, types LOAD "" and starts the tape.
+//   eMacroTapeLoad: resets into 48K BASIC, types LOAD "" and starts the tape; or, on the
+//                   128K machine as the "tape start" option or the tape asks, resets into
+//                   the 128K editor, chooses Tape Loader and starts the tape.
 //   eMacroDiskRun:  resets and presses ENTER twice (the service ROM's menu starts TR-DOS).
 
 namespace xPlatform
@@ -29,6 +31,12 @@ class eMacroTapeLoad : public eMacro
 {
 protected:
 	bool Step(int frame) override;
+
+private:
+	bool Step48k(int frame);
+	bool Step128k(int frame);
+
+	bool in_128k = false;
 };
 
 class eMacroDiskRun : public eMacro

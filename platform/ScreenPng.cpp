@@ -17,11 +17,19 @@ dword ScreenPngColour(int index)
 
 namespace
 {
+// Errors end the write through the long jump below; the reason reaches the user through
+// the store's own report, so libpng prints nothing.
+void PngError(png_structp png, png_const_charp)
+{
+	png_longjmp(png, 1);
+}
+void PngWarning(png_structp, png_const_charp) {}
+
 // libpng reports errors by a long jump; keep that jump inside one function with no
 // objects that need destruction.
 bool WritePng(FILE* file, png_bytep* rows)
 {
-	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
 	if(!png)
 		return false;
 	png_infop info = png_create_info_struct(png);
@@ -41,16 +49,8 @@ bool WritePng(FILE* file, png_bytep* rows)
 }
 } // namespace
 
-bool StoreScreenPng(const byte* screen, const char* name)
+bool WriteScreenPng(const byte* screen, const dword* ui, FILE* file)
 {
-	return StoreScreenPng(screen, nullptr, name);
-}
-
-bool StoreScreenPng(const byte* screen, const dword* ui, const char* name)
-{
-	xIo::eAtomicFile out(name);
-	if(!out.File())
-		return false;
 	std::vector<png_byte> picture(SCREEN_WIDTH * SCREEN_HEIGHT * 3);
 	for(int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i)
 	{
@@ -62,6 +62,16 @@ bool StoreScreenPng(const byte* screen, const dword* ui, const char* name)
 	std::vector<png_bytep> rows(SCREEN_HEIGHT);
 	for(int y = 0; y < SCREEN_HEIGHT; ++y)
 		rows[y] = picture.data() + y * SCREEN_WIDTH * 3;
-	return WritePng(out.File(), rows.data()) && out.Commit();
+	return WritePng(file, rows.data());
+}
+
+bool StoreScreenPng(const byte* screen, const dword* ui, const char* name, eLoadError* why)
+{
+	xIo::eAtomicFile out(name);
+	if(!out.File())
+		return Fail(why, "no file can be created in its folder: %s", out.Error());
+	if(!WriteScreenPng(screen, ui, out.File()))
+		return Fail(why, "the picture could not be written");
+	return out.Commit(why);
 }
 } // namespace xPlatform

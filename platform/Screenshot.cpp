@@ -1,9 +1,5 @@
 #include "platform/Screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -11,58 +7,83 @@
 #include "options/MachineOptions.h"
 #include "platform/Handler.h"
 #include "platform/ScreenPng.h"
+#include "ui/AtomicFile.h"
 
 namespace xPlatform
 {
 namespace
 {
-char base[1024];
-char name[1024 + 8];
+constexpr size_t NAME_SIZE = 1024;
+constexpr char NUMBER_FORMAT[] = "%s-%03d.png";
+constexpr size_t NUMBER_ROOM = sizeof("-999.png") - 1;
 constexpr int MAX_NUMBER = 999;
+char base[NAME_SIZE];
+char name[NAME_SIZE];
 } // namespace
 
-const char* ScreenshotBase()
+const char* ScreenshotBase(eLoadError* why)
 {
 	const char* last = OpLastFile();
 	const char* slash = std::strrchr(last, '/');
 	const char* file = slash ? slash + 1 : last;
 	if(!*file)
 		return std::strcpy(base, "zorvexa");
-	std::snprintf(base, sizeof(base), "%s", last);
 	// Without the extension: "/games/jet.tap" gives "/games/jet"; ".tap" alone stays.
-	char* dot = std::strrchr(base + (file - last), '.');
-	if(dot && dot != base + (file - last))
-		*dot = '\0';
+	const char* dot = std::strrchr(file, '.');
+	const size_t length = dot && dot != file ? size_t(dot - last) : std::strlen(last);
+	if(length + NUMBER_ROOM >= NAME_SIZE)
+	{
+		Fail(why, "the last file's name is too long for a picture beside it (%zu bytes, at most %zu)", length,
+			NAME_SIZE - 1 - NUMBER_ROOM);
+		return nullptr;
+	}
+	std::memcpy(base, last, length);
+	base[length] = '\0';
 	return base;
+}
+
+bool StoreScreenshot(const byte* screen, const char** stored, eLoadError* why)
+{
+	if(!screen)
+		return Fail(why, "there is no picture");
+	const char* b = ScreenshotBase(why);
+	if(!b)
+		return false;
+	std::snprintf(name, sizeof(name), "%s.png", b);
+	xIo::eAtomicFile out(name);
+	if(!out.File())
+		return Fail(why, "no file can be created in its folder: %s", out.Error());
+	if(!WriteScreenPng(screen, out.File()))
+		return Fail(why, "the picture could not be written");
+	for(int n = 1; n <= MAX_NUMBER; ++n)
+	{
+		std::snprintf(name, sizeof(name), NUMBER_FORMAT, b, n);
+		switch(out.CommitNew(name, why))
+		{
+		case xIo::eAtomicFile::NEW_STORED:
+			if(stored)
+				*stored = name;
+			return true;
+		case xIo::eAtomicFile::NEW_NAME_TAKEN: continue;
+		case xIo::eAtomicFile::NEW_FAILED: return false;
+		}
+	}
+	return Fail(why, "every name up to %d is taken", MAX_NUMBER);
 }
 
 bool TakeScreenshot(const char** stored)
 {
-	const char* b = ScreenshotBase();
-	for(int n = 1; n <= MAX_NUMBER && Handler()->ScreenData(); ++n)
+	eLoadError why;
+	const char* name_used = nullptr;
+	if(!StoreScreenshot(Handler()->ScreenData(), &name_used, &why))
 	{
-		std::snprintf(name, sizeof(name), "%s-%03d.png", b, n);
-		// Claim the name first, so that an existing picture is never replaced.
-		const int fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
-		if(fd < 0)
-		{
-			if(errno == EEXIST)
-				continue;
-			break;
-		}
-		close(fd);
-		if(StoreScreenPng(Handler()->ScreenData(), name))
-		{
-			if(stored)
-				*stored = name;
-			const char* base = std::strrchr(name, '/');
-			ReportNotice("screenshot %s", base ? base + 1 : name);
-			return true;
-		}
-		unlink(name);
-		break;
+		const char* b = ScreenshotBase(nullptr);
+		ReportError("cannot store a screenshot as %s-NNN.png: %s", b ? b : "(the last file's name)", why.c_str());
+		return false;
 	}
-	ReportError("cannot store a screenshot as %s-NNN.png", b);
-	return false;
+	ReportNotice("screenshot %s", std::strrchr(name_used, '/') ? std::strrchr(name_used, '/') + 1 : name_used);
+	if(stored)
+		*stored = name_used;
+	return true;
 }
 } // namespace xPlatform

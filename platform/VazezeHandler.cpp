@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <exception>
+#include <new>
 
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
@@ -17,10 +18,12 @@
 #include "options/OptionsFile.h"
 #include "sound/DeviceSound.h"
 #include "platform/FileType.h"
+#include "platform/FileTypeDisk.h"
 #include "platform/Macro.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
 #include "ui/Desktop.h"
+#include "ui/FileBytes.h"
 #include "ui/FileOpenDialog.h"
 #include "ui/Font.h"
 #include "ui/Io.h"
@@ -123,6 +126,8 @@ void eVazezeHandler::OnDone()
 		return;
 	if(persist_options)
 		xOptions::Store();
+	if(vazeze)
+		WriteBackDisks(*vazeze);
 	SAFE_DELETE(macro);
 	SAFE_DELETE(vazeze);
 	main_dialog = nullptr;
@@ -137,6 +142,7 @@ void eVazezeHandler::OnLoop()
 		if(macro && !macro->Update())
 			SAFE_DELETE(macro);
 		vazeze->Update();
+		WriteBackDueDisks(*vazeze);
 	}
 	UpdateStatus();
 	desktop->Update();
@@ -146,24 +152,15 @@ eTapeState eVazezeHandler::TapeState() const
 {
 	eTapeState s;
 	const eTape* tape = vazeze ? vazeze->Device<eTape>(DEVICE_TAPE) : nullptr;
-	if(!tape || !tape->Inserted())
+	if(!tape)
 		return s;
-	const xTape::ePulseStream& stream = tape->Stream();
-	s.blocks = std::max(stream.BlockCount(), 1);
-	size_t pos = 0;
-	if(tape->Started())
-	{
-		s.state = eTapeState::PLAYING;
-		pos = size_t(tape->PlayPos() - stream.Data());
-		s.block = stream.BlockAt(pos) + 1;
-	}
-	else
-	{
-		s.state = eTapeState::STOPPED;
-		s.block = tape->CurrentBlock() + 1;
-		pos = stream.BlockCount() ? stream.BlockStart(tape->CurrentBlock()) : 0;
-	}
-	s.per_mille = int(std::min<std::uint64_t>(std::uint64_t(pos) * 1000 / stream.Size(), 1000));
+	const eTapeStatus status = tape->Status();
+	if(!status.inserted)
+		return s;
+	s.state = status.playing ? eTapeState::PLAYING : eTapeState::STOPPED;
+	s.blocks = std::max(status.blocks, 1);
+	s.block = status.block + 1;
+	s.per_mille = status.permille;
 	return s;
 }
 
@@ -229,28 +226,41 @@ void eVazezeHandler::OnMouse(int event, byte a, byte b)
 
 namespace
 {
-// Reads a whole file; false (with the reason in `why`) when it cannot be read whole.
-bool ReadWholeFile(const char* name, std::vector<byte>* data, const char** why)
+// Runs one open or store of the file `name` with its type. Every allocation of a load may
+// fail, and a library may throw: that refuses the file like any other fault, and the
+// program goes on.
+template<class Fn> bool WithType(const char* name, const char* doing, eLoadError* why, Fn fn)
 {
-	FILE* f = std::fopen(name, "rb");
-	if(!f)
+	eFileType* type = eFileType::FindByName(name);
+	if(!type)
+		return Fail(why, "no file type for this name");
+	try
 	{
-		*why = "cannot be opened";
-		return false;
+		return fn(type);
 	}
-	long size = -1;
-	if(std::fseek(f, 0, SEEK_END) == 0)
-		size = std::ftell(f);
-	bool read = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-	if(read)
+	catch(const std::bad_alloc&)
 	{
-		data->resize(size_t(size));
-		read = std::fread(data->data(), 1, data->size(), f) == data->size();
+		return Fail(why, "not enough memory to %s it", doing);
 	}
-	std::fclose(f);
-	if(!read)
-		*why = "cannot be read whole";
-	return read;
+	catch(const std::exception& e)
+	{
+		return Fail(why, "%s it failed: %s", doing, e.what());
+	}
+}
+
+// The name becomes the last file only once it has been opened or written, so a refused
+// file never names the next snapshot or screenshot.
+void RecordLastFile(const char* name)
+{
+	try
+	{
+		if(name != OpLastFile())
+			OpLastFile(name);
+	}
+	catch(const std::bad_alloc&)
+	{
+		ReportError("%s: not enough memory to remember it as the last file", name);
+	}
 }
 
 const char* BaseName(const char* path)
@@ -265,52 +275,32 @@ const char* BaseName(const char* path)
 }
 } // namespace
 
-void eVazezeHandler::ReportFailure(const char* doing, const char* name, unsigned serial_before)
-{
-	if(LastReport().serial == serial_before)
-		ReportError("cannot %s %s", doing, BaseName(name));
-}
-
 bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 {
-	OpLastFile(name);
-	eFileType* type = eFileType::FindByName(name);
-	if(!type)
-	{
-		FileError(name, "no file type for this name");
-		return false;
-	}
-	const unsigned before = LastReport().serial;
-	std::vector<byte> buffer;
-	const char* why = nullptr;
-	if(!(data && size))
-	{
-		if(!ReadWholeFile(name, &buffer, &why))
-		{
-			FileError(name, why);
-			return false;
-		}
-		data = buffer.data();
-		size = buffer.size();
-	}
-	if(!type->Open(data, size))
-	{
-		ReportFailure("open", name, before);
-		return false;
-	}
+	const eOpeningFile opening(name);
+	eLoadError why;
+	const bool opened = WithType(name, "open", &why, [&](eFileType* type) {
+		if(data && size)
+			return type->Open(data, size, &why);
+		// Read from the file: it is checked first, then read whole.
+		xIo::eFileBytes file;
+		return file.Read(name, xIo::MAX_FILE_SIZE, &why) && type->Open(file.Data(), file.Size(), &why);
+	});
+	if(!opened)
+		return ReportFileError(name, why);
+	RecordLastFile(name);
 	ReportNotice("%s", BaseName(name));
 	return true;
 }
 
 bool eVazezeHandler::StoreFile(const char* name)
 {
-	OpLastFile(name);
-	eFileType* type = eFileType::FindByName(name);
-	const unsigned before = LastReport().serial;
-	if(type && type->Store(name))
-		return true;
-	ReportFailure("save", name, before);
-	return false;
+	eLoadError why;
+	if(!WithType(name, "write", &why, [&](eFileType* type) { return type->Store(name, &why); }))
+		return ReportFileError(name, why);
+	RecordLastFile(name);
+	ReportNotice("stored %s", BaseName(name));
+	return true;
 }
 
 bool eVazezeHandler::CanOpenFile(const char* name)

@@ -95,8 +95,6 @@ private:
 	void UpdateStatus();
 	// The mix of the three sources' ready samples, in `mix`; its size in bytes.
 	dword Mix() const;
-	// Reports a failed open or store when the file type said nothing itself.
-	void ReportFailure(const char* doing, const char* name, unsigned serial_before);
 
 	eVazeze* vazeze = nullptr;
 	xUi::eDesktop* desktop = nullptr;

@@ -49,19 +49,13 @@ const byte* Block(const byte* data, int n)
 }
 } // namespace
 
-bool ParseSna(const byte* data, size_t size, eState* s, std::string* error)
+bool ParseSna(const byte* data, size_t size, eState* s, eLoadError* why)
 {
 	if(size != SNA_48K_SIZE && size != SNA_128K_SIZE && size != SNA_128K_SIX_SIZE)
-	{
-		*error = "an SNA file is 49179, 131103 or 147487 bytes long, this one " + std::to_string(size);
-		return false;
-	}
+		return Fail(why, "an SNA file is 49179, 131103 or 147487 bytes long, this one %zu", size);
 	const int top = size == SNA_48K_SIZE ? 0 : data[PORT_AT] & 7;
 	if(size == SNA_128K_SIZE && SixExtraPages(top))
-	{
-		*error = "a 128K SNA with RAM page " + std::to_string(top) + " at C000 needs six more pages, this one has five";
-		return false;
-	}
+		return Fail(why, "a 128K SNA with RAM page %d at C000 needs six more pages, this one has five", top);
 	for(const eField& f : words)
 		s->*f.reg = Word(data + f.offset);
 	s->i = data[I_AT];
@@ -99,7 +93,7 @@ bool ParseSna(const byte* data, size_t size, eState* s, std::string* error)
 	return true;
 }
 
-bool CaptureSna(eVazeze* vazeze, eState* s, std::string* error)
+bool CaptureSna(eVazeze* vazeze, eState* s, eLoadError* why)
 {
 	xZ80::eZ80* cpu = vazeze->CPU();
 	if(vazeze->Device<eRom>(DEVICE_ROM)->Mode48k())
@@ -108,7 +102,7 @@ bool CaptureSna(eVazeze* vazeze, eState* s, std::string* error)
 		memory->WriteByte(word(cpu->sp - 2), byte(cpu->pc));
 		memory->WriteByte(word(cpu->sp - 1), byte(cpu->pc >> 8));
 	}
-	if(!s->Capture(vazeze, error))
+	if(!s->Capture(vazeze, why))
 		return false;
 	if(s->mode48)
 	{

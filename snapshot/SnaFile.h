@@ -13,9 +13,9 @@
 //   WriteSna(state)                        // the file's bytes
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
+#include "machine/LoadError.h"
 #include "snapshot/State.h"
 
 namespace xSnapshot
@@ -24,11 +24,11 @@ constexpr size_t SNA_48K_SIZE = 49179;
 constexpr size_t SNA_128K_SIZE = 131103;	 // page at C000 is neither 2 nor 5
 constexpr size_t SNA_128K_SIX_SIZE = 147487; // page at C000 is 2 or 5
 
-bool ParseSna(const byte* data, size_t size, eState* state, std::string* error);
+bool ParseSna(const byte* data, size_t size, eState* state, eLoadError* why);
 // The running machine's state as an SNA keeps it. In 48K mode PC is written below the stack
 // pointer, into the machine's own memory (a byte under ROM is not written), and the state's
 // SP is two lower; the machine keeps running with its own SP.
-bool CaptureSna(eVazeze* vazeze, eState* state, std::string* error);
+bool CaptureSna(eVazeze* vazeze, eState* state, eLoadError* why);
 // A 48K file when the state writes no port 7FFD, else a 128K one.
 std::vector<byte> WriteSna(const eState& state);
 } // namespace xSnapshot

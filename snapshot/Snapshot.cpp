@@ -13,41 +13,23 @@
 
 namespace xSnapshot
 {
-namespace
-{
-bool Fail(const char* what, const char* name, const std::string& why)
-{
-	std::fprintf(stderr, "snapshot: cannot %s %s: %s\n", what, name, why.c_str());
-	return false;
-}
-std::string SystemError(const char* doing)
-{
-	return std::string(doing) + ": " + std::strerror(errno);
-}
-} // namespace
-
-bool Parse(const char* type, const void* data, size_t size, eState* state, std::string* error)
+bool Parse(const char* type, const void* data, size_t size, eState* state, eLoadError* why)
 {
 	const byte* bytes = static_cast<const byte*>(data);
 	if(!data && size)
-	{
-		*error = "no data";
-		return false;
-	}
+		return Fail(why, "no data");
 	if(type && !std::strcmp(type, "sna"))
-		return ParseSna(bytes, size, state, error);
+		return ParseSna(bytes, size, state, why);
 	if(type && !std::strcmp(type, "z80"))
-		return ParseZ80(bytes, size, state, error);
-	*error = "not a snapshot type";
-	return false;
+		return ParseZ80(bytes, size, state, why);
+	return Fail(why, "not a snapshot type");
 }
 
-bool Load(eVazeze* vazeze, const char* type, const void* data, size_t size)
+bool Load(eVazeze* vazeze, const char* type, const void* data, size_t size, eLoadError* why)
 {
 	eState state;
-	std::string error;
-	if(!Parse(type, data, size, &state, &error))
-		return Fail("load", type ? type : "(no type)", error);
+	if(!Parse(type, data, size, &state, why))
+		return false;
 	vazeze->Reset();
 	eDevices& devices = vazeze->Devices();
 	devices.FrameStart();
@@ -58,20 +40,17 @@ bool Load(eVazeze* vazeze, const char* type, const void* data, size_t size)
 	return true;
 }
 
-bool Store(eVazeze* vazeze, const char* path)
+bool Store(eVazeze* vazeze, const char* path, eLoadError* why)
 {
 	eState state;
-	std::string error;
-	if(!CaptureSna(vazeze, &state, &error))
-		return Fail("store", path, error);
+	if(!CaptureSna(vazeze, &state, why))
+		return false;
 	const std::vector<byte> image = WriteSna(state);
 	xIo::eAtomicFile file(path);
 	if(!file.File())
-		return Fail("store", path, SystemError("no file can be created in its folder"));
+		return Fail(why, "no file can be created in its folder: %s", file.Error());
 	if(std::fwrite(image.data(), 1, image.size(), file.File()) != image.size())
-		return Fail("store", path, SystemError("writing failed"));
-	if(!file.Commit())
-		return Fail("store", path, SystemError("the file could not be completed"));
-	return true;
+		return Fail(why, "writing failed: %s", std::strerror(errno));
+	return file.Commit(why);
 }
 } // namespace xSnapshot

@@ -3,19 +3,21 @@
 // (versions 1 to 3) are read, SNA is written: 48K in 48K mode, 128K otherwise. Snapshots
 // carry no sound, tape, disk or timing state.
 //
-//   xSnapshot::Load(vazeze, "z80", data, size);   // the whole file in memory
-//   xSnapshot::Store(vazeze, "game.sna");
+//   eLoadError why;
+//   xSnapshot::Load(vazeze, "z80", data, size, &why);   // the whole file in memory
+//   xSnapshot::Store(vazeze, "game.sna", &why);
 //
 // A load parses and checks the whole file first: a refused file leaves the machine exactly
 // as it was. An accepted one resets the machine, puts the state in through the registers,
 // the RAM pages and port writes (as a program's OUT would set border, paging and screen),
 // and closes a frame for the devices at the moment of the load. A store writes a temporary
 // file beside the target and renames it over the target only once every byte is on disk,
-// so a failing store leaves the previous snapshot untouched. Both say why they failed, in
-// one line on standard error.
+// so a failing store leaves the previous snapshot untouched. Both say why they failed in
+// `why`; the caller, who knows the file's name, reports it.
 
 #include <cstddef>
-#include <string>
+
+#include "machine/LoadError.h"
 
 class eVazeze;
 
@@ -24,9 +26,9 @@ namespace xSnapshot
 struct eState;
 
 // `type` is the file's extension, "sna" or "z80". True when the file was accepted.
-bool Load(eVazeze* vazeze, const char* type, const void* data, size_t size);
+bool Load(eVazeze* vazeze, const char* type, const void* data, size_t size, eLoadError* why = nullptr);
 // True when the whole SNA file was written and has replaced any file of that name.
-bool Store(eVazeze* vazeze, const char* path);
+bool Store(eVazeze* vazeze, const char* path, eLoadError* why = nullptr);
 // Parses and checks without touching any machine.
-bool Parse(const char* type, const void* data, size_t size, eState* state, std::string* error);
+bool Parse(const char* type, const void* data, size_t size, eState* state, eLoadError* why);
 } // namespace xSnapshot

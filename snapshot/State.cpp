@@ -79,16 +79,13 @@ void eState::Apply(eVazeze* vazeze) const
 		memory->SetPage(0, rom);
 }
 
-bool eState::Capture(eVazeze* vazeze, std::string* error)
+bool eState::Capture(eVazeze* vazeze, eLoadError* why)
 {
 	const eZ80* cpu = vazeze->CPU();
 	const eMemory* memory = vazeze->Memory();
 	const int top = memory->Page(3) - RAM_0;
 	if(top < 0 || top >= RAM_PAGES)
-	{
-		*error = "the page at C000 is not a RAM page";
-		return false;
-	}
+		return Fail(why, "the page at C000 is not a RAM page");
 	for(const ePair& p : pairs)
 		this->*p.state = cpu->*p.cpu;
 	i = cpu->i;

@@ -9,9 +9,9 @@
 // page shown in slot 0 afterwards. A 48K SNA keeps PC on the stack: Apply pops it once the
 // RAM is in place, through the address map the reset left.
 
-#include <string>
 #include <vector>
 
+#include "machine/LoadError.h"
 #include "machine/Memory.h"
 
 class eVazeze;
@@ -23,22 +23,24 @@ struct eState
 	static constexpr int RAM_PAGES = 8;
 	static constexpr int PAGE_SIZE = eMemory::PAGE_SIZE;
 
-	eState() : ram(RAM_PAGES * PAGE_SIZE) {}
-
-	// The page's bytes for filling; the page is then part of the state.
+	// The page's bytes for filling; the page is then part of the state. The pages' memory
+	// is taken only then, so that parsing a file that is refused early costs nothing.
 	byte* Ram(int page)
 	{
+		if(ram.empty())
+			ram.resize(RAM_PAGES * PAGE_SIZE);
 		loaded |= byte(1 << page);
 		return ram.data() + page * PAGE_SIZE;
 	}
-	const byte* Ram(int page) const { return ram.data() + page * PAGE_SIZE; }
+	// A page that is not part of the state reads as zeros.
+	const byte* Ram(int page) const { return Loaded(page) ? ram.data() + page * PAGE_SIZE : NoPage(); }
 	bool Loaded(int page) const { return loaded & (1 << page); }
 
 	// Puts the state into a machine that has just been reset.
 	void Apply(eVazeze* vazeze) const;
 	// Takes the running machine's state with every RAM page; false when slot 3 shows no
 	// RAM page (which no snapshot can describe).
-	bool Capture(eVazeze* vazeze, std::string* error);
+	bool Capture(eVazeze* vazeze, eLoadError* why);
 
 	word af = 0, bc = 0, de = 0, hl = 0;
 	word alt_af = 0, alt_bc = 0, alt_de = 0, alt_hl = 0;
@@ -53,6 +55,12 @@ struct eState
 	bool mode48 = false;	   // Capture: the machine was in 48K mode
 
 private:
+	static const byte* NoPage()
+	{
+		static const byte zeros[PAGE_SIZE] = {};
+		return zeros;
+	}
+
 	std::vector<byte> ram;
 	byte loaded = 0; // bit n: RAM page n is part of the state
 };

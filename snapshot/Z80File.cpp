@@ -20,6 +20,7 @@ constexpr size_t BLOCK_HEADER = 3;
 constexpr word RAW_BLOCK = 0xFFFF;
 constexpr int FIRST_128K_MODE = 3;
 constexpr byte PORT_7FFD_48K = 0x30; // RAM 0 at C000, normal screen, 48K ROM bit, locked
+constexpr byte V1_END[] = {0x00, 0xED, 0xED, 0x00}; // closes a compressed version 1 image
 
 struct eField
 {
@@ -71,18 +72,30 @@ void ReadRegisters(const byte* d, byte flags, eState* s)
 	s->write_7ffd = true;
 }
 
-bool ParseVersion1(const byte* data, size_t size, byte flags, eState* s, std::string* error)
+// A compressed image ends with its end marker and stands for exactly the 49152 bytes.
+bool UnpackVersion1(const byte* in, size_t in_size, byte* image, eLoadError* why)
+{
+	if(in_size < sizeof(V1_END) || std::memcmp(in + in_size - sizeof(V1_END), V1_END, sizeof(V1_END)) != 0)
+		return Fail(why, "the compressed memory of a version 1 Z80 file does not end with 00 ED ED 00");
+	size_t written = 0;
+	if(!UnpackExact(in, in_size - sizeof(V1_END), image, V1_IMAGE, &written))
+		return Fail(why, "the compressed memory of a version 1 Z80 file stands for %s%zu bytes, not 49152",
+			written > V1_IMAGE ? "more than " : "", written > V1_IMAGE ? V1_IMAGE : written);
+	return true;
+}
+
+bool ParseVersion1(const byte* data, size_t size, byte flags, eState* s, eLoadError* why)
 {
 	const byte* in = data + HEADER;
 	const size_t in_size = size - HEADER;
 	std::vector<byte> image(V1_IMAGE, 0);
 	if(flags & 0x20)
-		Unpack(in, in_size, image.data(), V1_IMAGE);
-	else if(in_size < V1_IMAGE)
 	{
-		*error = "an uncompressed version 1 Z80 needs 49152 bytes of memory, this one has " + std::to_string(in_size);
-		return false;
+		if(!UnpackVersion1(in, in_size, image.data(), why))
+			return false;
 	}
+	else if(in_size < V1_IMAGE)
+		return Fail(why, "an uncompressed version 1 Z80 file needs 49152 bytes of memory, this one has %zu", in_size);
 	else
 		std::memcpy(image.data(), in, V1_IMAGE);
 	for(int n = 0; n < 3; ++n)
@@ -93,59 +106,43 @@ bool ParseVersion1(const byte* data, size_t size, byte flags, eState* s, std::st
 	return true;
 }
 
-bool ParseBlocks(const byte* data, size_t size, size_t at, bool mode48, eState* s, std::string* error)
+bool ParseBlocks(const byte* data, size_t size, size_t at, bool mode48, eState* s, eLoadError* why)
 {
 	while(at < size)
 	{
 		if(size - at < BLOCK_HEADER)
-		{
-			*error = "the Z80 file ends inside a block header at offset " + std::to_string(at);
-			return false;
-		}
+			return Fail(why, "the Z80 file ends inside a block header at offset %zu", at);
 		const word length = Word(data + at);
 		const int number = data[at + 2];
 		const size_t stored = length == RAW_BLOCK ? PAGE : length;
 		at += BLOCK_HEADER;
 		const int page = RamPage(number, mode48);
 		if(page < 0)
-		{
-			*error = "a Z80 block for page number " + std::to_string(number) + " that a " + (mode48 ? "48K" : "128K") + " machine does not have";
-			return false;
-		}
+			return Fail(why, "a Z80 block for page number %d that a %s machine does not have", number, mode48 ? "48K" : "128K");
 		if(size - at < stored)
-		{
-			*error = "the data of the Z80 block for page number " + std::to_string(number) + " runs past the end of the file";
-			return false;
-		}
+			return Fail(why, "the data of the Z80 block for page number %d runs past the end of the file", number);
 		byte* dst = s->Ram(page);
+		size_t written = 0;
 		if(length == RAW_BLOCK)
 			std::memcpy(dst, data + at, PAGE);
-		else
-		{
-			std::memset(dst, 0, PAGE);
-			Unpack(data + at, stored, dst, PAGE);
-		}
+		else if(!UnpackExact(data + at, stored, dst, PAGE, &written))
+			return Fail(why, "the Z80 block for page number %d stands for %s%zu bytes, not 16384", number,
+				written > PAGE ? "more than " : "", written > PAGE ? PAGE : written);
 		at += stored;
 	}
 	return true;
 }
 
-bool ParseVersion2(const byte* data, size_t size, eState* s, std::string* error)
+bool ParseVersion2(const byte* data, size_t size, eState* s, eLoadError* why)
 {
 	if(size < EXTRA_AT)
-	{
-		*error = "the Z80 file ends before its additional header";
-		return false;
-	}
+		return Fail(why, "the Z80 file ends before its additional header");
 	const size_t extra = Word(data + EXTRA_LENGTH_AT);
 	if(extra < EXTRA_USED || size - EXTRA_AT < extra)
-	{
-		*error = "the additional Z80 header of " + std::to_string(extra) + " bytes does not fit the file";
-		return false;
-	}
+		return Fail(why, "the additional Z80 header of %zu bytes does not fit the file", extra);
 	const byte* x = data + EXTRA_AT;
 	const bool mode48 = x[2] < FIRST_128K_MODE;
-	if(!ParseBlocks(data, size, EXTRA_AT + extra, mode48, s, error))
+	if(!ParseBlocks(data, size, EXTRA_AT + extra, mode48, s, why))
 		return false;
 	s->pc = Word(x);
 	s->port_7ffd = mode48 ? PORT_7FFD_48K : x[3];
@@ -154,17 +151,14 @@ bool ParseVersion2(const byte* data, size_t size, eState* s, std::string* error)
 }
 } // namespace
 
-bool ParseZ80(const byte* data, size_t size, eState* s, std::string* error)
+bool ParseZ80(const byte* data, size_t size, eState* s, eLoadError* why)
 {
 	if(size < HEADER)
-	{
-		*error = "a Z80 file has a 30-byte header, this one is " + std::to_string(size) + " bytes long";
-		return false;
-	}
+		return Fail(why, "a Z80 file has a 30-byte header, this one is %zu bytes long", size);
 	const byte flags = data[FLAGS_AT] == 0xFF ? 0x01 : data[FLAGS_AT];
 	ReadRegisters(data, flags, s);
 	if(Word(data + PC_AT) != 0)
-		return ParseVersion1(data, size, flags, s, error);
-	return ParseVersion2(data, size, s, error);
+		return ParseVersion1(data, size, flags, s, why);
+	return ParseVersion2(data, size, s, why);
 }
 } // namespace xSnapshot

@@ -8,14 +8,16 @@
 // are numbered 4 (RAM 2), 5 (RAM 0) and 8 (RAM 5); on a 128K machine 3 to 10 are RAM 0 to 7.
 //
 // The parser reads nothing beyond the given bytes and refuses, before anything changes, a
-// header or a block that runs past the end, a short uncoded image and an unknown page.
+// header or a block that runs past the end, a short uncoded image, an unknown page, and
+// coded memory that does not stand for exactly its size: a compressed version 1 image ends
+// with 00 ED ED 00 and gives 49152 bytes, every coded page 16384.
 
 #include <cstddef>
-#include <string>
 
+#include "machine/LoadError.h"
 #include "snapshot/State.h"
 
 namespace xSnapshot
 {
-bool ParseZ80(const byte* data, size_t size, eState* state, std::string* error);
+bool ParseZ80(const byte* data, size_t size, eState* state, eLoadError* why);
 } // namespace xSnapshot

@@ -1,5 +1,6 @@
 #include "sound/Ay.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -160,6 +161,7 @@ void eAY::ApplyRegister(int r)
 	default: // 14, 15: the I/O ports, no sound
 		break;
 	}
+	FindHeard();
 }
 
 void eAY::FrameEnd(dword tacts)
@@ -183,12 +185,21 @@ void eAY::SetVolumes(unsigned amplitude, const SNDCHIP_VOLTAB* volumes, const SN
 			vols[i][j] = int(std::uint64_t(volumes->v[j]) * panning->raw[i] * amplitude / SCALE);
 	}
 	remix = true;
+	FindHeard();
+}
+
+void eAY::RunTo(dword n)
+{
+	if(tick_by_tick)
+		RunTicks(n);
+	else
+		RunByEvents(n);
 }
 
 // A counter that reaches its period restarts, so periods 0 and 1 both fire every tick. The
 // mix is a function of the generator outputs, the registers and `vols`; on a tick where none
 // of them changed it would repeat the last mix, so it is skipped.
-void eAY::RunTo(dword n)
+void eAY::RunTicks(dword n)
 {
 	while(tick < n)
 	{
@@ -218,6 +229,99 @@ void eAY::RunTo(dword n)
 	}
 }
 
+namespace
+{
+// Ticks until a counter at `count` next reaches `period` (at least one).
+constexpr dword TicksToFire(dword count, dword period)
+{
+	return period > count ? period - count : 1;
+}
+// Advances a counter by `ticks` and gives how often it reached its period on the way.
+inline dword Advance(dword& count, dword period, dword ticks)
+{
+	const dword first = TicksToFire(count, period);
+	if(ticks < first)
+	{
+		count += ticks;
+		return 0;
+	}
+	const dword rest = ticks - first, every = period ? period : 1;
+	if(rest < every)
+	{
+		count = rest;
+		return 1;
+	}
+	if(every == 1) // periods 0 and 1: every tick
+	{
+		count = 0;
+		return ticks;
+	}
+	count = rest % every;
+	return 1 + rest / every;
+}
+} // namespace
+
+// The same ticks as RunTicks, taken in leaps: the mixed level can only change on a tick where
+// a generator that is heard changes its output (or right after a register write), so the
+// chip leaps from one such tick to the next, or to `n`, moving every counter, the noise
+// register and the envelope arithmetically by the leap, and mixes once at its end.
+void eAY::RunByEvents(dword n)
+{
+	while(tick < n)
+	{
+		dword leap = remix ? 1 : n - tick;
+		for(int k = 0; k < 3; ++k)
+		{
+			if(heard.tone[k])
+				leap = std::min(leap, TicksToFire(tone_count[k], tone_period[k]));
+		}
+		if(heard.noise)
+			leap = std::min(leap, TicksToFire(noise_count, noise_period));
+		if(heard.envelope && env_step)
+			leap = std::min(leap, TicksToFire(env_count, env_period));
+		Leap(leap);
+		Mix();
+	}
+}
+
+void eAY::Leap(dword ticks)
+{
+	tick += ticks;
+	for(int k = 0; k < 3; ++k)
+	{
+		if(Advance(tone_count[k], tone_period[k], ticks) & 1)
+			tone_out[k] = ~tone_out[k];
+	}
+	if(const dword shifts = Advance(noise_count, noise_period, ticks))
+		ShiftNoise(shifts);
+	if(const dword steps = Advance(env_count, env_period, ticks))
+		StepEnvelope(steps);
+}
+
+// Which generators can move the mix: a channel is heard when some level it can select differs
+// from that of index 0 on either side (a fixed volume selects its own index or 0, the envelope
+// any); its tone counts when not disabled, the noise when any heard channel lets it through.
+void eAY::FindHeard()
+{
+	heard = {};
+	for(int k = 0; k < 3; ++k)
+	{
+		const int* left = vols[2 * k];
+		const int* right = vols[2 * k + 1];
+		bool audible = false;
+		for(int i = 1; i < LEVELS && !audible; ++i)
+		{
+			if(env_use[k] || dword(i) == fixed_vol[k])
+				audible = left[i] != left[0] || right[i] != right[0];
+		}
+		if(!audible)
+			continue;
+		heard.tone[k] = !tone_off[k];
+		heard.noise |= !noise_off[k];
+		heard.envelope |= env_use[k] != 0;
+	}
+}
+
 // A 17-bit shift register with inverted feedback from bits 16 and 13 (x^17 + x^14 + 1): it runs
 // through every 17-bit state but all ones. The output is the bit shifted into position 16.
 void eAY::StepNoise()
@@ -228,12 +332,52 @@ void eAY::StepNoise()
 	noise_out = Mask(noise_shift & 0x10000);
 }
 
+// `shifts` shifts of the register at once. The bit shifted in is NOT(bit 16 XOR bit 13), and
+// the 14 bits that follow depend only on bits already in the register, so up to 14 of them
+// come from one XOR of the register with itself three places further up.
+void eAY::ShiftNoise(dword shifts)
+{
+	constexpr dword BATCH = 14;
+	dword x = noise_shift;
+	for(; shifts >= BATCH; shifts -= BATCH)
+		x = (x << BATCH) | (~(x ^ (x >> 3)) & ((1u << BATCH) - 1));
+	if(shifts)
+		x = (x << shifts) | ((~(x ^ (x >> 3)) >> (BATCH - shifts)) & ((1u << shifts) - 1));
+	noise_shift = x;
+	noise_out = Mask(noise_shift & 0x10000);
+}
+
 void eAY::StepEnvelope()
 {
 	env_count = 0;
 	env += env_step;
-	if(env >= 0 && env <= 31)
-		return;
+	if(env < 0 || env > 31)
+		EndRamp();
+}
+
+// `steps` steps at once: along the ramp in one move, the end rule at each end. Once a shape
+// repeats (a sawtooth after 32 steps, a triangle after 64) whole cycles are dropped.
+void eAY::StepEnvelope(dword steps)
+{
+	while(steps && env_step)
+	{
+		const dword to_end = env_step > 0 ? dword(32 - env) : dword(env + 1);
+		if(steps < to_end)
+		{
+			env += env_step * int(steps);
+			return;
+		}
+		env += env_step * int(to_end);
+		steps -= to_end;
+		EndRamp();
+		if(env_step)
+			steps %= ENVELOPE_END[regs[13]] == ENV_REPEAT ? 32 : 64;
+	}
+}
+
+// The envelope has left 0..31: what follows is the shape's.
+void eAY::EndRamp()
+{
 	switch(ENVELOPE_END[regs[13]])
 	{
 	case ENV_SILENT:

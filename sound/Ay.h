@@ -3,11 +3,19 @@
 //
 // The processor selects a register through port FFFD, writes it through BFFD and reads the
 // selected register back through FFFD (both with their mirrors: see IsSelectPort and
-// IsDataPort). The chip is simulated tick by tick at one eighth of its 1.7744 MHz clock,
-// 221800 ticks per second. On every tick the three tone counters, the noise shift register and
-// the envelope advance, and the channels are mixed into a stereo level through `vols`, which
-// folds volume curve, panning and master volume into one lookup per channel side. Mixed level
-// changes go to the sound base, whose tacts are chip ticks of the current frame.
+// IsDataPort). The chip runs at one eighth of its 1.7744 MHz clock, 221800 ticks per second.
+// On every tick the three tone counters, the noise shift register and the envelope advance,
+// and the channels are mixed into a stereo level through `vols`, which folds volume curve,
+// panning and master volume into one lookup per channel side. Mixed level changes go to the
+// sound base, whose tacts are chip ticks of the current frame.
+//
+// The mix can only change on the tick after a register write or new volumes, or on a tick
+// where a generator that is heard fires (a channel is heard when its volume can select a
+// level other than that of volume index 0), so the chip leaps from one such tick to the next
+// and moves the counters, the noise register and the envelope over the ticks between
+// arithmetically. The result is the same tick for tick, levels, samples and
+// generator state alike; TickByTick(true) runs every tick instead, as the reference the leaps
+// are measured against.
 //
 // The chip runs lazily: a register write first brings it up to the write's moment (converted
 // with the rounded slope `tick_mult`), and the frame end runs it to the exact tick that the
@@ -63,6 +71,28 @@ public:
 	// Level of a volume index on a channel side (0 A left, 1 A right, ... 5 C right).
 	int Volume(int side, int index) const { return vols[side][index]; }
 
+	// Runs every tick one by one instead of leaping between the ticks that can be heard.
+	void TickByTick(bool on) { tick_by_tick = on; }
+	bool TickByTick() const { return tick_by_tick; }
+	// Everything the generators hold; equal after the same ticks whichever way they ran.
+	struct eGenerators
+	{
+		dword tone_count[3];
+		dword tone_out[3];
+		dword noise_count;
+		dword noise_shift;
+		dword noise_out;
+		dword env_count;
+		int env;
+		int env_step;
+		bool operator==(const eGenerators&) const = default;
+	};
+	eGenerators Generators() const
+	{
+		return {{tone_count[0], tone_count[1], tone_count[2]}, {tone_out[0], tone_out[1], tone_out[2]}, noise_count,
+			noise_shift, noise_out, env_count, env, env_step};
+	}
+
 	static bool IsSelectPort(word port) { return (port & 0xC0FF) == 0xC0FD; }
 	static bool IsDataPort(word port) { return (port & 0xC000) == 0x8000; }
 
@@ -79,8 +109,15 @@ private:
 	void WriteRegister(byte value, dword tact);
 	void ApplyRegister(int r);
 	void RunTo(dword n);
+	void RunTicks(dword n);
+	void RunByEvents(dword n);
+	void Leap(dword ticks);
+	void FindHeard();
 	void StepNoise();
+	void ShiftNoise(dword shifts);
 	void StepEnvelope();
+	void StepEnvelope(dword steps);
+	void EndRamp();
 	void Mix();
 	int ChannelIndex(int k) const
 	{
@@ -113,4 +150,12 @@ private:
 	std::uint64_t chip_ticks_base = 0;
 	std::uint64_t total_tacts = 0;
 	bool remix = true; // a register or `vols` changed since the last mix
+	bool tick_by_tick = false;
+	// The generators that can move the mix, from the registers and `vols`.
+	struct eHeard
+	{
+		bool tone[3];
+		bool noise;
+		bool envelope;
+	} heard = {};
 };

@@ -1,5 +1,7 @@
 #include "sound/DeviceSound.h"
 
+#include <algorithm>
+
 #include "sound/BandlimitedStep.h"
 
 namespace
@@ -71,14 +73,16 @@ void eDeviceSound::Render(dword end)
 	cur_l = Weighted(w, L) + next_l;
 	cur_r = Weighted(w, R) + next_r;
 	p = SampleOf(p) + xSound::SUBSAMPLES;
-	// Whole samples: half a window from the previous sample, half from their own.
+	// Whole samples: half a window from the previous sample, half from their own. From the
+	// second on both halves hold the level, so they are all the same word.
 	const dword half_l = Weighted(xSound::STEP_HALF, L), half_r = Weighted(xSound::STEP_HALF, R);
-	while(SampleOf(end) != p)
+	if(SampleOf(end) != p)
 	{
 		Emit(half_l + cur_l, half_r + cur_r);
 		cur_l = half_l;
 		cur_r = half_r;
 		p += xSound::SUBSAMPLES;
+		EmitSame(half_l + half_l, half_r + half_r, (SampleOf(end) - p) / xSound::SUBSAMPLES);
 	}
 	// Open the sample in which `end` lies: its share up to `end`, and the next sample's.
 	passed = end;
@@ -87,4 +91,26 @@ void eDeviceSound::Render(dword end)
 	cur_r += Weighted(d, R);
 	next_l = Weighted(s[pe], L);
 	next_r = Weighted(s[pe], R);
+}
+
+// Long runs (a level held for many samples) are filled in one go up to the buffer's end.
+void eDeviceSound::EmitSame(dword left, dword right, dword count)
+{
+	const dword word = Packed(left, right);
+	while(count)
+	{
+		const dword room = dword(buffer + BUFFER_SAMPLES - write_pos);
+		const dword n = count < room ? count : room;
+		if(n < 16)
+		{
+			for(dword i = 0; i < n; ++i)
+				write_pos[i] = word;
+		}
+		else
+			std::fill_n(write_pos, n, word);
+		write_pos += n;
+		if(write_pos == buffer + BUFFER_SAMPLES)
+			write_pos = buffer;
+		count -= n;
+	}
 }

@@ -65,12 +65,16 @@ private:
 	}
 	// Renders the current levels from `passed` up to `end`.
 	void Render(dword end);
+	// A sample is the upper 16 bits of each channel's weight x level sum.
+	static dword Packed(dword left, dword right) { return (right & 0xFFFF0000u) | (left >> 16); }
 	void Emit(dword left, dword right)
 	{
-		*write_pos = (right & 0xFFFF0000u) | (left >> 16);
+		*write_pos = Packed(left, right);
 		if(++write_pos == buffer + BUFFER_SAMPLES)
 			write_pos = buffer;
 	}
+	// `count` samples of the same sums.
+	void EmitSame(dword left, dword right, dword count);
 
 	int mix_l = 0;
 	int mix_r = 0;

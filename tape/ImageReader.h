@@ -1,12 +1,8 @@
 #pragma once
-// eImageReader: bounds-checked little-endian reads over an image file held in memory, and
-// the one-line failure text that a parser hands back. Nothing is ever read past `size`:
-// every field is checked with Has before it is taken.
+// eImageReader: bounds-checked little-endian reads over an image file held in memory.
+// Nothing is ever read past `size`: every field is checked with Has before it is taken.
 
-#include <cstdarg>
 #include <cstddef>
-#include <cstdio>
-#include <string>
 
 #include "machine/Types.h"
 
@@ -36,19 +32,4 @@ private:
 	size_t size;
 };
 
-// Stores a printf-formatted reason in `why` (when given) and returns false.
-inline bool Fail(std::string* why, const char* format, ...) __attribute__((format(printf, 2, 3)));
-inline bool Fail(std::string* why, const char* format, ...)
-{
-	if(why)
-	{
-		char text[160];
-		va_list args;
-		va_start(args, format);
-		std::vsnprintf(text, sizeof(text), format, args);
-		va_end(args);
-		*why = text;
-	}
-	return false;
-}
 } // namespace xTape

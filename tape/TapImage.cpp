@@ -4,14 +4,11 @@
 
 namespace xTape
 {
-namespace
-{
-constexpr dword TAP_PAUSE_MS = 1000;
-}
-
-bool ParseTap(ePulseStream& tape, const void* data, size_t size, std::string* why)
+bool ParseTap(eTapeImage& tape, const void* data, size_t size, eLoadError* why)
 {
 	const eImageReader image(data, size);
+	if(!tape.Keep(data, size))
+		return Fail(why, "a tape of %zu bytes is too large", size);
 	size_t pos = 0;
 	while(image.Has(pos, 2))
 	{
@@ -25,14 +22,10 @@ bool ParseTap(ePulseStream& tape, const void* data, size_t size, std::string* wh
 		}
 		if(!image.Has(pos + 2, length))
 			return Fail(why, "block at offset %zu needs %u bytes, %zu left", pos, length, image.Left(pos + 2));
-		const byte* block = image.At(pos + 2);
-		const int records = tape.BlockCount();
-		tape.AddBlock();
-		if(!tape.AppendDataBlock(eDataBlock::Standard(block[0], TAP_PAUSE_MS), block, length))
-		{
-			tape.Rollback(tape.Size(), records);
-			return Fail(why, "block at offset %zu: more than %zu pulses", pos, ePulseStream::MAX_PULSES);
-		}
+		if(!tape.Add({dword(pos + 2), length, eKind::TAP_DATA, 0, false}))
+			return Fail(why, "more than %zu blocks", eTapeImage::MAX_BLOCKS);
+		tape.AddRecord();
+		tape.SetHasPulses();
 		pos += 2 + length;
 	}
 	if(pos != size)

@@ -1,62 +1,75 @@
 #include "tape/Tape.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
+#include "machine/Report.h"
 #include "tape/CswImage.h"
+#include "tape/PulseSource.h"
+#include "tape/PzxImage.h"
 #include "tape/TapImage.h"
 #include "tape/TzxImage.h"
 #include "z80/Z80.h"
 
-using xTape::ePulseStream;
+using xTape::eTapeImage;
+using xTape::ePulseSource;
 
-bool eTape::Open(const char* type, const void* data, size_t size)
+namespace
 {
-	if(type && !std::strcmp(type, "tap"))
-		return OpenTap(data, size);
-	if(type && !std::strcmp(type, "tzx"))
-		return OpenTzx(data, size);
-	if(type && !std::strcmp(type, "csw"))
-		return OpenCsw(data, size);
-	std::fprintf(stderr, "tape: unknown image type \"%s\"\n", type ? type : "");
-	return false;
+using eParser = bool (*)(eTapeImage&, const void*, size_t, eLoadError*);
+
+struct eFormat
+{
+	const char* type;
+	eParser parse;
+};
+
+constexpr eFormat formats[] = {
+	{"tap", xTape::ParseTap},
+	{"tzx", xTape::ParseTzx},
+	{"csw", xTape::ParseCsw},
+	{"pzx", xTape::ParsePzx},
+};
+} // namespace
+
+eTape::eTape(eVazeze* vazeze) : vazeze(vazeze)
+{
 }
 
-bool eTape::OpenTap(const void* data, size_t size)
-{
-	return Parse("tap", xTape::ParseTap, data, size);
-}
+eTape::~eTape() = default;
 
-bool eTape::OpenTzx(const void* data, size_t size)
+bool eTape::Open(const char* type, const void* data, size_t size, eLoadError* why)
 {
-	return Parse("tzx", xTape::ParseTzx, data, size);
-}
-
-bool eTape::OpenCsw(const void* data, size_t size)
-{
-	return Parse("csw", xTape::ParseCsw, data, size);
-}
-
-bool eTape::Parse(const char* type, bool (*parser)(ePulseStream&, const void*, size_t, std::string*), const void* data,
-	size_t size)
-{
-	Clear();
-	std::string why;
-	if(parser(stream, data, size, &why))
-		return true;
-	std::fprintf(stderr, "tape: %s image: %s\n", type, why.c_str());
-	return false;
-}
-
-void eTape::Clear()
-{
-	ClearStepHook();
+	eLoadError own;
+	eLoadError* reason = why ? why : &own;
+	const eFormat* format = nullptr;
+	for(const eFormat& f : formats)
+	{
+		if(type && !std::strcmp(type, f.type))
+			format = &f;
+	}
+	// The image is built aside: a refused file leaves the tape that was there, playing or not.
+	auto parsed = std::make_unique<eTapeImage>();
+	bool ok = format != nullptr;
+	if(!format)
+		Fail(reason, "unknown tape image type \"%s\"", type ? type : "");
+	else if(!(ok = format->parse(*parsed, data, size, reason)))
+		Fail(reason, "%s image: %s", format->type, std::string(reason->text).c_str());
+	if(!ok)
+	{
+		if(!why)
+			std::fprintf(stderr, "tape: %s\n", own.c_str());
+		return false;
+	}
+	if(!parsed->skipped.empty())
+		std::fprintf(stderr, "tape: %s image: %s\n", format->type, parsed->skipped.c_str());
+	Stop();
+	source.reset();
 	stream.Clear();
-	next_edge = NEVER;
-	level = -1;
-	play_pos = play_end = nullptr;
+	image = std::move(parsed);
 	current_block = 0;
+	return true;
 }
 
 void eTape::ClearStepHook()
@@ -68,7 +81,11 @@ void eTape::ClearStepHook()
 
 void eTape::Init()
 {
-	Clear();
+	Stop();
+	source.reset();
+	stream.Clear();
+	image.reset();
+	current_block = 0;
 }
 
 void eTape::Reset()
@@ -81,42 +98,116 @@ void eTape::Start()
 {
 	if(!Inserted())
 		return;
-	const byte* begin = stream.Data();
-	play_pos = begin + (stream.BlockCount() ? stream.BlockStart(current_block) : 0);
-	play_end = begin + stream.Size();
+	const size_t first = image->RecordCount() ? image->RecordBlock(current_block) : 0;
+	stream.Clear();
+	source = std::make_unique<ePulseSource>(*image, first);
+	play_pos = stream.Data();
+	Refill();
 	next_edge = FrameStartTime();
 	level = -1;
+}
+
+void eTape::Refill()
+{
+	size_t pos = size_t(play_pos - stream.Data());
+	if(pos >= DROP_AFTER)
+	{
+		stream.Drop(pos);
+		pos = 0;
+	}
+	// Ready ahead: the rest of the block being played and the whole next one, at least
+	// CHUNK pulses, or LOOKAHEAD when blocks are longer.
+	auto enough = [&] {
+		const size_t ahead = stream.Size() - pos;
+		size_t first;
+		return ahead >= LOOKAHEAD + CHUNK || (ahead >= CHUNK && stream.ChangesAfter(pos, 2, &first) >= 2);
+	};
+	while(!source->Done() && !enough())
+		source->Fill(stream, stream.Size() + CHUNK);
+	play_pos = stream.Data() + pos;
+	play_end = stream.Data() + stream.Size();
+	if(source->Done())
+	{
+		refill_at = play_end;
+		return;
+	}
+	// More is needed when playing enters the next block, or when what is ready runs low.
+	size_t next_block;
+	const int changes = stream.ChangesAfter(pos, 2, &next_block);
+	const size_t low = std::min(stream.Size() - pos, changes >= 2 ? CHUNK / 2 : LOOKAHEAD);
+	refill_at = stream.Data() + std::min(next_block, stream.Size() - low);
+}
+
+void eTape::Skip(const byte* to)
+{
+	play_pos = to;
+	if(play_pos >= refill_at)
+		Refill();
+}
+
+int eTape::CurrentBlock() const
+{
+	if(!Started())
+		return current_block;
+	return stream.RecordAt(size_t(play_pos - stream.Data()));
 }
 
 void eTape::Stop()
 {
 	if(Started())
-	{
-		const size_t pos = size_t(play_pos - stream.Data());
-		current_block = play_pos >= play_end ? 0 : stream.BlockAt(pos);
-	}
+		current_block = play_pos >= play_end && source->Done() ? 0 : CurrentBlock();
 	next_edge = NEVER;
 	level = -1;
 	ClearStepHook();
-	play_pos = play_end = nullptr;
+	play_pos = play_end = refill_at = nullptr;
+	// Silent while stopped; the change takes effect where the sound stands.
+	Sound(0, 0);
+}
+
+void eTape::Select(int block)
+{
+	Stop();
+	current_block = std::clamp(block, 0, std::max(BlockCount() - 1, 0));
+}
+
+eTapeStatus eTape::Status() const
+{
+	eTapeStatus s;
+	s.inserted = Inserted();
+	s.playing = Started();
+	s.blocks = BlockCount();
+	s.block = CurrentBlock();
+	if(s.blocks && image->FileSize())
+	{
+		const xTape::eTapeBlock& stored = image->Block(image->RecordBlock(s.block));
+		const size_t at = stored.inflated ? 0 : stored.at;
+		s.permille = int(std::uint64_t(at) * 1000 / image->FileSize());
+	}
+	return s;
+}
+
+void eTape::End()
+{
+	if(source->CutShort())
+		ReportError("the tape stopped: it would play on without end (a loop, or hours of signal)");
+	Stop();
 }
 
 bool eTape::TakeEdge(std::uint64_t frame_start, dword tact)
 {
 	// Only edges of the current frame sound; they sound at the time of the read.
 	if(std::int32_t(dword(next_edge) - dword(frame_start)) >= 0)
-	{
-		const int sound = level ? SOUND_LEVEL : 0;
-		eDeviceSound::Update(tact, sound, sound);
-	}
+		Sound(tact, level ? SOUND_LEVEL : -SOUND_LEVEL);
 	level = ~level;
+	if(play_pos >= refill_at)
+		Refill();
 	if(play_pos >= play_end)
 	{
-		Stop();
+		End();
 		return false;
 	}
 	const dword length = stream.Length(*play_pos++);
-	if(length == ePulseStream::STOP_MARKER)
+	if(length == xTape::ePulseStream::STOP_MARKER)
 	{
 		Stop();
 		return false;

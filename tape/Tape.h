@@ -1,62 +1,100 @@
 #pragma once
-// eTape: the cassette recorder. It holds one tape image, converted when it is opened into a
-// stream of pulses (ePulseStream: one byte a pulse, indexing a table of at most 256 lengths,
-// plus the block records where playing may start), and plays it against the machine's
-// absolute T-state clock (T() of the frame start plus the frame-relative tact).
+// eTape: the cassette recorder. It holds one tape as it is stored (eTapeImage: the file and
+// a record per block) and plays it against the machine's absolute T-state clock (T() of
+// the frame start plus the frame-relative tact). The pulses are produced from the stored
+// blocks as the tape plays (ePulseSource), into a stream that runs a block or two ahead of
+// the playing position (ePulseStream: one byte a pulse), so a tape costs little more memory
+// than its file however long it plays.
 //
 // The signal is bit 6 of every read of an even port (port FE; the keyboard answers first
-// and leaves bit 6 clear) and goes to the loudspeaker through the sound base at level 1000.
-// The tape advances only when it is read, by the processor or by fast loading (SignalAt):
-// every edge that is due by then is taken in order, so a read long after several edges
-// returns the level after the last one. Edges of earlier frames make no sound.
+// and leaves bit 6 clear) and goes to the loudspeaker through the sound base, centred on 0:
+// +SOUND_LEVEL while high, -SOUND_LEVEL while low (as loud as the beeper's square wave of
+// 0 and 8192), 0 while stopped. The tape advances only when it is read, by the processor or by fast
+// loading (SignalAt): every edge that is due by then is taken in order, so a read long
+// after several edges returns the level after the last one. Edges of earlier frames make
+// no sound.
 //
-//   tape.Open("tzx", data, size);   // stopped at block 0; false (reason on stderr) when broken
-//   tape.Start();                   // plays from the start of the current block, low first
-//   tape.Stop();                    // remembers the block it stopped in
+//   tape.Open("tzx", data, size, &why); // stopped at block 0; false and nothing changed when refused
+//   tape.Start();                       // plays from the start of the current block, low first
+//   tape.Stop();                        // remembers the block it stopped in
+//   tape.Select(3);                     // stopped, at block 3 (Rewind: at block 0)
 //
-// The end of the stream stops the tape and rewinds it to block 0; a stop marker stops it
-// with the block behind the marker current. Every stop, a reset and every open clear the
+// "Blocks" here are the tape's records, the places where playing may start (see
+// eTapeImage). The end of the tape stops it and rewinds it to block 0; a stop marker stops
+// it with the block behind the marker current. Every stop, a reset and every open clear the
 // processor's step hook: fast loading ends with the tape.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "machine/LoadError.h"
 #include "machine/Vazeze.h"
 #include "sound/DeviceSound.h"
 #include "tape/PulseStream.h"
+#include "tape/TapeImage.h"
+
+namespace xTape
+{
+class ePulseSource;
+}
+
+// What the user interface shows of the tape.
+struct eTapeStatus
+{
+	bool inserted = false;
+	bool playing = false;
+	int block = 0;	  // the current block (while playing, the one being played)
+	int blocks = 0;	  // how many the tape has
+	int permille = 0; // how far into the tape's file the current block lies, 0-1000
+};
 
 class eTape : public eDeviceSound
 {
 public:
 	static constexpr std::uint64_t NEVER = 0x7FFFFFFFFFFFFFFF;
-	static constexpr int SOUND_LEVEL = 1000;
+	static constexpr int SOUND_LEVEL = 4096;
+	// The stream holds the rest of the block being played and the whole next block, so fast
+	// loading can decode a block from PlayPos without the stream running out; for longer
+	// blocks at least LOOKAHEAD pulses, more than the longest block the ROM's loader reads
+	// (a pilot tone and 65537 bytes of 16 pulses).
+	static constexpr size_t LOOKAHEAD = size_t(1088) << 10;
 
-	explicit eTape(eVazeze* vazeze) : vazeze(vazeze) {}
+	explicit eTape(eVazeze* vazeze);
+	~eTape() override;
 
-	// Replaces the tape by an image of type "tap", "tzx" or "csw" (exactly these strings).
-	// An unknown type changes nothing. A known type first empties the tape; when the image
-	// is broken, what was parsed before the fault stays inserted and false is returned.
-	// Every failure is reported on standard error in one line.
-	bool Open(const char* type, const void* data, size_t size);
-	bool OpenTap(const void* data, size_t size);
-	bool OpenTzx(const void* data, size_t size);
-	bool OpenCsw(const void* data, size_t size);
+	// Replaces the tape by an image of type "tap", "tzx", "csw" or "pzx" (exactly these
+	// strings), stopped at block 0. A refused image (an unknown type, a broken file) changes
+	// nothing: the tape that was inserted stays, playing or not, and false is returned with
+	// the reason in `why`; without `why` the reason goes to standard error in one line.
+	bool Open(const char* type, const void* data, size_t size, eLoadError* why = nullptr);
 
 	void Start();
 	void Stop();
 	bool Started() const { return play_pos != nullptr; }
-	bool Inserted() const { return stream.Size() != 0; }
+	bool Inserted() const { return image && image->HasPulses(); }
 	// Advances the playback to `tact` of the current frame; the low byte of the level.
 	byte SignalAt(int tact) { return Advance(tact); }
 
-	int CurrentBlock() const { return current_block; }
+	// The tape's blocks for the user: how many, their names, the current one.
+	int BlockCount() const { return image ? image->RecordCount() : 0; }
+	std::string BlockName(int block) const { return image->RecordName(block); }
+	int CurrentBlock() const;
+	// Stops the tape at the start of a block (clamped to the tape); Rewind is block 0.
+	void Select(int block);
+	void Rewind() { Select(0); }
+	eTapeStatus Status() const;
+	// The machine the tape says it needs (the TZX hardware block), ANY when it says nothing.
+	xTape::eMachineNeed NeededMachine() const { return image ? image->need : xTape::eMachineNeed::ANY; }
+
+	// The stream being played. The playing position (null while stopped) and the end of the
+	// pulses ready: fast loading decodes ahead from PlayPos and moves it on with Skip, to a
+	// position up to PlayEnd. Positions are valid until the tape next moves.
 	const xTape::ePulseStream& Stream() const { return stream; }
-	// The playing position (null while stopped) and the end of the stream. Fast loading
-	// decodes ahead from PlayPos and moves it on with Skip, to a position up to PlayEnd.
 	const byte* PlayPos() const { return play_pos; }
 	const byte* PlayEnd() const { return play_end; }
-	void Skip(const byte* to) { play_pos = to; }
+	void Skip(const byte* to);
 	std::uint64_t NextEdge() const { return next_edge; }
 
 	void Init() override;
@@ -66,11 +104,17 @@ public:
 	dword PortAccess() const override { return PORT_READ; }
 
 private:
-	bool Parse(const char* type, bool (*parser)(xTape::ePulseStream&, const void*, size_t, std::string*),
-		const void* data, size_t size);
-	// Empties the tape: no pulses, no blocks, stopped at block 0, no step hook.
-	void Clear();
+	// Pulses are produced in pieces of this many; played pulses are forgotten in pieces of
+	// DROP_AFTER.
+	static constexpr size_t CHUNK = 16384;
+	static constexpr size_t DROP_AFTER = 4 * CHUNK;
+
 	void ClearStepHook();
+	// Makes pulses ahead of play_pos as LOOKAHEAD tells.
+	void Refill();
+	// The tape has played to its end (or its bound): stop and rewind.
+	void End();
+	void Sound(dword tact, int sound) { eDeviceSound::Update(tact, sound, sound); }
 	byte Advance(int tact)
 	{
 		const std::uint64_t frame_start = FrameStartTime();
@@ -90,7 +134,10 @@ private:
 	std::uint64_t next_edge = NEVER;
 	const byte* play_pos = nullptr;
 	const byte* play_end = nullptr;
+	const byte* refill_at = nullptr; // play_pos from here on calls for more pulses
 	int current_block = 0;
 	int level = -1;
+	std::unique_ptr<xTape::eTapeImage> image;
+	std::unique_ptr<xTape::ePulseSource> source;
 	xTape::ePulseStream stream;
 };

@@ -1,6 +1,12 @@
 #include "tape/TzxImage.h"
 
+#include <zlib.h>
+
+#include <cstdio>
+#include <vector>
+
 #include "tape/ImageReader.h"
+#include "tape/PulseSource.h"
 
 namespace xTape
 {
@@ -16,16 +22,19 @@ enum eRecord
 	RECORD_IF_COUNT, // a record unless the block's count field is 0
 };
 
-// The parser's state across blocks: only one loop is remembered.
+// The parser's state across blocks.
 struct eTzxParse
 {
-	ePulseStream& tape;
-	size_t loop_start = 0;
-	dword repetitions = 0;
+	eTapeImage& tape;
+	bool group_open = false;
+	int skipped = 0;
+	size_t first_skipped_at = 0;
+	byte first_skipped_id = 0;
 };
 
 // A block's fields: `header` bytes of fixed fields, then a body whose length is the field
-// at `length_at` (`length_width` bytes) times `length_scale`.
+// at `length_at` (`length_width` bytes) times `length_scale`. `check` looks deeper into
+// fields that the player relies on.
 struct eTzxBlock
 {
 	byte id;
@@ -34,131 +43,128 @@ struct eTzxBlock
 	byte length_width; // 0: no body
 	byte length_scale;
 	eRecord record;
-	bool (*pulses)(eTzxParse& parse, const eImageReader& fields, size_t header);
+	eKind kind;
+	bool (*check)(eTzxParse& parse, eTapeBlock& block, const eImageReader& fields, eLoadError* why);
 };
 
-constexpr dword LONGEST = ePulseStream::STOP_MARKER - 1;
+constexpr dword CLOCK = 3500000;
+// Inflated recordings of one tape together: far beyond any real one.
+constexpr size_t MAX_INFLATED = size_t(64) << 20;
 
-bool NoPulses(eTzxParse&, const eImageReader&, size_t)
+bool Inflate(const byte* in, size_t in_size, size_t limit, std::vector<byte>* out)
 {
-	return true;
-}
-
-bool DataBlock(eTzxParse& parse, const eImageReader& fields, size_t header, const eDataBlock& block)
-{
-	return parse.tape.AppendDataBlock(block, fields.At(header), fields.Size() - header);
-}
-
-bool StandardData(eTzxParse& parse, const eImageReader& fields, size_t header)
-{
-	const byte first = fields.Size() > header ? *fields.At(header) : 0xFF;
-	return DataBlock(parse, fields, header, eDataBlock::Standard(first, fields.Get(0, 2)));
-}
-
-bool TurboData(eTzxParse& parse, const eImageReader& f, size_t header)
-{
-	const eDataBlock block = {f.Get(0, 2), f.Get(2, 2), f.Get(4, 2), f.Get(6, 2), f.Get(8, 2), int(f.Get(10, 2)), f.Get(13, 2),
-		int(f.Get(12, 1))};
-	return DataBlock(parse, f, header, block);
-}
-
-bool PureData(eTzxParse& parse, const eImageReader& f, size_t header)
-{
-	const eDataBlock block = {0, 0, 0, f.Get(0, 2), f.Get(2, 2), eDataBlock::NO_PILOT, f.Get(5, 2), int(f.Get(4, 1))};
-	return DataBlock(parse, f, header, block);
-}
-
-bool PureTone(eTzxParse& parse, const eImageReader& f, size_t)
-{
-	return parse.tape.AddRun(f.Get(0, 2), f.Get(2, 2));
-}
-
-bool PulseSequence(eTzxParse& parse, const eImageReader& f, size_t header)
-{
-	const size_t count = f.Get(0, 1);
-	if(!parse.tape.Reserve(count))
+	z_stream z{};
+	if(inflateInit(&z) != Z_OK)
 		return false;
-	for(size_t i = 0; i < count; ++i)
-		parse.tape.Put(f.Get(header + 2 * i, 2));
-	return true;
-}
-
-// Samples as a level over time: a pulse ends wherever the sampled level changes, and the
-// time since the last change ends the block as one more pulse, even when it is 0.
-bool DirectRecording(eTzxParse& parse, const eImageReader& f, size_t header)
-{
-	const dword per_sample = f.Get(0, 2), pause = f.Get(2, 2);
-	const int last_bits = int(f.Get(4, 1)) > 8 ? 8 : int(f.Get(4, 1));
-	const size_t count = f.Size() - header;
-	const size_t bits = count ? (count - 1) * 8 + size_t(last_bits) : 0;
-	const byte* samples = f.At(header);
-	int level = 0;
-	std::uint64_t time = 0;
-	for(size_t i = 0; i < bits; ++i)
+	z.next_in = const_cast<byte*>(in);
+	z.avail_in = uInt(in_size);
+	int status = Z_OK;
+	while(status == Z_OK)
 	{
-		time += per_sample;
-		const int sample = (samples[i / 8] >> (7 - i % 8)) & 1;
-		if(sample == level)
-			continue;
-		if(!parse.tape.Add(time > LONGEST ? LONGEST : dword(time)))
-			return false;
-		level ^= 1;
-		time = 0;
+		const size_t at = out->size();
+		if(at >= limit)
+			break;
+		out->resize(std::min(limit, at + 65536));
+		z.next_out = out->data() + at;
+		z.avail_out = uInt(out->size() - at);
+		status = inflate(&z, Z_NO_FLUSH);
+		out->resize(out->size() - z.avail_out);
 	}
-	if(!parse.tape.Add(time > LONGEST ? LONGEST : dword(time)))
-		return false;
-	return !pause || parse.tape.Add(pause * ePulseStream::TACTS_PER_MS);
+	inflateEnd(&z);
+	return status == Z_STREAM_END;
 }
 
-bool PauseOrStop(eTzxParse& parse, const eImageReader& f, size_t)
+// 0x18: pause, rate, compression (1 run-length, 2 the same deflated), pulse count, data.
+bool CheckCsw(eTzxParse& parse, eTapeBlock& block, const eImageReader& f, eLoadError* why)
 {
-	if(const dword pause = f.Get(0, 2))
-		return parse.tape.Add(pause * ePulseStream::TACTS_PER_MS);
-	return parse.tape.Add(ePulseStream::TACTS_PER_MS) && parse.tape.Add(ePulseStream::STOP_MARKER);
-}
-
-bool LoopStart(eTzxParse& parse, const eImageReader& f, size_t)
-{
-	parse.repetitions = f.Get(0, 2);
-	parse.loop_start = parse.tape.Size();
+	constexpr size_t DATA_AT = 14;
+	if(f.Size() < DATA_AT)
+		return Fail(why, "its fields need %zu bytes, it has %zu", DATA_AT, f.Size());
+	const dword rate = f.Get(6, 3), compression = f.Get(9, 1);
+	if(!rate || rate > CLOCK)
+		return Fail(why, "sample rate %u Hz is out of range", rate);
+	if(compression == 1)
+		return true;
+	if(compression != 2)
+		return Fail(why, "compression type %u is neither run-length (1) nor Z-RLE (2)", compression);
+	// Every pulse takes at most 5 bytes of run-length data.
+	const size_t limit = std::min<std::uint64_t>(std::uint64_t(f.Get(10, 4)) * 5, MAX_INFLATED - parse.tape.InflatedSize());
+	std::vector<byte> fields(f.At(0), f.At(DATA_AT));
+	if(!Inflate(f.At(DATA_AT), f.Size() - DATA_AT, DATA_AT + limit, &fields) || fields.size() > DATA_AT + limit)
+		return Fail(why, "its Z-RLE data does not inflate to at most %zu bytes", limit);
+	block.at = parse.tape.KeepInflated(fields);
+	block.size = dword(fields.size());
+	block.inflated = true;
 	return true;
 }
 
-bool LoopEnd(eTzxParse& parse, const eImageReader&, size_t)
+bool CheckGeneral(eTzxParse&, eTapeBlock&, const eImageReader& f, eLoadError* why)
 {
-	if(!parse.repetitions)
-		return true;
-	const dword times = parse.repetitions - 1;
-	parse.repetitions = 0;
-	return parse.tape.Repeat(parse.loop_start, times);
+	if(!GeneralBlockValid(f.At(0), f.Size()))
+		return Fail(why, "its symbol tables and streams do not fit together");
+	return true;
+}
+
+bool CheckLevel(eTzxParse&, eTapeBlock&, const eImageReader& f, eLoadError* why)
+{
+	return f.Size() >= 5 || Fail(why, "it has no level");
+}
+
+// 0x33: (type, id, info) entries. Computers are type 0: ids 0-2 the 16K and 48K models,
+// 3-5 the 128K ones; info 3 means "does not run on it", 1 "uses its special hardware".
+bool CheckHardware(eTzxParse& parse, eTapeBlock&, const eImageReader& f, eLoadError*)
+{
+	bool runs_48 = false, refuses_48 = false, runs_128 = false, refuses_128 = false;
+	for(size_t pos = 1; pos + 3 <= f.Size(); pos += 3)
+	{
+		const dword type = f.Get(pos, 1), id = f.Get(pos + 1, 1), info = f.Get(pos + 2, 1);
+		if(type != 0 || id > 5)
+			continue;
+		bool& runs = id <= 2 ? runs_48 : runs_128;
+		bool& refuses = id <= 2 ? refuses_48 : refuses_128;
+		(info == 3 ? refuses : runs) = true;
+	}
+	if(runs_128 && (refuses_48 || !runs_48))
+		parse.tape.need = eMachineNeed::SPECTRUM_128K;
+	else if(runs_48 && refuses_128)
+		parse.tape.need = eMachineNeed::SPECTRUM_48K;
+	return true;
 }
 
 constexpr eTzxBlock tzx_blocks[] = {
-	{0x10, 4, 2, 2, 1, RECORD_YES, StandardData},
-	{0x11, 18, 15, 3, 1, RECORD_YES, TurboData},
-	{0x12, 4, 0, 0, 0, RECORD_RUN, PureTone},
-	{0x13, 1, 0, 1, 2, RECORD_RUN, PulseSequence},
-	{0x14, 10, 7, 3, 1, RECORD_RUN, PureData},
-	{0x15, 8, 5, 3, 1, RECORD_YES, DirectRecording},
-	{0x20, 2, 0, 0, 0, RECORD_YES, PauseOrStop},
-	{0x21, 1, 0, 1, 1, RECORD_GROUP, NoPulses},
-	{0x22, 0, 0, 0, 0, RECORD_NONE, NoPulses},
-	{0x23, 2, 0, 0, 0, RECORD_YES, NoPulses},
-	{0x24, 2, 0, 0, 0, RECORD_NONE, LoopStart},
-	{0x25, 0, 0, 0, 0, RECORD_NONE, LoopEnd},
-	{0x26, 2, 0, 2, 2, RECORD_YES, NoPulses},
-	{0x27, 0, 0, 0, 0, RECORD_YES, NoPulses},
-	{0x28, 2, 0, 2, 1, RECORD_YES, NoPulses},
-	{0x2A, 4, 0, 4, 1, RECORD_YES, NoPulses},
-	{0x30, 1, 0, 1, 1, RECORD_GROUP, NoPulses},
-	{0x31, 2, 1, 1, 1, RECORD_YES, NoPulses},
-	{0x32, 2, 0, 2, 1, RECORD_YES, NoPulses},
-	{0x33, 1, 0, 1, 3, RECORD_IF_COUNT, NoPulses},
-	{0x34, 8, 0, 0, 0, RECORD_YES, NoPulses},
-	{0x35, 20, 16, 4, 1, RECORD_YES, NoPulses},
-	{0x40, 4, 1, 3, 1, RECORD_YES, NoPulses},
-	{0x5A, 9, 0, 0, 0, RECORD_NONE, NoPulses},
+	{0x10, 4, 2, 2, 1, RECORD_YES, eKind::TZX_STANDARD, nullptr},
+	{0x11, 18, 15, 3, 1, RECORD_YES, eKind::TZX_TURBO, nullptr},
+	{0x12, 4, 0, 0, 0, RECORD_RUN, eKind::TZX_TONE, nullptr},
+	{0x13, 1, 0, 1, 2, RECORD_RUN, eKind::TZX_PULSES, nullptr},
+	{0x14, 10, 7, 3, 1, RECORD_RUN, eKind::TZX_PURE, nullptr},
+	{0x15, 8, 5, 3, 1, RECORD_YES, eKind::TZX_DIRECT, nullptr},
+	{0x18, 4, 0, 4, 1, RECORD_YES, eKind::TZX_CSW, CheckCsw},
+	{0x19, 4, 0, 4, 1, RECORD_YES, eKind::TZX_GENERAL, CheckGeneral},
+	{0x20, 2, 0, 0, 0, RECORD_YES, eKind::TZX_PAUSE, nullptr},
+	{0x21, 1, 0, 1, 1, RECORD_GROUP, eKind::INFO, nullptr},
+	{0x22, 0, 0, 0, 0, RECORD_NONE, eKind::INFO, nullptr},
+	{0x23, 2, 0, 0, 0, RECORD_YES, eKind::TZX_JUMP, nullptr},
+	{0x24, 2, 0, 0, 0, RECORD_NONE, eKind::TZX_LOOP, nullptr},
+	{0x25, 0, 0, 0, 0, RECORD_NONE, eKind::TZX_LOOP_END, nullptr},
+	{0x26, 2, 0, 2, 2, RECORD_YES, eKind::TZX_CALL, nullptr},
+	{0x27, 0, 0, 0, 0, RECORD_YES, eKind::TZX_RETURN, nullptr},
+	{0x28, 2, 0, 2, 1, RECORD_YES, eKind::INFO, nullptr}, // select: plays on with the next block
+	{0x2A, 4, 0, 4, 1, RECORD_YES, eKind::INFO, nullptr}, // stop if 48K: the tape plays on
+	{0x2B, 4, 0, 4, 1, RECORD_NONE, eKind::TZX_LEVEL, CheckLevel},
+	{0x30, 1, 0, 1, 1, RECORD_GROUP, eKind::INFO, nullptr},
+	{0x31, 2, 1, 1, 1, RECORD_YES, eKind::INFO, nullptr},
+	{0x32, 2, 0, 2, 1, RECORD_YES, eKind::INFO, nullptr},
+	{0x33, 1, 0, 1, 3, RECORD_IF_COUNT, eKind::INFO, CheckHardware},
+	{0x34, 8, 0, 0, 0, RECORD_YES, eKind::INFO, nullptr},
+	{0x35, 20, 16, 4, 1, RECORD_YES, eKind::INFO, nullptr},
+	{0x40, 4, 1, 3, 1, RECORD_YES, eKind::INFO, nullptr},
+	{0x5A, 9, 0, 0, 0, RECORD_NONE, eKind::INFO, nullptr},
 };
+
+// The blocks of later format versions that this reader does not know: from 0x28 on each
+// carries the length of its fields as a 32-bit number right after its ID.
+constexpr eTzxBlock unknown_extension = {0, 4, 0, 4, 1, RECORD_NONE, eKind::INFO, nullptr};
+constexpr byte FIRST_EXTENSION = 0x28;
 
 const eTzxBlock* FindBlock(byte id)
 {
@@ -167,38 +173,37 @@ const eTzxBlock* FindBlock(byte id)
 		if(block.id == id)
 			return &block;
 	}
-	return nullptr;
+	return id >= FIRST_EXTENSION ? &unknown_extension : nullptr;
 }
 
-void MakeRecord(ePulseStream& tape, const eTzxBlock& block, const eImageReader& fields)
+bool MakesPulses(eKind kind)
 {
+	return kind <= eKind::TZX_PAUSE;
+}
+
+void MakeRecord(eTzxParse& parse, const eTzxBlock& block, const eImageReader& fields)
+{
+	eTapeImage& tape = parse.tape;
 	switch(block.record)
 	{
-	case RECORD_NONE:
-		break;
+	case RECORD_NONE: return;
 	case RECORD_IF_COUNT:
-		if(fields.Get(block.length_at, block.length_width))
-			tape.AddBlock();
+		if(!fields.Get(block.length_at, block.length_width))
+			return;
 		break;
 	case RECORD_YES:
-		tape.AddBlock();
-		break;
-	case RECORD_GROUP:
-		tape.AddBlock();
-		tape.OpenGroup();
-		break;
+	case RECORD_GROUP: break;
 	case RECORD_RUN:
-		if(tape.BlockCount() && !tape.GroupOpen())
-		{
-			tape.AddBlock();
-			tape.OpenGroup();
-		}
+		if(!tape.RecordCount() || parse.group_open)
+			return;
 		break;
 	}
+	tape.AddRecord();
+	parse.group_open = block.record == RECORD_GROUP || block.record == RECORD_RUN;
 }
 
 // Reads the block at `pos`; its end in `next`.
-bool ParseBlock(eTzxParse& parse, const eImageReader& image, size_t pos, size_t* next, std::string* why)
+bool ParseBlock(eTzxParse& parse, const eImageReader& image, size_t pos, size_t* next, eLoadError* why)
 {
 	const byte id = *image.At(pos);
 	const eTzxBlock* block = FindBlock(id);
@@ -211,29 +216,46 @@ bool ParseBlock(eTzxParse& parse, const eImageReader& image, size_t pos, size_t*
 	if(!image.Has(fields_at, block->header) || length > image.Left(fields_at))
 		return Fail(why, "block 0x%02X at offset %zu runs past the end of the file", id, pos);
 	const eImageReader fields(image.At(fields_at), size_t(length));
-	ePulseStream& tape = parse.tape;
-	const size_t size = tape.Size();
-	const int records = tape.BlockCount();
-	MakeRecord(tape, *block, fields);
-	if(!block->pulses(parse, fields, block->header))
+	eTapeBlock stored = {dword(fields_at), dword(length), block->kind, id, false};
+	if(block->check && !block->check(parse, stored, fields, why))
 	{
-		tape.Rollback(size, records);
-		return Fail(why, "block 0x%02X at offset %zu: more than %zu pulses", id, pos, ePulseStream::MAX_PULSES);
+		const std::string reason = why ? why->text : "";
+		return Fail(why, "block 0x%02X at offset %zu: %s", id, pos, reason.c_str());
 	}
+	if(!parse.tape.Add(stored))
+		return Fail(why, "more than %zu blocks", eTapeImage::MAX_BLOCKS);
+	if(block == &unknown_extension && !parse.skipped++)
+	{
+		parse.first_skipped_at = pos;
+		parse.first_skipped_id = id;
+	}
+	MakeRecord(parse, *block, fields);
+	if(MakesPulses(block->kind))
+		parse.tape.SetHasPulses();
 	*next = fields_at + size_t(length);
 	return true;
 }
 } // namespace
 
-bool ParseTzx(ePulseStream& tape, const void* data, size_t size, std::string* why)
+bool ParseTzx(eTapeImage& tape, const void* data, size_t size, eLoadError* why)
 {
 	const eImageReader image(data, size);
+	if(!tape.Keep(data, size))
+		return Fail(why, "a tape of %zu bytes is too large", size);
 	eTzxParse parse{tape};
-	bool whole = true;
-	for(size_t pos = 0; pos < image.Size() && whole;)
-		whole = ParseBlock(parse, image, pos, &pos, why);
-	if(tape.Size() && tape.PulseAt(tape.Size() - 1) < ePulseStream::CLOSING_PULSE)
-		tape.Add(ePulseStream::CLOSING_PULSE);
-	return whole;
+	for(size_t pos = 0; pos < image.Size();)
+	{
+		if(!ParseBlock(parse, image, pos, &pos, why))
+			return false;
+	}
+	tape.closing = eClosing::WHEN_SHORT;
+	if(parse.skipped)
+	{
+		char text[120];
+		std::snprintf(text, sizeof(text), "stepped over %d block%s of unknown kinds (the first 0x%02X at offset %zu)",
+			parse.skipped, parse.skipped > 1 ? "s" : "", parse.first_skipped_id, parse.first_skipped_at);
+		tape.skipped = text;
+	}
+	return true;
 }
 } // namespace xTape

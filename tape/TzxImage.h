@@ -2,18 +2,20 @@
 // TZX images: a sequence of blocks, each an ID byte and its fields. The signature is not
 // checked: its first letter 'Z' (0x5A) reads as a glue block of 9 bytes, which skips the
 // rest of the header. Data blocks (0x10, 0x11, 0x14), tones (0x12), pulse sequences
-// (0x13), direct recordings (0x15), pauses and stops (0x20) and loops (0x24/0x25) make
-// pulses; the rest only mark positions or carry information. A tape whose last pulse is
-// shorter than 100 ms gets a 100 ms closing pulse.
+// (0x13), direct and CSW recordings (0x15, 0x18), generalized data (0x19) and pauses and
+// stops (0x20) make pulses; loops, jumps, calls and returns (0x23-0x27) steer the playing;
+// 0x2B sets the signal level; the rest only mark positions or carry information. A block
+// of an unknown ID from 0x28 on is stepped over by the 32-bit length that every such block
+// carries after its ID; an unknown ID below 0x28 has no known length and refuses the file.
+// A tape whose last pulse is shorter than 100 ms gets a 100 ms closing pulse.
 
-#include <string>
-
-#include "tape/PulseStream.h"
+#include "machine/LoadError.h"
+#include "tape/TapeImage.h"
 
 namespace xTape
 {
-// Appends the image's blocks to `tape` (which the caller has cleared). False, with the
-// reason in `why`, at an unknown block ID, a block cut off by the end of the file, or a
-// block that would take the stream past its bound; the blocks before it stay.
-bool ParseTzx(ePulseStream& tape, const void* data, size_t size, std::string* why);
+// Reads the image's blocks into `tape` (a new image). False, with the reason in `why`, at
+// an unknown block ID below 0x28, a block cut off by the end of the file or a block whose
+// fields do not hold together.
+bool ParseTzx(eTapeImage& tape, const void* data, size_t size, eLoadError* why);
 } // namespace xTape

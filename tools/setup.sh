@@ -17,7 +17,7 @@ cd "$root"
 
 packages=(
 	cmake ninja-build g++ pkg-config
-	libsdl1.2-dev zlib1g-dev libminizip-dev libpng-dev libtinyxml-dev
+	libsdl1.2-dev zlib1g-dev libminizip-dev libpng-dev libtinyxml2-dev
 	googletest libgtest-dev libbenchmark-dev
 	pasmo opense-basic
 	xvfb xdotool

@@ -6,6 +6,8 @@
 #include "ui/OnScreenKeyboard.h"
 #include "ui/Menu.h"
 #include "ui/OptionOpenFile.h"
+#include "ui/OptionTapeBlocks.h"
+#include "ui/TapeBlocksDialog.h"
 
 namespace xUi
 {
@@ -47,6 +49,8 @@ void eMainDialog::OnNotify(unsigned char, unsigned char from)
 			Handler()->OpenFile(static_cast<eFileOpenDialog*>(shown)->SelectedPath(), nullptr, 0);
 		close_request = true;
 	}
+	else if(from == ID_TAPE_BLOCKS)
+		close_request = true;
 	else if(from == ID_KEYBOARD)
 	{
 		const eKeyboard* k = static_cast<eKeyboard*>(shown);
@@ -82,6 +86,12 @@ void eMainDialog::Update()
 		open_file.open_request = false;
 		DestroyChildren();
 		Show(new eFileOpenDialog(eFileOpenDialog::StartFolder().c_str()), ID_FILE_OPEN);
+	}
+	if(OptionTapeBlocks().request)
+	{
+		OptionTapeBlocks().request = false;
+		DestroyChildren();
+		Show(new eTapeBlocksDialog, ID_TAPE_BLOCKS);
 	}
 }
 } // namespace xUi

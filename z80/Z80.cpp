@@ -11,11 +11,11 @@ static_assert(std::endian::native == std::endian::little, "register halves are l
 
 eZ80::eZ80(eMemory* _memory, eDevices* _devices, unsigned _frame_length)
 	: memory(_memory), rom(_devices->Get<eRom>(DEVICE_ROM)), ula(_devices->Get<eUla>(DEVICE_ULA)),
-	  devices(_devices), step_hook(nullptr), t(0), im(0), ei_at(0), frame_length(int(_frame_length)),
+	  devices(_devices), step_hook(this), t(0), im(0), ei_at(0), frame_length(int(_frame_length)),
 	  pc(0), sp(0), r_low(0), i(0), r_hi(0), iff1(0), iff2(0), halted(0), memptr(0), ix(0), iy(0),
 	  bc(0), de(0), hl(0), af(0), alt_bc(0), alt_de(0), alt_hl(0), alt_af(0), scratch(0),
-	  read_slots(_memory->ReadSlots()), write_slots(_memory->WriteSlots()), run_until(NO_RUN),
-	  switch_page(-1), switch_span(0), switch_from(0)
+	  read_slots(_memory->ReadSlots()), write_slots(_memory->WriteSlots()), run_until(NO_RUN), in_main_part(false),
+	  watch_span(0), watch_from(0)
 {
 	InitOpNoPrefix();
 	InitOpCB();
@@ -26,6 +26,13 @@ eZ80::eZ80(eMemory* _memory, eDevices* _devices, unsigned _frame_length)
 	byte* const regs[8] = {&b, &c, &d, &e, &h, &l, &scratch, &a};
 	for(int n = 0; n < 8; ++n)
 		reg_by_code[n] = regs[n];
+	rom->OnPageChange(PageChanged, this);
+	PageChanged(this);
+}
+
+eZ80::~eZ80()
+{
+	rom->OnPageChange(nullptr, nullptr);
 }
 
 void eZ80::Reset()
@@ -38,18 +45,22 @@ void eZ80::Reset()
 	im = 0;
 }
 
-void eZ80::SetSwitchRange()
+void eZ80::PageChanged(void* cpu)
 {
-	switch_page = rom->Page();
-	switch_from = switch_page == ROM_48 ? 0x3D00 : 0x4000;
-	switch_span = switch_page == ROM_48 ? 0x100 : switch_page == ROM_TRDOS ? 0xC000 : 0;
+	eZ80* z = static_cast<eZ80*>(cpu);
+	const eRom::eWindow window = z->rom->PageWindow();
+	z->watch_from = window.from;
+	z->watch_span = window.span;
+	z->EndRun();
 }
 
-void eZ80::BeforeFetch()
+void eZ80::HookChanged()
 {
-	SwitchRom();
-	if(step_hook)
-		step_hook(this);
+	const eOp* threaded = ThreadedOps();
+	const eOp* hooked = HookedOps();
+	for(int op = 0; op < 256; ++op)
+		ops_noprefix[op] = step_hook.CalledBefore(byte(op)) ? hooked[op] : threaded[op];
+	EndRun();
 }
 
 // Mode 0 behaves like mode 1: the bus supplies FF, RST 38h.
@@ -90,6 +101,7 @@ void eZ80::Update(int int_length)
 			break;
 	}
 	ei_at = -1;
+	in_main_part = true;
 	while(t < frame_length)
 	{
 		run_until = t + RUN_TACTS < frame_length ? t + RUN_TACTS : frame_length;
@@ -97,6 +109,7 @@ void eZ80::Update(int int_length)
 		Execute(); // and the instructions after it, up to run_until (Threaded)
 	}
 	run_until = NO_RUN;
+	in_main_part = false;
 	ei_at -= frame_length;
 	t -= frame_length;
 }

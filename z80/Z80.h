@@ -9,7 +9,10 @@
 // as soon as iff1 allows, one instruction after EI), then the rest of the frame, calling
 // step_hook (fast tape loading) before each instruction there. On return `t` holds the
 // overshoot past frame_length, with which the next frame starts. Step() runs exactly one
-// instruction through the same path, for tests and tools.
+// instruction through the same path (without the hook), for tests and tools. The hook may
+// be set or cleared at any time, also by a device or by the hook itself; it acts from the
+// next instruction. A hook that cares only for instructions with certain first bytes says
+// so (step_hook.CallOnlyBefore), and is then not called before the others.
 //
 // Decoding: each opcode byte fetched in an M1 cycle (prefixes too) costs 4 T-states and one
 // refresh step, then goes through one of six tables of handlers (ops_noprefix, ops_cb,
@@ -18,18 +21,26 @@
 // opcode bits by constexpr decoders (Z80NoPrefix.cpp, Z80Cb.cpp, Z80Ed.cpp, Z80Index.cpp).
 // In the main part of the frame the entries of ops_noprefix go on to the next instruction
 // themselves for a short run (Threaded), so that each has its own dispatch site; the order
-// of events is that of the plain loop.
+// of events is that of the plain loop. Inside a run an instruction tests only the run's end
+// and one address window (`watch`): the addresses where the TR-DOS switch can act under the
+// current ROM page. A change of the ROM page (the ROM device tells the processor) renews the
+// window and ends the run. The hook costs nothing in the instructions it is not called for:
+// while one is set, the entries of ops_noprefix for the first bytes it asks for are
+// replaced by ones that call it first (Hooked); a change of the hook rewires them and ends
+// the run.
 // A prefix chain (DD/FD/CB/ED and its instruction) is one indivisible step; only an endless
 // run of DD/FD bytes is cut shortly past the frame end, so that it cannot hold the frame.
 //
-// Before each fetch the ROM device may page TR-DOS in or out (eRom::TrDosSwitch). HALT does
-// not spin: it moves time straight to the frame end in 4 T-state steps.
+// Before each fetch inside the window the ROM device may page TR-DOS in or out
+// (eRom::TrDosSwitch). HALT does not spin: it moves time straight to the frame end in 4
+// T-state steps.
 //
 // Register pairs are words whose halves are reachable in place (c/b, f/a, ixl/ixh...: low
 // byte first, as on the little-endian hosts this runs on). Everything is public: the
 // machine, the snapshot code, the tape trap and the tests read and write registers, `t`,
 // `im`, the flip-flops and `halted` directly.
 
+#include <array>
 #include <cstdint>
 
 #include "machine/Rom.h"
@@ -55,6 +66,32 @@ enum eIndex
 	IDX_IY
 };
 
+class eZ80;
+typedef void (*eStepHook)(eZ80*);
+typedef std::array<bool, 256> eOpcodeSet; // by the first byte of an instruction
+
+// Where the processor keeps its step hook: read and called like the function pointer it
+// holds, and assigned like one; an assignment also tells the processor, which renews its
+// address window and ends the current run (see eZ80).
+class eStepHookSlot
+{
+public:
+	explicit eStepHookSlot(eZ80* cpu) : cpu(cpu) {}
+	eStepHookSlot(const eStepHookSlot&) = delete;
+	eStepHookSlot& operator=(const eStepHookSlot&) = delete;
+	eStepHookSlot& operator=(eStepHook h);
+	operator eStepHook() const { return hook; }
+	// From now until the hook is next assigned, it is called only before instructions
+	// whose first byte is in `first_bytes` (which must outlive that time).
+	void CallOnlyBefore(const eOpcodeSet& first_bytes);
+	bool CalledBefore(byte first_byte) const { return hook && (!only || (*only)[first_byte]); }
+
+private:
+	eStepHook hook = nullptr;
+	const eOpcodeSet* only = nullptr; // null: before every instruction
+	eZ80* cpu;
+};
+
 class eZ80
 {
 public:
@@ -65,9 +102,10 @@ public:
 	typedef byte (eZ80::*eBitHandler)(byte);
 	typedef void (*eOp)(eZ80*);
 	typedef byte (*eBitOp)(eZ80*, byte);
-	typedef void (*eStepHook)(eZ80*);
+	typedef xZ80::eStepHook eStepHook;
 
 	eZ80(eMemory* memory, eDevices* devices, unsigned frame_length);
+	~eZ80();
 	eZ80(const eZ80&) = delete;
 	eZ80& operator=(const eZ80&) = delete;
 
@@ -77,7 +115,7 @@ public:
 	// Runs one instruction (a whole prefix chain) at `t`, with the TR-DOS switch first.
 	void Step()
 	{
-		SwitchRom();
+		rom->TrDosSwitch(pc);
 		Execute();
 	}
 	// The memory write path: the byte goes to RAM (or is dropped when the slot shows ROM).
@@ -114,7 +152,7 @@ public:
 	eRom* rom;
 	eUla* ula;
 	eDevices* devices;
-	eStepHook step_hook; // before each instruction outside the interrupt window; may be null
+	eStepHookSlot step_hook; // before each instruction outside the interrupt window; may be null
 	int t;               // T-states since the start of the frame
 	int im;
 	int ei_at;           // `t` right after the last EI: no interrupt is taken while t equals it
@@ -211,55 +249,76 @@ private:
 		pc += 2;
 		return v;
 	}
-	// The TR-DOS switch acts only in one address range per ROM page (3D00-3DFF under 48K
-	// BASIC, 4000-FFFF under TR-DOS, none otherwise), kept as [switch_from, switch_from +
-	// switch_span) for switch_page, so that a fetch outside it costs a page test and one
-	// compare. Any change of page, by the ROM device or by the switch, renews the range.
-	bool OutsideSwitchRange() const
-	{
-		return rom->Page() == switch_page && word(pc - switch_from) >= switch_span;
-	}
-	void SwitchRom()
-	{
-		if(rom->Page() != switch_page)
-			SetSwitchRange();
-		if(word(pc - switch_from) < switch_span)
-		{
-			rom->TrDosSwitch(pc);
-			SetSwitchRange();
-		}
-	}
-	void SetSwitchRange();
+	// Whether the instruction at pc needs the TR-DOS switch before its fetch.
+	bool Watched() const { return word(pc - watch_from) < watch_span; }
+	// Sets the window for the current ROM page and ends the current run.
+	static void PageChanged(void* cpu);
+	// Puts the hooked entries where the hook wants to be called, and ends the current run.
+	void HookChanged();
+	void EndRun() { run_until = NO_RUN; }
+	friend class eStepHookSlot;
 	[[gnu::always_inline]] void Execute()
 	{
 		const byte op = FetchM1();
 		ops_noprefix[op](this);
 	}
 	// The entries of ops_noprefix: the instruction's handler, then, inside a run of the frame
-	// loop, the next instruction straight away (TR-DOS switch, hook, fetch, dispatch, as the
-	// loop does). Every entry thus has its own dispatch site (no_icf keeps the compiler from
-	// folding them into one), which the host's branch predictor keys on the instruction
-	// before: a single site mispredicts on nearly every change of handler. A run is bounded
-	// (RUN_TACTS, at most some 500 instructions), so the nesting stays within a small stack
-	// where the last call is not made a jump (unoptimised builds); optimised builds make it
-	// a jump, and a long run keeps the loop's own dispatch, which predicts poorly, rare.
-	// The common case, no hook and nothing to switch, has its own path without a call, so
-	// that the registers the handler left need not be reloaded for the fetch.
+	// loop, the next instruction straight away (TR-DOS switch and hook when it is watched,
+	// fetch, dispatch, as the loop does). Every entry thus has its own dispatch site (no_icf
+	// keeps the compiler from folding them into one), which the host's branch predictor keys
+	// on the instruction before: a single site mispredicts on nearly every change of handler.
+	// A run is bounded (RUN_TACTS, at most some 500 instructions), so the nesting stays within
+	// a small stack where the last call is not made a jump (unoptimised builds); optimised
+	// builds make it a jump, and a long run keeps the loop's own dispatch, which predicts
+	// poorly, rare. The common case, nothing watched, has its own path without a call, so
+	// that the registers the handler left need not be reloaded for the fetch and none is
+	// saved for the watched case, which is a jump of its own.
 	template<eHandler OP> ZORVEXA_NO_ICF static void Threaded(eZ80* z)
 	{
 		(z->*OP)();
 		if(z->t >= z->run_until)
 			return;
-		if(z->step_hook || !z->OutsideSwitchRange()) [[unlikely]]
-		{
-			z->BeforeFetch();
-			z->Execute();
-			return;
-		}
+		if(z->Watched()) [[unlikely]]
+			return WatchedNext(z); // a jump: the common path saves no register for a call
 		z->Execute();
 	}
-	// The TR-DOS switch and the hook, as the frame loop runs them before each instruction.
-	void BeforeFetch();
+	[[gnu::noinline]] static void WatchedNext(eZ80* z)
+	{
+		z->BeforeFetch();
+		z->Execute();
+	}
+	// The entries of ops_noprefix for the first bytes the hook asks for: inside a run of the
+	// frame loop, the hook sees the instruction as it was before its fetch (which is taken
+	// back and done again), then the instruction runs, or, when the hook moved pc, the one
+	// there. Outside the main part of the frame (the interrupt window, Step) the hook is not
+	// called.
+	template<eHandler OP> ZORVEXA_NO_ICF static void Hooked(eZ80* z)
+	{
+		if(z->in_main_part)
+		{
+			z->UnFetch();
+			const word at = z->pc;
+			z->step_hook(z);
+			if(z->pc != at)
+			{
+				z->BeforeFetch();
+				z->Execute();
+				return;
+			}
+			z->FetchM1();
+		}
+		Threaded<OP>(z);
+	}
+	void UnFetch()
+	{
+		--pc;
+		--r_low;
+		t -= 4;
+	}
+	// The TR-DOS switch, as the frame loop runs it before each fetch in the window.
+	void BeforeFetch() { rom->TrDosSwitch(pc); }
+	static const eOp* ThreadedOps();
+	static const eOp* HookedOps();
 	template<eHandler OP> static void Entry(eZ80* z) { (z->*OP)(); }
 	template<eBitHandler OP> static byte BitEntry(eZ80* z, byte v) { return (z->*OP)(v); }
 	static constexpr int RUN_TACTS = 2048;
@@ -424,8 +483,24 @@ private:
 	byte* const* read_slots;
 	byte* const* write_slots;
 	int run_until; // instructions chain on while t is below this (NO_RUN outside the loop)
-	int switch_page;     // the ROM page switch_from and switch_span were set for
-	unsigned switch_span;
-	word switch_from;
+	bool in_main_part; // Update runs the frame after the interrupt window: the hook is called
+	unsigned watch_span; // the window [watch_from, watch_from + watch_span), see Watched
+	word watch_from;
 };
+
+inline eStepHookSlot& eStepHookSlot::operator=(eStepHook h)
+{
+	hook = h;
+	only = nullptr;
+	cpu->HookChanged();
+	return *this;
+}
+
+inline void eStepHookSlot::CallOnlyBefore(const eOpcodeSet& first_bytes)
+{
+	if(only == &first_bytes)
+		return;
+	only = &first_bytes;
+	cpu->HookChanged();
+}
 } // namespace xZ80

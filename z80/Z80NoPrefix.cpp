@@ -567,11 +567,21 @@ template<int OP, eIndex X> constexpr eZ80::eHandler eZ80::NoPrefixOp()
 	}
 }
 
-void eZ80::InitOpNoPrefix()
+const eZ80::eOp* eZ80::ThreadedOps()
 {
 	static constexpr std::array<eOp, 256> table = OpTable<eOp>(
 		[](auto op) { return &eZ80::Threaded<NoPrefixOp<op.value, IDX_HL>()>; }, std::make_index_sequence<256>());
-	std::copy(table.begin(), table.end(), ops_noprefix);
+	return table.data();
+}
+const eZ80::eOp* eZ80::HookedOps()
+{
+	static constexpr std::array<eOp, 256> table = OpTable<eOp>(
+		[](auto op) { return &eZ80::Hooked<NoPrefixOp<op.value, IDX_HL>()>; }, std::make_index_sequence<256>());
+	return table.data();
+}
+void eZ80::InitOpNoPrefix()
+{
+	std::copy(ThreadedOps(), ThreadedOps() + 256, ops_noprefix);
 }
 void eZ80::InitOpDD()
 {

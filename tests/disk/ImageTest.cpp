@@ -33,9 +33,9 @@ int Word(const eBytes& s, int offset)
 	return s[offset] | s[offset + 1] << 8;
 }
 
-bool Load(eFdd& d, xDisk::eFormat f, const eBytes& image)
+bool Load(eFdd& d, const char* type, const eBytes& image)
 {
-	return xDisk::Load(&d, f, image.data(), image.size());
+	return d.Open(type, image.data(), unsigned(image.size()));
 }
 
 // Whether the data CRC behind a sector is right.
@@ -61,7 +61,7 @@ eTrDosFile Sectors(const std::string& name, int count)
 TEST(Images, EmptyTrdGivesTheBlankDisk)
 {
 	eFdd d;
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_TRD, {}));
+	ASSERT_TRUE(Load(d, "trd", {}));
 	const eBytes sys = Sector(d, 0, 0, 9);
 	ASSERT_EQ(sys.size(), 256u);
 	EXPECT_EQ(sys[0xE1], 0);
@@ -85,7 +85,7 @@ TEST(Images, FullTrdFillsEightyCylinders)
 	for(size_t i = 0; i < trd.size(); ++i)
 		trd[i] = byte(i / 256 * 7 + i % 256);
 	eFdd d;
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_TRD, trd));
+	ASSERT_TRUE(Load(d, "trd", trd));
 	EXPECT_EQ(d.Cylinder(), 79); // the head stays on the last sector written
 	EXPECT_EQ(d.Head(), 1);
 	for(int w : {0, 8, 17, 1000, 2559})
@@ -99,7 +99,7 @@ TEST(Images, FullTrdFillsEightyCylinders)
 TEST(Images, ShortTrdSectorIsPadded)
 {
 	eFdd d;
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_TRD, eBytes(300, 0xAA)));
+	ASSERT_TRUE(Load(d, "trd", eBytes(300, 0xAA)));
 	eBytes second(256, 0);
 	std::fill(second.begin(), second.begin() + 44, 0xAA);
 	EXPECT_EQ(Sector(d, 0, 0, 2), second);
@@ -108,7 +108,7 @@ TEST(Images, ShortTrdSectorIsPadded)
 TEST(Images, SclWithOneFileOfTenSectors)
 {
 	eFdd d;
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_SCL, SclImage({Sectors("game", 10)})));
+	ASSERT_TRUE(Load(d, "scl", SclImage({Sectors("game", 10)})));
 	const eBytes cat = Sector(d, 0, 0, 1);
 	EXPECT_EQ(std::string(cat.begin(), cat.begin() + 9), "game    C");
 	EXPECT_EQ(cat[13], 10);
@@ -131,7 +131,7 @@ TEST(Images, SclOf2600SectorsUsesTheCylindersBeyond80)
 		files.push_back(Sectors(std::string("f").append(std::to_string(i)), 255));
 	files.push_back(Sectors("last", 50));
 	eFdd d;
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_SCL, SclImage(files)));
+	ASSERT_TRUE(Load(d, "scl", SclImage(files)));
 	const eBytes sys = Sector(d, 0, 0, 9);
 	EXPECT_EQ(sys[0xE4], 11);
 	EXPECT_EQ(Word(sys, 0xE5), 0);
@@ -143,7 +143,7 @@ TEST(Images, SclOf2600SectorsUsesTheCylindersBeyond80)
 struct eBadImage
 {
 	const char* name;
-	xDisk::eFormat format;
+	const char* type;
 	eBytes (*make)();
 };
 
@@ -160,10 +160,10 @@ class BadImage : public testing::TestWithParam<eBadImage>
 TEST_P(BadImage, FailsAndKeepsThePreviousDisk)
 {
 	eFdd d;
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_SCL, SclImage({Sectors("keep", 3)})));
+	ASSERT_TRUE(Load(d, "scl", SclImage({Sectors("keep", 3)})));
 	const eUdi* before = d.Disk();
 	testing::internal::CaptureStderr();
-	EXPECT_FALSE(Load(d, GetParam().format, GetParam().make()));
+	EXPECT_FALSE(Load(d, GetParam().type, GetParam().make()));
 	const std::string said = testing::internal::GetCapturedStderr();
 	EXPECT_NE(said.find("disk image"), std::string::npos);
 	EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -180,15 +180,15 @@ eBytes FdiWithSector(byte n, size_t cut_data)
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, BadImage,
-	testing::Values(eBadImage{"scl_signature", xDisk::FORMAT_SCL, [] { eBytes s = SclImage({Sectors("a", 1)}); s[0] = 'X'; return s; }},
-		eBadImage{"scl_too_short", xDisk::FORMAT_SCL, [] { return eBytes{'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R', 2, 0}; }},
-		eBadImage{"scl_ends_inside_a_file", xDisk::FORMAT_SCL, [] { eBytes s = SclImage({Sectors("a", 1), Sectors("b", 1)}); s[9 + 13] = 200; return s; }},
-		eBadImage{"scl_129_files", xDisk::FORMAT_SCL, [] { std::vector<eTrDosFile> f(129, Sectors("x", 1)); return SclImage(f); }},
-		eBadImage{"scl_past_cylinder_85", xDisk::FORMAT_SCL, [] { std::vector<eTrDosFile> f(11, Sectors("x", 255)); return SclImage(f); }},
-		eBadImage{"fdi_header", xDisk::FORMAT_FDI, [] { return eBytes(10, 0); }},
-		eBadImage{"fdi_no_tracks", xDisk::FORMAT_FDI, [] { return FdiImage(0, 2, {}); }},
-		eBadImage{"fdi_track_headers_cut", xDisk::FORMAT_FDI, [] { eBytes f = FdiImage(2, 1, {{}, {}}); f.resize(f.size() - 3); return f; }},
-		eBadImage{"fdi_data_past_end", xDisk::FORMAT_FDI, [] { return FdiWithSector(1, 1); }}),
+	testing::Values(eBadImage{"scl_signature", "scl", [] { eBytes s = SclImage({Sectors("a", 1)}); s[0] = 'X'; return s; }},
+		eBadImage{"scl_too_short", "scl", [] { return eBytes{'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R', 2, 0}; }},
+		eBadImage{"scl_ends_inside_a_file", "scl", [] { eBytes s = SclImage({Sectors("a", 1), Sectors("b", 1)}); s[9 + 13] = 200; return s; }},
+		eBadImage{"scl_129_files", "scl", [] { std::vector<eTrDosFile> f(129, Sectors("x", 1)); return SclImage(f); }},
+		eBadImage{"scl_past_cylinder_85", "scl", [] { std::vector<eTrDosFile> f(11, Sectors("x", 255)); return SclImage(f); }},
+		eBadImage{"fdi_header", "fdi", [] { return eBytes(10, 0); }},
+		eBadImage{"fdi_no_tracks", "fdi", [] { return FdiImage(0, 2, {}); }},
+		eBadImage{"fdi_track_headers_cut", "fdi", [] { eBytes f = FdiImage(2, 1, {{}, {}}); f.resize(f.size() - 3); return f; }},
+		eBadImage{"fdi_data_past_end", "fdi", [] { return FdiWithSector(1, 1); }}),
 	[](const testing::TestParamInfo<eBadImage>& info) { return std::string(info.param.name); });
 
 TEST(Images, UnknownTypeIsRefused)
@@ -207,7 +207,7 @@ TEST(Images, FdiBuildsItsSectorsWithTheirFlags)
 	const eBytes fdi = FdiImage(2, 2,
 		{{{0, 0, 1, 1, 0x00, eBytes(256, 1)}, {0, 0, 2, 1, 0x02, eBytes(256, 2)}, {0, 0, 3, 1, 0x40, {}}, {0, 0, 4, 0, 0x01, eBytes(128, 4)}},
 			{}, {{1, 0, 9, 1, 0x02, eBytes(256, 9)}}, {}});
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_FDI, fdi));
+	ASSERT_TRUE(Load(d, "fdi", fdi));
 	EXPECT_EQ(Sector(d, 0, 0, 1), eBytes(256, 1));
 	EXPECT_FALSE(DataCrcGood(d, 0, 0, 1));
 	EXPECT_TRUE(DataCrcGood(d, 0, 0, 2));
@@ -239,7 +239,7 @@ TEST(Images, FdiBeyondTheDiskModelIsCut)
 	for(int s = 0; s < 40; ++s)
 		tracks[0].push_back({0, 0, byte(10 + s), 0, 0x01, eBytes(128, 1)});
 	eFdd d;
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_FDI, FdiImage(90, 3, tracks)));
+	ASSERT_TRUE(Load(d, "fdi", FdiImage(90, 3, tracks)));
 	EXPECT_EQ(d.Disk()->Cylinders(), 86);
 	EXPECT_EQ(d.Disk()->Sides(), 2);
 	EXPECT_EQ(Sector(d, 85, 1, 1), eBytes(256, 86));
@@ -251,16 +251,45 @@ TEST(Images, FdiBeyondTheDiskModelIsCut)
 TEST(Images, BootExistLooksForABasicBoot)
 {
 	eFdd d;
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_SCL, SclImage({BasicFile("boot", PrintLine(10, "X"), 10)})));
+	ASSERT_TRUE(Load(d, "scl", SclImage({BasicFile("boot", PrintLine(10, "X"), 10)})));
 	EXPECT_TRUE(d.BootExist());
 	EXPECT_EQ(d.Cylinder(), 0);
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_SCL, SclImage({CodeFile("boot", 0, eBytes(10))})));
+	ASSERT_TRUE(Load(d, "scl", SclImage({CodeFile("boot", 0, eBytes(10))})));
 	EXPECT_FALSE(d.BootExist());
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_SCL, SclImage({BasicFile("game", PrintLine(10, "X"), 10)})));
+	ASSERT_TRUE(Load(d, "scl", SclImage({BasicFile("game", PrintLine(10, "X"), 10)})));
 	EXPECT_FALSE(d.BootExist());
 	// The 17th file's entry lies in catalogue sector 2.
 	std::vector<eTrDosFile> files(16, Sectors("other", 1));
 	files.push_back(BasicFile("boot", PrintLine(10, "X"), 10));
-	ASSERT_TRUE(Load(d, xDisk::FORMAT_SCL, SclImage(files)));
+	ASSERT_TRUE(Load(d, "scl", SclImage(files)));
 	EXPECT_TRUE(d.BootExist());
+}
+
+// The blank disk's tracks are each the standard track of their cylinder and side, bytes,
+// marks and index alike.
+TEST(Images, BlankDiskTracksAreStandardTracks)
+{
+	eFdd d;
+	ASSERT_TRUE(Load(d, "trd", {}));
+	eUdi reference(1, 1);
+	eUdi::eTrack* expected = reference.Track(0, 0);
+	const int system = d.FindSector(0, 0, 9)->data; // holds its values, with its CRC
+	int differ = 0;
+	for(int c = 0; c < eUdi::MAX_CYLINDERS; ++c)
+	{
+		for(int s = 0; s < eUdi::MAX_SIDES; ++s)
+		{
+			xDisk::WriteStandardTrack(expected, c, s);
+			const eUdi::eTrack* t = d.Disk()->Track(c, s);
+			ASSERT_EQ(t->HeaderCount(), expected->HeaderCount());
+			for(int i = 0; i < t->HeaderCount(); ++i)
+				differ += t->Header(i).id != expected->Header(i).id || t->Header(i).data != expected->Header(i).data;
+			for(int p = 0; p < t->Length(); ++p)
+			{
+				const bool in_system = c == 0 && s == 0 && p >= system && p < system + 258;
+				differ += !in_system && (t->Read(p) != expected->Read(p) || t->Marked(p) != expected->Marked(p));
+			}
+		}
+	}
+	EXPECT_EQ(differ, 0);
 }

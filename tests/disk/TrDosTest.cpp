@@ -39,9 +39,14 @@ void Type(xTools::eHeadless& h, const std::string& keys, int frames)
 	h.RunFrames(frames);
 }
 
+eWD1793* Controller(xTools::eHeadless& h)
+{
+	return h.Machine().Device<eWD1793>(DEVICE_WD1793);
+}
+
 eFdd* DriveA(xTools::eHeadless& h)
 {
-	return xDisk::Controller(h.Machine())->Drive(0);
+	return Controller(h)->Drive(0);
 }
 
 // The BASIC program in memory, from PROG up to VARS.
@@ -78,7 +83,7 @@ std::vector<eTrDosFile> BootFiles()
 struct eBootImage
 {
 	const char* name;
-	xDisk::eFormat format;
+	const char* type;
 	eBytes (*make)();
 };
 
@@ -88,15 +93,15 @@ void PrintTo(const eBootImage& i, std::ostream* os)
 }
 
 const eBootImage boot_images[] = {
-	{"trd", xDisk::FORMAT_TRD, [] { return TrdImage(BootFiles()); }},
-	{"scl", xDisk::FORMAT_SCL, [] { return SclImage(BootFiles()); }},
-	{"fdi", xDisk::FORMAT_FDI, [] { return FdiFromTrd(TrdImage(BootFiles())); }},
+	{"trd", "trd", [] { return TrdImage(BootFiles()); }},
+	{"scl", "scl", [] { return SclImage(BootFiles()); }},
+	{"fdi", "fdi", [] { return FdiFromTrd(TrdImage(BootFiles())); }},
 };
 
 // Inserts an image into drive A and resets into TR-DOS.
-void Insert(xTools::eHeadless& h, const eBytes& image, xDisk::eFormat format)
+void Insert(xTools::eHeadless& h, const eBytes& image, const char* type)
 {
-	ASSERT_TRUE(xDisk::Open(h.Machine(), 0, image.data(), image.size(), format));
+	ASSERT_TRUE(Controller(h)->Open(type, 0, image.data(), unsigned(image.size())));
 	xDisk::ResetIntoTrDos(h.Machine());
 }
 } // namespace
@@ -110,8 +115,8 @@ TEST_P(TrDosBoot, ResetIntoTrDosRunsTheBootProgram)
 	ZORVEXA_ROM_ROOT(root, eRomSet::Shared);
 	xTools::eHeadless h;
 	const eBytes image = GetParam().make();
-	ASSERT_TRUE(xDisk::Open(h.Machine(), 0, image.data(), image.size(), GetParam().format));
-	EXPECT_TRUE(xDisk::BootExist(h.Machine()));
+	ASSERT_TRUE(Controller(h)->Open(GetParam().type, 0, image.data(), unsigned(image.size())));
+	EXPECT_TRUE(Controller(h)->BootExist(0));
 	xDisk::ResetIntoTrDos(h.Machine());
 	EXPECT_EQ(h.Machine().Device<eRom>(DEVICE_ROM)->Page(), ROM_TRDOS);
 	EXPECT_TRUE(RunUntilText(h, boot_text, 1500));
@@ -127,7 +132,7 @@ TEST(TrDos, BootsIn48kModeToo)
 {
 	ZORVEXA_ROM_ROOT(root, eRomSet::Shared);
 	xTools::eHeadless h(true);
-	Insert(h, TrdImage(BootFiles()), xDisk::FORMAT_TRD);
+	Insert(h, TrdImage(BootFiles()), "trd");
 	EXPECT_TRUE(RunUntilText(h, boot_text, 1500));
 }
 
@@ -136,8 +141,8 @@ TEST(TrDos, CatListsTheFiles)
 	ZORVEXA_ROM_ROOT(root, eRomSet::Shared);
 	xTools::eHeadless h;
 	const eBytes trd = TrdImage({CodeFile("alpha", 32768, eBytes(700, 0x55)), CodeFile("beta", 40000, eBytes(300, 1))});
-	ASSERT_TRUE(xDisk::Open(h.Machine(), 0, trd.data(), trd.size(), xDisk::FORMAT_TRD));
-	EXPECT_FALSE(xDisk::BootExist(h.Machine()));
+	ASSERT_TRUE(Controller(h)->Open("trd", 0, trd.data(), unsigned(trd.size())));
+	EXPECT_FALSE(Controller(h)->BootExist(0));
 	xDisk::ResetIntoTrDos(h.Machine());
 	ASSERT_TRUE(RunUntilText(h, trdos_prompt, 500));
 	Type(h, cat, 10);
@@ -153,7 +158,7 @@ TEST(TrDos, ProgramSavedFromBasicLoadsBackOnAFreshMachine)
 	eBytes saved_disk, program;
 	{
 		xTools::eHeadless h;
-		Insert(h, TrdImage(BootFiles()), xDisk::FORMAT_TRD);
+		Insert(h, TrdImage(BootFiles()), "trd");
 		ASSERT_TRUE(RunUntilText(h, "0 OK, 10:1", 1500));
 		// 20 PRINT "saved", typed into 48K BASIC, then SAVE "copy" at TR-DOS's prompt.
 		Type(h, "2,0,P,SYM+P,S,A,V,E,D,SYM+P,ENTER", 100);
@@ -172,7 +177,7 @@ TEST(TrDos, ProgramSavedFromBasicLoadsBackOnAFreshMachine)
 		saved_disk = DiskAsTrd(DriveA(h));
 	}
 	xTools::eHeadless fresh;
-	Insert(fresh, saved_disk, xDisk::FORMAT_TRD);
+	Insert(fresh, saved_disk, "trd");
 	ASSERT_TRUE(RunUntilText(fresh, "0 OK, 10:1", 1500));
 	ASSERT_NE(Program(fresh), program); // only the boot program so far
 	Type(fresh, enter_trdos, 10);
@@ -200,7 +205,7 @@ TEST_P(TrDosFormat, MakesAnEmptyTrDosDisk)
 {
 	ZORVEXA_ROM_ROOT(root, eRomSet::Shared);
 	xTools::eHeadless h;
-	Insert(h, TrdImage(GetParam().files, "OLDLABEL"), xDisk::FORMAT_TRD);
+	Insert(h, TrdImage(GetParam().files, "OLDLABEL"), "trd");
 	ASSERT_TRUE(RunUntilText(h, trdos_prompt, 1500));
 	// FORMAT "blank" (FORMAT is SYMBOL SHIFT 0 in extended mode).
 	Type(h, "CAPS+SYM,SYM+0,SYM+P,B,L,A,N,K,SYM+P,ENTER", 10);

@@ -5,6 +5,7 @@
 
 #include <climits>
 
+#include "disk/DecodedTrack.h"
 #include "disk/Disk.h"
 #include "disk/Fdd.h"
 #include "disk/TrDosDisk.h"
@@ -57,9 +58,9 @@ protected:
 	byte In(word port) { return m.Devices().In(port, tact); }
 	bool Busy() { return In(CMD) & eWD1793::ST_BUSY; }
 
-	void Insert(const eBytes& image, xDisk::eFormat format, int drive = 0)
+	void Insert(const eBytes& image, const char* type, int drive = 0)
 	{
-		ASSERT_TRUE(xDisk::Load(fdc->Drive(drive), format, image.data(), image.size()));
+		ASSERT_TRUE(fdc->Open(type, drive, image.data(), unsigned(image.size())));
 	}
 	// A TRD whose logical sector w holds bytes w + i.
 	static eBytes PatternTrd()
@@ -108,6 +109,16 @@ protected:
 		Out(CMD, cmd);
 	}
 
+	// The decoded sectors of a track, IDs and data.
+	eBytes DecodedBytes(int cylinder, int side)
+	{
+		const xDisk::eDecodedTrack t(fdc->Drive(0)->Disk()->Track(cylinder, side));
+		eBytes out = t.bytes;
+		for(const xDisk::eDecodedSector& s : t.sectors)
+			AppendBytes(out, eBytes{s.c, s.h, s.r, s.n, byte(s.data_crc_good)});
+		return out;
+	}
+
 	eVazeze m;
 	eWD1793* fdc = nullptr;
 	int tact = 0;
@@ -117,7 +128,7 @@ protected:
 TEST_F(Fdc, PortsAreDeadOutsideTrDos)
 {
 	m.Devices().Out(0x7FFD, 0x00, 0); // back to the service ROM
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	Out(SYSTEM, SYS_A_SIDE0);
 	Out(CMD, 0x80);
 	EXPECT_EQ(In(TRACK), 0xFF);
@@ -135,7 +146,7 @@ TEST_F(Fdc, IdleSystemPortReadsIntrqAndLowBits)
 
 TEST_F(Fdc, RestoreFromCylinderOne)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	fdc->Drive(0)->Seek(1, 0);
 	Out(SYSTEM, SYS_A_SIDE0);
 	At(100000); // away from the index pulse
@@ -158,7 +169,7 @@ TEST_F(Fdc, RestoreFromCylinderOne)
 
 TEST_F(Fdc, IndexPulseShowsInTypeOneStatus)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	At((Now() / REV + 1) * REV + 13999);
 	EXPECT_EQ(In(CMD), 0x26);
@@ -168,7 +179,7 @@ TEST_F(Fdc, IndexPulseShowsInTypeOneStatus)
 
 TEST_F(Fdc, ReadSectorWaitsForTheHeaderThenOffersAByteEvery112Tacts)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	// Start just after sector 1's header passed under the head.
 	const std::uint64_t rev = (Now() / REV + 2) * REV;
@@ -193,7 +204,7 @@ TEST_F(Fdc, ReadSectorWaitsForTheHeaderThenOffersAByteEvery112Tacts)
 
 TEST_F(Fdc, UnservedReadReportsLostData)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	Command(0x80, 2, Now());
 	After(2 * REV);
@@ -202,7 +213,7 @@ TEST_F(Fdc, UnservedReadReportsLostData)
 
 TEST_F(Fdc, MissingSectorIsNotFoundAfterOneSecond)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	const std::uint64_t t0 = Now();
 	Command(0x80, 17, t0);
@@ -214,7 +225,7 @@ TEST_F(Fdc, MissingSectorIsNotFoundAfterOneSecond)
 
 TEST_F(Fdc, WrongIdCrcGivesNotFoundAndCrcError)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	eUdi::eTrack* t = fdc->Drive(0)->Disk()->Track(0, 0);
 	t->Write(SECTOR1_ID + 4, byte(t->Read(SECTOR1_ID + 4) ^ 1), false);
@@ -226,7 +237,7 @@ TEST_F(Fdc, WrongIdCrcGivesNotFoundAndCrcError)
 
 TEST_F(Fdc, MultiSectorReadRunsUntilASectorIsMissing)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	Command(0x90, 15, Now());
 	const eBytes got = RunToIdle();
@@ -238,7 +249,7 @@ TEST_F(Fdc, MultiSectorReadRunsUntilASectorIsMissing)
 
 TEST_F(Fdc, WriteSectorWithDeletedMarkReadsBackAsDeleted)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	eBytes data(256);
 	for(int i = 0; i < 256; ++i)
@@ -256,7 +267,7 @@ TEST_F(Fdc, WriteSectorWithDeletedMarkReadsBackAsDeleted)
 
 TEST_F(Fdc, WriteTrackWithTheStandardLayoutReadsBack)
 {
-	Insert(eBytes(), xDisk::FORMAT_TRD);
+	Insert(eBytes(), "trd");
 	SpinUp();
 	// Seek to cylinder 5 and write its track as TR-DOS formats it.
 	Out(0x7F, 5);
@@ -299,7 +310,7 @@ TEST_F(Fdc, WriteTrackWithTheStandardLayoutReadsBack)
 
 TEST_F(Fdc, StepStaysWithinTheDiskModel)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	Out(CMD, 0x70); // Step Out, update the track register
 	RunToIdle();
@@ -314,7 +325,7 @@ TEST_F(Fdc, StepStaysWithinTheDiskModel)
 
 TEST_F(Fdc, SystemPortResetAbortsTheCommandAndStopsTheMotor)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	Command(0x80, 17, Now());
 	After(10000);
@@ -335,7 +346,7 @@ TEST_F(Fdc, TypeTwoCommandOnAnEmptyDriveEndsAtOnce)
 
 TEST_F(Fdc, ForceInterruptEndsASearch)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
 	Command(0x80, 17, Now());
 	After(1000);
@@ -344,15 +355,208 @@ TEST_F(Fdc, ForceInterruptEndsASearch)
 	EXPECT_EQ(In(SYSTEM), 0xBF);
 }
 
+// The ignored write must not end the wait for the header: the first DRQ still comes when
+// the header is under the head, not one byte after the write.
 TEST_F(Fdc, CommandWrittenWhileBusyIsIgnored)
 {
-	Insert(PatternTrd(), xDisk::FORMAT_TRD);
+	Insert(PatternTrd(), "trd");
 	SpinUp();
-	Command(0x80, 17, Now());
+	const std::uint64_t rev = (Now() / REV + 2) * REV;
+	const std::uint64_t first = rev + SECTOR1_ID * TPB;
+	Command(0x80, 1, first - 40 * TPB); // the header 4480 T-states away
+	const std::uint64_t motor_stop = fdc->Drive(0)->MotorStop();
 	After(1000);
 	Out(CMD, 0x08); // a Restore
-	At(Now() + 3500000);
-	EXPECT_EQ(In(CMD), eWD1793::ST_NOT_FOUND); // the Read Sector ran to its end
+	EXPECT_EQ(fdc->Drive(0)->MotorStop(), motor_stop);
+	At(first - 1);
+	EXPECT_FALSE(In(SYSTEM) & eWD1793::RQ_DRQ) << "the ignored command ended the wait";
+	At(first);
+	ASSERT_TRUE(In(SYSTEM) & eWD1793::RQ_DRQ);
+	eBytes got = RunToIdle();
+	EXPECT_EQ(In(CMD), 0x00); // the Read Sector ran to its end
+	EXPECT_EQ(got.size(), 256u);
+	const eBytes trd = PatternTrd();
+	EXPECT_EQ(got, eBytes(trd.begin(), trd.begin() + 256));
+	EXPECT_EQ(In(TRACK), 0);
+}
+
+TEST_F(Fdc, ReadTrackGivesTheRawTrackFromTheIndex)
+{
+	Insert(PatternTrd(), "trd");
+	SpinUp();
+	const std::uint64_t index = (Now() / REV + 2) * REV;
+	At(index - REV + 1000);
+	Out(CMD, 0xE0);
+	At(index - 1);
+	EXPECT_FALSE(In(SYSTEM) & eWD1793::RQ_DRQ);
+	const eBytes got = RunToIdle();
+	EXPECT_EQ(In(CMD) & (eWD1793::ST_LOST | eWD1793::ST_BUSY), 0);
+	const eUdi::eTrack* t = fdc->Drive(0)->Disk()->Track(0, 0);
+	ASSERT_EQ(got.size(), size_t(t->Length()));
+	int differ = 0;
+	for(int i = 0; i < t->Length(); ++i)
+		differ += got[size_t(i)] != t->Read(i);
+	EXPECT_EQ(differ, 0);
+	EXPECT_FALSE(fdc->Drive(0)->Changed());
+}
+
+// The head stands on cylinder 3 while the track register says 0: a seek to 2 with verify
+// steps twice, lands on cylinder 5 and never finds an ID of cylinder 2.
+TEST_F(Fdc, SeekWithVerifyOnTheWrongCylinderFails)
+{
+	Insert(PatternTrd(), "trd");
+	SpinUp();
+	fdc->Drive(0)->Seek(3, 0);
+	Out(DATA, 2);
+	const std::uint64_t t0 = Now();
+	Out(CMD, 0x14);
+	const std::uint64_t end = t0 + 3500 + 2 * 21000 + 4200000;
+	At(end - 1);
+	EXPECT_TRUE(Busy());
+	At(end);
+	EXPECT_EQ(In(CMD) & (eWD1793::ST_NOT_FOUND | eWD1793::ST_BUSY), eWD1793::ST_NOT_FOUND);
+	EXPECT_EQ(fdc->Drive(0)->Cylinder(), 5);
+	EXPECT_EQ(In(TRACK), 2);
+	// With the register right the same verify finds its ID within a revolution.
+	Out(TRACK, 5);
+	Out(DATA, 6);
+	const std::uint64_t t1 = Now();
+	Out(CMD, 0x14);
+	RunToIdle();
+	EXPECT_EQ(In(CMD) & (eWD1793::ST_NOT_FOUND | eWD1793::ST_CRC), 0);
+	EXPECT_LT(Now(), t1 + 3500 + 21000 + REV + 1000);
+}
+
+TEST_F(Fdc, StepRatesOfTheFourRateCodes)
+{
+	Insert(PatternTrd(), "trd");
+	SpinUp();
+	const std::uint64_t rates[4] = {21000, 42000, 70000, 105000}; // 6, 12, 20, 30 ms
+	for(int r = 0; r < 4; ++r)
+	{
+		SCOPED_TRACE(r);
+		const int cylinder = fdc->Drive(0)->Cylinder();
+		const std::uint64_t t0 = Now();
+		Out(CMD, byte(0x40 | r)); // Step In
+		At(t0 + 3500 + rates[r] - 1);
+		EXPECT_TRUE(Busy());
+		At(t0 + 3500 + rates[r]);
+		EXPECT_FALSE(Busy());
+		EXPECT_EQ(fdc->Drive(0)->Cylinder(), cylinder + 1);
+	}
+}
+
+// Sector 1's header passes 90 bytes after the command: without the 15 ms delay it is
+// read at once, with it the search starts after the header went by and waits a revolution
+// (from 52500 T-states on, which is no whole number of byte times).
+TEST_F(Fdc, FifteenMillisecondDelayOfBitTwo)
+{
+	Insert(PatternTrd(), "trd");
+	SpinUp();
+	for(const byte cmd : {0x80, 0x84})
+	{
+		SCOPED_TRACE(int(cmd));
+		const std::uint64_t header = (Now() / REV + 2) * REV + SECTOR1_ID * TPB;
+		Command(cmd, 1, header - 90 * TPB);
+		const std::uint64_t first = header + (cmd & 0x04 ? REV + 52500 % TPB : 0);
+		At(first - 1);
+		EXPECT_FALSE(In(SYSTEM) & eWD1793::RQ_DRQ);
+		At(first);
+		EXPECT_TRUE(In(SYSTEM) & eWD1793::RQ_DRQ);
+		EXPECT_EQ(RunToIdle().size(), 256u);
+	}
+}
+
+TEST_F(Fdc, SideCompareBitChecksTheHeadByte)
+{
+	Insert(PatternTrd(), "trd"); // head byte 0 on side 0, 1 on side 1
+	SpinUp();
+	struct
+	{
+		byte system;
+		byte cmd;
+		bool found;
+	} cases[] = {
+		{SYS_A_SIDE0, 0x80, true},
+		{SYS_A_SIDE0, 0x82, true},	// compare with head 0
+		{SYS_A_SIDE0, 0x8A, false}, // compare with head 1
+		{SYS_A_SIDE0 & ~0x10, 0x88, true},
+		{SYS_A_SIDE0 & ~0x10, 0x8A, true},
+		{SYS_A_SIDE0 & ~0x10, 0x82, false},
+	};
+	for(const auto& c : cases)
+	{
+		SCOPED_TRACE(int(c.cmd));
+		Out(SYSTEM, c.system);
+		Command(c.cmd, 5, Now());
+		const eBytes got = RunToIdle();
+		EXPECT_EQ(got.size(), c.found ? 256u : 0u);
+		EXPECT_EQ(In(CMD) & eWD1793::ST_NOT_FOUND, c.found ? 0 : eWD1793::ST_NOT_FOUND);
+	}
+}
+
+// A write whose first byte never comes writes nothing and leaves the disk unchanged.
+TEST_F(Fdc, WritesWithoutTheirFirstByteEndWithLostData)
+{
+	for(const byte cmd : {0xA0, 0xF0})
+	{
+		SCOPED_TRACE(int(cmd));
+		Insert(PatternTrd(), "trd");
+		SpinUp();
+		const eBytes before = DecodedBytes(0, 0);
+		Command(cmd, 3, Now());
+		After(2 * REV);
+		EXPECT_EQ(In(CMD) & (eWD1793::ST_LOST | eWD1793::ST_BUSY), eWD1793::ST_LOST);
+		EXPECT_EQ(DecodedBytes(0, 0), before);
+		EXPECT_FALSE(fdc->Drive(0)->Changed());
+	}
+}
+
+TEST_F(Fdc, MultiSectorWriteRunsUntilASectorIsMissing)
+{
+	Insert(PatternTrd(), "trd");
+	SpinUp();
+	eBytes data(3 * 256);
+	for(size_t i = 0; i < data.size(); ++i)
+		data[i] = byte(i * 3 + 1);
+	Command(0xB0, 14, Now());
+	RunToIdle(&data, 0xEE);
+	EXPECT_EQ(In(CMD), eWD1793::ST_NOT_FOUND);
+	EXPECT_EQ(In(SECTOR), 17);
+	for(int s = 14; s <= 16; ++s)
+	{
+		Command(0x80, s, Now());
+		EXPECT_EQ(RunToIdle(), eBytes(data.begin() + (s - 14) * 256, data.begin() + (s - 13) * 256)) << s;
+		EXPECT_EQ(In(CMD), 0x00) << s; // good data CRC
+	}
+	EXPECT_TRUE(fdc->Drive(0)->Changed());
+}
+
+TEST_F(Fdc, MotorStopsAfterItsTimeOnlyWithSystemBitThree)
+{
+	Insert(PatternTrd(), "trd");
+	for(const byte system : {SYS_A_SIDE0, byte(SYS_A_SIDE0 & ~0x08)})
+	{
+		SCOPED_TRACE(int(system));
+		Out(SYSTEM, system);
+		Out(CMD, 0x08);
+		RunToIdle();
+		const std::uint64_t stop = fdc->Drive(0)->MotorStop();
+		ASSERT_NE(stop, 0u);
+		At(stop - 1);
+		EXPECT_TRUE(fdc->Drive(0)->MotorRuns());
+		At(stop);
+		const byte st = In(CMD);
+		if(system & 0x08)
+		{
+			EXPECT_FALSE(fdc->Drive(0)->MotorRuns());
+			EXPECT_EQ(st & eWD1793::ST_HEAD, 0);
+			EXPECT_EQ(st & eWD1793::ST_INDEX, 0) << "no index pulse without the motor";
+		}
+		else
+			EXPECT_TRUE(fdc->Drive(0)->MotorRuns());
+		After(REV);
+	}
 }
 
 // FDI sectors: one with a bad data CRC, one with a good one, one without a data field.
@@ -363,7 +567,7 @@ protected:
 	{
 		Fdc::SetUp();
 		Insert(FdiImage(1, 1, {{{0, 0, 1, 1, 0x00, eBytes(256, 1)}, {0, 0, 2, 1, 0x02, eBytes(256, 2)}, {0, 0, 3, 1, 0x40, {}}}}),
-			xDisk::FORMAT_FDI);
+			"fdi");
 		SpinUp();
 	}
 };

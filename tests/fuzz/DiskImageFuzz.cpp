@@ -5,16 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "disk/DiskImage.h"
 #include "disk/Fdd.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	if(size < 1)
 		return 0;
-	const xDisk::eFormat format = xDisk::eFormat(data[0] % 3);
+	static const char* const types[3] = {"trd", "scl", "fdi"};
 	eFdd drive;
-	if(!xDisk::Load(&drive, format, data + 1, size - 1))
+	eLoadError why;
+	if(!drive.Open(types[data[0] % 3], data + 1, unsigned(size - 1), &why))
 		return 0;
 	byte sector[256];
 	for(int c = 0; c < eUdi::MAX_CYLINDERS; c += 17)

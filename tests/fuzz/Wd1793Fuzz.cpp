@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "disk/DiskImage.h"
 #include "disk/WD1793.h"
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
@@ -27,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	m.Devices().Out(0x7FFD, 0x10, 0);
 	eWD1793* fdc = m.Device<eWD1793>(DEVICE_WD1793);
 	const size_t image = std::min<size_t>(size - 3, data[1] | data[2] << 8);
-	xDisk::Load(fdc->Drive(data[0] >> 2), xDisk::eFormat(data[0] % 3), data + 3, image);
+	static const char* const types[3] = {"trd", "scl", "fdi"};
+	eLoadError why;
+	fdc->Open(types[data[0] % 3], data[0] >> 2, data + 3, unsigned(image), &why);
 	static const word ports[8] = {0x1F, 0x3F, 0x5F, 0x7F, 0xFF, 0x1F, 0x7F, 0xFF};
 	int tact = 0;
 	for(size_t i = 3 + image; i + 4 <= size; i += 4)

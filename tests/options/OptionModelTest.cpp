@@ -22,10 +22,11 @@ TEST(OptionList, SortedIntoTheMenuAndFileOrder)
 		last_order = o->Order();
 		names.push_back(o->Name());
 	}
-	ASSERT_EQ(names.size(), 17u);
+	ASSERT_EQ(names.size(), 20u);
 	// The two options of order 0 may come in either order; after them the order is fixed.
-	const std::vector<std::string> rest = {"save state", "load state", "joystick", "sound", "sound chip",
-		"ay stereo", "volume", "tape", "fast tape", "auto play image", "drive", "mode 48k", "pause", "reset", "quit"};
+	const std::vector<std::string> rest = {"save state", "load state", "joystick", "sound", "sound chip", "ay stereo",
+		"volume", "tape", "tape blocks", "fast tape", "auto play image", "tape start", "drive", "disk write", "mode 48k",
+		"pause", "reset", "quit"};
 	EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), rest);
 	EXPECT_TRUE((names[0] == "last file" && names[1] == "open file") || (names[0] == "open file" && names[1] == "last file"));
 	eOptionB::SortByOrder(); // a second sort changes nothing
@@ -156,9 +157,12 @@ TEST(OptionValues, DefaultsAndWhatIsShownAndKept)
 		{"ay stereo", "abc", true, true},
 		{"volume", "50%", true, true},
 		{"tape", "none", true, false},
+		{"tape blocks", ">", true, false},
 		{"fast tape", "on", true, true},
 		{"auto play image", "on", true, true},
+		{"tape start", "128k", true, true},
 		{"drive", "A", true, false},
+		{"disk write", "on", true, true},
 		{"mode 48k", "off", true, true},
 		{"pause", "off", true, false},
 		{"reset", nullptr, true, false},

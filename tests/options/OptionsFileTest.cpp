@@ -2,9 +2,11 @@
 // failed save that keeps the old file. Every test runs in a private working directory.
 
 #include <gtest/gtest.h>
-#include <tinyxml.h>
+#include <tinyxml2.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -53,13 +55,13 @@ protected:
 	static std::vector<std::pair<std::string, std::string>> Stored()
 	{
 		std::vector<std::pair<std::string, std::string>> elements;
-		TiXmlDocument doc;
-		if(!doc.LoadFile("zorvexa.xml"))
+		tinyxml2::XMLDocument doc;
+		if(doc.LoadFile("zorvexa.xml") != tinyxml2::XML_SUCCESS)
 			return elements;
-		const TiXmlElement* root = doc.FirstChildElement("Zorvexa");
-		const TiXmlElement* options = root ? root->FirstChildElement("Options") : nullptr;
-		for(const TiXmlElement* e = options ? options->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
-			elements.emplace_back(e->Value(), e->GetText() ? e->GetText() : "");
+		const tinyxml2::XMLElement* root = doc.FirstChildElement("Zorvexa");
+		const tinyxml2::XMLElement* options = root ? root->FirstChildElement("Options") : nullptr;
+		for(const tinyxml2::XMLElement* e = options ? options->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+			elements.emplace_back(e->Name(), e->GetText() ? e->GetText() : "");
 		return elements;
 	}
 	bool Machine48k() { return handler.Machine()->Device<eRom>(DEVICE_ROM)->Mode48k(); }
@@ -76,15 +78,21 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	ASSERT_TRUE(xOptions::Store());
 	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"joystick", "kempston"},
 		{"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"}, {"volume", "50%"}, {"fast_tape", "on"},
-		{"auto_play_image", "on"}, {"mode_48k", "off"}};
+		{"auto_play_image", "on"}, {"tape_start", "128k"}, {"disk_write", "on"}, {"mode_48k", "off"}};
 	EXPECT_EQ(Stored(), expected);
 	std::string text;
 	ASSERT_TRUE(xTest::ReadFile("zorvexa.xml", &text));
-	// TinyXML leaves an empty standalone value out of the declaration.
-	EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", 0), 0u) << text;
+	// Byte for byte the document that earlier versions wrote (with TinyXML): the same
+	// declaration with an empty standalone value left out, four spaces per level.
+	std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Zorvexa>\n    <Options>\n";
+	for(const auto& [name, value] : expected)
+		document += "        <" + name + ">" + value + "</" + name + ">\n";
+	document += "    </Options>\n</Zorvexa>\n";
+	EXPECT_EQ(text, document);
 
 	// Change everything stored, read the file back: the stored defaults return.
-	for(const char* name : {"joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape", "auto play image"})
+	for(const char* name : {"joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape", "auto play image",
+			 "tape start", "disk write"})
 		Option(name)->Change(true);
 	xPlatform::OpLastFile("/elsewhere/x.tap");
 	xOptions::Load();
@@ -109,11 +117,11 @@ TEST_F(OptionsFile, ElementsInAnyOrderAreWrittenBackSorted)
 	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/games/jet.tap");
 	ASSERT_TRUE(xOptions::Store());
 	const auto stored = Stored();
-	ASSERT_EQ(stored.size(), 9u);
+	ASSERT_EQ(stored.size(), 11u);
 	EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"last_file", "/games/jet.tap"}));
 	EXPECT_EQ(stored[1], (std::pair<std::string, std::string>{"joystick", "qaop"}));
 	EXPECT_EQ(stored[5], (std::pair<std::string, std::string>{"volume", "80%"}));
-	EXPECT_EQ(stored[8], (std::pair<std::string, std::string>{"mode_48k", "off"}));
+	EXPECT_EQ(stored.back(), (std::pair<std::string, std::string>{"mode_48k", "off"}));
 }
 
 TEST_F(OptionsFile, ReadingCases)
@@ -186,4 +194,139 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFileAndSaysSo)
 	for(xIo::eFileSelect fs("./"); fs.Valid(); fs.Next())
 		entries += std::string(fs.Name()).find("zorvexa.xml") != std::string::npos;
 	EXPECT_EQ(entries, 0);
+}
+
+// Files that used to crash the reader or stop the program: each is reported in one line
+// and every option keeps its default, including the ones the file sets before its fault.
+TEST_F(OptionsFile, UnusableFilesKeepTheDefaultsAndSayWhy)
+{
+	std::string deep = "<?xml version=\"1.0\"?><Zorvexa><Options><volume>80%</volume>";
+	for(int i = 0; i < 50000; ++i)
+		deep += "<a>";
+	std::string huge = Document("<volume>80%</volume>");
+	huge.insert(huge.size() - 10, std::string(xOptions::MAX_FILE_SIZE, ' '));
+	const struct
+	{
+		const char* name;
+		std::string file;
+		const char* why;
+	} cases[] = {
+		{"50,000 nested elements", deep, "nested deeper than"},
+		{"a UTF-8 lead byte ending the file", "<?xml version=\"1.0\"?>\n<Zorvexa>\n<a>\n  \xc8", "not well-formed XML"},
+		{"an unclosed element", Document("<volume>80%</volume><joystick>qaop"), "not well-formed XML"},
+		{"larger than 1 MiB", huge, "more than the 1.0 MiB"},
+		{"empty", "", "not well-formed XML"},
+	};
+	for(const auto& c : cases)
+	{
+		eOptionsGuard each;
+		Write(c.file);
+		testing::internal::CaptureStderr();
+		xOptions::Load();
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+		EXPECT_NE(err.find(c.why), std::string::npos) << c.name << ": " << err;
+		EXPECT_NE(err.find("zorvexa.xml"), std::string::npos) << c.name << ": " << err;
+		EXPECT_EQ(ValueOf("volume"), "50%") << c.name;
+		EXPECT_EQ(ValueOf("joystick"), "kempston") << c.name;
+	}
+}
+
+TEST_F(OptionsFile, SpecialFilesAreNotReadAndNeverBlock)
+{
+	ASSERT_EQ(mkfifo("zorvexa.xml", 0644), 0);
+	alarm(60); // a blocking open would wait for a writer forever
+	testing::internal::CaptureStderr();
+	xOptions::Load();
+	std::string err = testing::internal::GetCapturedStderr();
+	alarm(0);
+	EXPECT_NE(err.find("is a FIFO"), std::string::npos) << err;
+	std::remove("zorvexa.xml");
+	ASSERT_EQ(mkdir("zorvexa.xml", 0755), 0);
+	testing::internal::CaptureStderr();
+	xOptions::Load();
+	err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(err.find("is a folder"), std::string::npos) << err;
+	rmdir("zorvexa.xml");
+	testing::internal::CaptureStderr();
+	xOptions::Load();
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no file at all is the first start: nothing to say";
+}
+
+// The file earlier versions wrote for a name full of what XML escapes: read back exactly,
+// where the old reader also folded the two spaces into one.
+TEST_F(OptionsFile, ReadsTheFilesEarlierVersionsWrote)
+{
+	Write("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Zorvexa>\n    <Options>\n"
+		  "        <last_file>/tmp/a  b&amp;c&lt;d&gt;&apos;e&quot;f\xC3\xA9&#x0A;g.sna</last_file>\n"
+		  "        <joystick>qaop</joystick>\n        <volume>80%</volume>\n    </Options>\n</Zorvexa>\n");
+	xOptions::Load();
+	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/tmp/a  b&c<d>'e\"f\xC3\xA9\ng.sna");
+	EXPECT_EQ(ValueOf("joystick"), "qaop");
+	EXPECT_EQ(ValueOf("volume"), "80%");
+	ASSERT_TRUE(xOptions::Store());
+	eOptionsGuard changed;
+	xPlatform::OpLastFile("/");
+	xOptions::Load();
+	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/tmp/a  b&c<d>'e\"f\xC3\xA9\ng.sna") << "the round trip";
+}
+
+TEST_F(OptionsFile, SymlinkedFileHasItsTargetReplaced)
+{
+	ASSERT_EQ(mkdir("settings", 0755), 0);
+	Write("<Zorvexa><Options><volume>80%</volume></Options></Zorvexa>");
+	ASSERT_EQ(rename("zorvexa.xml", "settings/real.xml"), 0);
+	ASSERT_EQ(symlink("settings/real.xml", "zorvexa.xml"), 0);
+	xOptions::Load();
+	EXPECT_EQ(ValueOf("volume"), "80%");
+	Option("volume")->Change(true);
+	ASSERT_TRUE(xOptions::Store());
+	struct stat st;
+	ASSERT_EQ(lstat("zorvexa.xml", &st), 0);
+	EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+	EXPECT_EQ(ValueOf("volume"), "90%");
+	std::string stored;
+	ASSERT_TRUE(xTest::ReadFile("settings/real.xml", &stored));
+	EXPECT_NE(stored.find("<volume>90%</volume>"), std::string::npos) << stored;
+	int entries = 0;
+	for(xIo::eFileSelect fs("settings/"); fs.Valid(); fs.Next())
+		entries += fs.IsFile();
+	EXPECT_EQ(entries, 1) << "a temporary file was left beside the target";
+	unlink("zorvexa.xml");
+	std::remove("settings/real.xml");
+	rmdir("settings");
+}
+
+// Temporary files of a store that was killed go at the next start, beside the options file
+// and in the last file's folder; nothing else does, not even a near miss of the pattern or
+// the file of a process that still runs.
+TEST_F(OptionsFile, StartRemovesOnlyTheStaleTemporaryFiles)
+{
+	const pid_t child = fork();
+	if(child == 0)
+		_exit(0);
+	ASSERT_GT(child, 0);
+	waitpid(child, nullptr, 0);
+	const std::string dead = std::to_string(child), alive = std::to_string(getpid());
+	ASSERT_EQ(mkdir("games", 0755), 0);
+	const std::vector<std::string> stale = {"zorvexa.xml.zorvexa-tmp-" + dead + "-a1B2c3",
+		"games/jet.sna.zorvexa-tmp-" + dead + "-ZZZZZZ", "games/jet-001.png.zorvexa-tmp-" + dead + "-q9w8e7"};
+	const std::vector<std::string> kept = {"zorvexa.xml.zorvexa-tmp-" + alive + "-a1B2c3",
+		"games/jet.sna.zorvexa-tmp-" + dead + "-ZZZZZ", "games/jet.sna.zorvexa-tmp-" + dead + "-ZZZZZZZ",
+		"games/jet.sna.zorvexa-tmp--ZZZZZZ", "games/jet.sna.zorvexa-tmp-" + dead + "-ZZ.ZZZ",
+		"games/.zorvexa-tmp-" + dead + "-abcdef", "games/jet.sna.tmpABCDEF", "games/jet.sna"};
+	for(const auto& names : {stale, kept})
+		for(const std::string& name : names)
+			ASSERT_TRUE(xTest::WriteTextFile(name, "x")) << name;
+	Write(Document("<last_file>games/jet.tap</last_file>"));
+	xOptions::Load();
+	struct stat st;
+	for(const std::string& name : stale)
+		EXPECT_NE(stat(name.c_str(), &st), 0) << name << " was left";
+	for(const std::string& name : kept)
+	{
+		EXPECT_EQ(stat(name.c_str(), &st), 0) << name << " was removed";
+		std::remove(name.c_str());
+	}
+	rmdir("games");
 }

@@ -296,8 +296,8 @@ TEST(HandlerAccessor, AFakeHandlerHasNoMachineForFileTypesAndOptions)
 	EXPECT_EQ(HandlerMachine(), nullptr);
 	const byte tap[] = {3, 0, 0xFF, 1, 0xFE};
 	for(const char* name : {"x.tap", "x.sna", "x.trd"})
-		EXPECT_FALSE(eFileType::FindByName(name)->Open(tap, sizeof(tap))) << name;
-	EXPECT_FALSE(eFileType::FindByName("x.sna")->Store("/tmp/never.sna"));
+		EXPECT_FALSE(eFileType::FindByName(name)->Open(tap, sizeof(tap), nullptr)) << name;
+	EXPECT_FALSE(eFileType::FindByName("x.sna")->Store("/tmp/never.sna", nullptr));
 	for(const char* name : {"sound chip", "ay stereo", "mode 48k"})
 		xOptions::eOptionB::Find(name)->Apply();
 	eMacroTapeLoad macro;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "options/MachineOptions.h"
@@ -99,4 +100,50 @@ TEST_F(Screenshot, LShiftWithSpaceTakesOneAndTheKeysStillReachTheMachine)
 	EXPECT_TRUE(handler.actions.empty()) << "no reset";
 	ASSERT_EQ(handler.keys.size(), 6u);
 	EXPECT_EQ(handler.keys[1].key, '1');
+}
+
+// The names are built within their 1024 bytes: a base that leaves no room for "-NNN.png"
+// is refused, never cut (a cut name could land in another folder, under another name).
+TEST_F(Screenshot, OverlongNamesAreRefusedNotCut)
+{
+	const std::string fits = "/" + std::string(1013, 'f') + "x"; // 1015 bytes, with -NNN.png 1023
+	const struct
+	{
+		std::string last;
+		const char* base; // null: refused
+	} cases[] = {
+		{fits + ".tap", "fits"},
+		{fits + "y.tap", nullptr},
+		{"/" + std::string(1100, 'd') + "/jet.tap", nullptr},
+		{"/games/" + std::string(1100, 'j') + ".tap", nullptr},
+	};
+	for(const auto& c : cases)
+	{
+		OpLastFile(c.last.c_str());
+		eLoadError why;
+		const char* base = ScreenshotBase(&why);
+		if(c.base)
+			EXPECT_EQ(base ? std::string(base) : "(refused)", fits) << c.last.size();
+		else
+		{
+			EXPECT_EQ(base, nullptr) << c.last.size();
+			EXPECT_NE(why.text.find("too long"), std::string::npos) << why.text;
+		}
+	}
+	OpLastFile((dir + "/" + std::string(1100, 'n') + ".tap").c_str());
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(TakeScreenshot());
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("too long"), std::string::npos);
+	EXPECT_TRUE(std::filesystem::is_empty(dir)) << "a picture was stored somewhere";
+}
+
+// The picture is written whole before it takes its name: a failure leaves no empty file.
+TEST_F(Screenshot, NoPictureNoFile)
+{
+	OpLastFile((dir + "/jet.tap").c_str());
+	handler.screen.clear(); // no picture to take
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(TakeScreenshot());
+	testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(std::filesystem::is_empty(dir));
 }

@@ -117,8 +117,9 @@ TEST(Runner, OpensAFileThroughTheMenuAndTheBrowser)
 	const eRun opened = RunRunner(args);
 	ASSERT_EQ(opened.status, 0);
 	EXPECT_NE(opened.out.find("status: munchkin.tap\n"), std::string::npos) << opened.out;
-	// The auto-start macro has reset into 48K BASIC: slot 0 holds the 48K ROM.
-	EXPECT_NE(opened.out.find("slots=1,"), std::string::npos) << opened.out;
+	// The auto-start macro has reset into the 128K editor (the default tape start): slot 0
+	// holds the editor's ROM, and the machine no longer runs the service ROM.
+	EXPECT_NE(opened.out.find("slots=0,"), std::string::npos) << opened.out;
 	const std::string plain = root.Dir() + "/plain.png", seen = root.Dir() + "/seen.png";
 	ASSERT_EQ(RunRunner(args + " --screen-png " + plain).status, 0);
 	ASSERT_EQ(RunRunner(args + " --screen-png " + seen + " --screen-ui").status, 0);

@@ -51,7 +51,7 @@ struct eSna
 	{
 		return {0x2468, 0xDDEE, 0xBBCC, 0x99AA, 0x7788, 0x5566, 0x3344, 0x1122, 0x1357, 0x5C3A, sp, pc, 0x3F, 0x85, 1, 1, 1};
 	}
-	bool Load(eVazeze& m) const { return xSnapshot::Load(&m, "sna", d.data(), d.size()); }
+	bool Load(eVazeze& m, eLoadError* why = nullptr) const { return xSnapshot::Load(&m, "sna", d.data(), d.size(), why); }
 
 	std::vector<byte> d;
 };
@@ -254,10 +254,9 @@ TEST_P(SnaRefused, LeavesTheMachineAsItWasAndSaysWhy)
 		sna.d[49181] = c.port;
 	auto m = BusyMachine();
 	const eMachinePicture before = eMachinePicture::Of(*m);
-	bool loaded = true;
-	const std::string said = StderrOf([&] { loaded = sna.Load(*m); });
-	EXPECT_FALSE(loaded);
-	EXPECT_TRUE(OneComplaint(said));
+	eLoadError why;
+	EXPECT_FALSE(sna.Load(*m, &why));
+	EXPECT_TRUE(OneComplaint(why));
 	EXPECT_TRUE(eMachinePicture::Of(*m) == before);
 }
 
@@ -278,15 +277,15 @@ TEST(Snapshot, UnknownTypeIsRefusedUntouched)
 	const eMachinePicture before = eMachinePicture::Of(*m);
 	for(const char* type : {"tap", "SNA", "", "sna.z80"})
 	{
-		bool loaded = true;
-		EXPECT_TRUE(OneComplaint(StderrOf([&] { loaded = xSnapshot::Load(m.get(), type, sna.d.data(), sna.d.size()); })));
-		EXPECT_FALSE(loaded) << type;
+		eLoadError why;
+		EXPECT_FALSE(xSnapshot::Load(m.get(), type, sna.d.data(), sna.d.size(), &why)) << type;
+		EXPECT_NE(why.text, "") << type;
 	}
-	bool loaded = true;
-	EXPECT_TRUE(OneComplaint(StderrOf([&] { loaded = xSnapshot::Load(m.get(), nullptr, sna.d.data(), sna.d.size()); })));
-	EXPECT_FALSE(loaded);
-	EXPECT_TRUE(OneComplaint(StderrOf([&] { loaded = xSnapshot::Load(m.get(), "sna", nullptr, SNA_48K); })));
-	EXPECT_FALSE(loaded);
+	eLoadError why;
+	EXPECT_FALSE(xSnapshot::Load(m.get(), nullptr, sna.d.data(), sna.d.size(), &why));
+	EXPECT_EQ(why.text, "not a snapshot type");
+	EXPECT_FALSE(xSnapshot::Load(m.get(), "sna", nullptr, SNA_48K, &why));
+	EXPECT_EQ(why.text, "no data");
 	EXPECT_TRUE(eMachinePicture::Of(*m) == before);
 }
 

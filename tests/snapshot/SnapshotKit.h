@@ -1,7 +1,7 @@
 #pragma once
 // What the snapshot tests share: page patterns that show a page in the wrong place, a
 // picture of everything a snapshot can change in a machine, temporary folders, and the
-// machine's complaint on standard error.
+// reason a refused file is given.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/LoadError.h"
 #include "machine/Memory.h"
 #include "machine/Rom.h"
 #include "machine/Ula.h"
@@ -140,18 +141,12 @@ inline std::vector<byte> ReadBytes(const std::string& file)
 	return data;
 }
 
-// Runs `fn` and returns what it wrote to standard error.
-template<class Fn> std::string StderrOf(Fn fn)
+// A reason for the user: one line that says something. The module itself prints nothing;
+// its caller reports the reason with the file's name.
+inline testing::AssertionResult OneComplaint(const eLoadError& why)
 {
-	testing::internal::CaptureStderr();
-	fn();
-	return testing::internal::GetCapturedStderr();
-}
-// One line that names the snapshot module.
-inline testing::AssertionResult OneComplaint(const std::string& text)
-{
-	if(text.rfind("snapshot: ", 0) == 0 && text.size() > 12 && text.find('\n') == text.size() - 1)
+	if(why.text.size() > 12 && why.text.find('\n') == std::string::npos)
 		return testing::AssertionSuccess();
-	return testing::AssertionFailure() << "standard error holds \"" << text << "\"";
+	return testing::AssertionFailure() << "the reason is \"" << why.text << "\"";
 }
 } // namespace xTest

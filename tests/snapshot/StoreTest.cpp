@@ -4,18 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
 
 #include "snapshot/Snapshot.h"
 #include "tests/snapshot/SnapshotKit.h"
+#include "tests/support/FaultyFolders.h"
 
 using namespace xTest;
 
@@ -41,93 +34,14 @@ void WriteFile(const std::string& name, const std::vector<byte>& data)
 	ASSERT_EQ(std::fclose(f), 0);
 }
 
-// Mounts made by this process stay private to it and vanish with it, even after a crash.
-bool PrivateMounts()
-{
-	static const bool ok = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-	return ok;
-}
-
-// Makes a folder read-only even for root: a read-only bind mount of itself, else the
-// immutable attribute, else (not root) its permissions. `how` is empty when none worked.
-class eReadOnly
-{
-public:
-	explicit eReadOnly(const std::string& dir) : dir(dir)
-	{
-		if(geteuid() != 0)
-		{
-			if(chmod(dir.c_str(), 0555) == 0)
-				how = "permissions";
-			return;
-		}
-		if(PrivateMounts() && mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0)
-		{
-			if(mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0)
-			{
-				how = "read-only bind mount";
-				return;
-			}
-			umount(dir.c_str());
-		}
-		if(SetImmutable(true))
-			how = "immutable attribute";
-	}
-	~eReadOnly()
-	{
-		if(how == "permissions")
-			chmod(dir.c_str(), 0755);
-		else if(how == "read-only bind mount")
-			umount(dir.c_str());
-		else if(how == "immutable attribute")
-			SetImmutable(false);
-	}
-	std::string how;
-
-private:
-	bool SetImmutable(bool on)
-	{
-		const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-		if(fd < 0)
-			return false;
-		int flags = 0;
-		bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-		flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-		ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-		close(fd);
-		return ok;
-	}
-	std::string dir;
-};
-
-// A 64 KiB file system: room for one 48K snapshot and not for a second one beside it.
-class eTinyFileSystem
-{
-public:
-	explicit eTinyFileSystem(const std::string& dir) : dir(dir)
-	{
-		mounted = PrivateMounts() && mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
-	}
-	~eTinyFileSystem()
-	{
-		if(mounted)
-			umount(dir.c_str());
-	}
-	bool mounted = false;
-
-private:
-	std::string dir;
-};
-
 // The store fails, complains in one line, and the folder holds exactly what it held.
 void ExpectFailedStoreKeeps(eVazeze& m, const std::string& file, const eTempDir& dir)
 {
 	const std::vector<byte> before = ReadBytes(file);
 	const std::vector<std::string> names = dir.Names();
-	bool stored = true;
-	const std::string said = StderrOf([&] { stored = xSnapshot::Store(&m, file.c_str()); });
-	EXPECT_FALSE(stored);
-	EXPECT_TRUE(OneComplaint(said));
+	eLoadError why;
+	EXPECT_FALSE(xSnapshot::Store(&m, file.c_str(), &why));
+	EXPECT_TRUE(OneComplaint(why));
 	EXPECT_TRUE(ReadBytes(file) == before) << "the previous snapshot changed";
 	EXPECT_EQ(dir.Names(), names) << "a temporary file was left behind";
 }
@@ -138,9 +52,9 @@ TEST(SnaStoreFailure, MissingFolder)
 	eTempDir dir;
 	auto m = Machine48();
 	const std::string file = dir.File("no/such/folder/state.sna");
-	bool stored = true;
-	EXPECT_TRUE(OneComplaint(StderrOf([&] { stored = xSnapshot::Store(m.get(), file.c_str()); })));
-	EXPECT_FALSE(stored);
+	eLoadError why;
+	EXPECT_FALSE(xSnapshot::Store(m.get(), file.c_str(), &why));
+	EXPECT_TRUE(OneComplaint(why));
 	EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
@@ -159,7 +73,7 @@ TEST(SnaStoreFailure, ReadOnlyFolderKeepsThePreviousSnapshot)
 TEST(SnaStoreFailure, FullFileSystemKeepsThePreviousSnapshot)
 {
 	eTempDir dir;
-	eTinyFileSystem fs(dir.path);
+	eTinyFileSystem fs(dir.path, "64k");
 	if(!fs.mounted)
 		GTEST_SKIP() << "cannot mount a small tmpfs on " << dir.path << " (needs root and mount permission)";
 	auto m = Machine48();

@@ -8,6 +8,7 @@
 
 #include "snapshot/Snapshot.h"
 #include "tests/snapshot/SnapshotKit.h"
+#include "tests/support/Bytes.h"
 
 using namespace xTest;
 
@@ -75,7 +76,7 @@ struct eZ80File
 		d.insert(d.end(), data.begin(), data.end());
 		return *this;
 	}
-	bool Load(eVazeze& m) const { return xSnapshot::Load(&m, "z80", d.data(), d.size()); }
+	bool Load(eVazeze& m, eLoadError* why = nullptr) const { return xSnapshot::Load(&m, "z80", d.data(), d.size(), why); }
 
 	static eRegisters Expected(word pc)
 	{
@@ -100,13 +101,12 @@ testing::AssertionResult RefusedUntouched(const eZ80File& file)
 {
 	auto m = BusyMachine();
 	const eMachinePicture before = eMachinePicture::Of(*m);
-	bool loaded = true;
-	const std::string said = StderrOf([&] { loaded = file.Load(*m); });
-	if(loaded)
+	eLoadError why;
+	if(file.Load(*m, &why))
 		return testing::AssertionFailure() << "the file was accepted";
 	if(!(eMachinePicture::Of(*m) == before))
 		return testing::AssertionFailure() << "the machine changed";
-	return OneComplaint(said);
+	return OneComplaint(why);
 }
 
 std::vector<byte> Repeat(byte value, size_t n)
@@ -151,18 +151,40 @@ TEST(Z80Version1, Flags0xFFCountAsOne)
 	EXPECT_EQ(RamPage(*m, 5)[0], 0xED);
 }
 
-TEST(Z80Version1, CompressedImageIsZeroFilledAndRunsAreCut)
+namespace
+{
+const std::vector<byte> V1_END = {0x00, 0xED, 0xED, 0x00};
+
+// A coded version 1 image of exactly 49152 bytes: a run across the 4000/8000 boundary, a
+// lone ED, then runs of 0x55 up to the end.
+std::vector<byte> CodedImage()
+{
+	std::vector<byte> body = Repeat(0x11, PAGE - 2);
+	AppendBytes(body, std::vector<byte>{0xED, 0xED, 0x04, 0x22, 0xED, 0x33, 0xED, 0xED, 0xFF, 0x44});
+	for(size_t left = 2 * PAGE - 259; left;)
+	{
+		const byte n = byte(std::min<size_t>(left, 255));
+		AppendBytes(body, std::vector<byte>{0xED, 0xED, n, 0x55});
+		left -= n;
+	}
+	return body;
+}
+
+eZ80File CodedVersion1(const std::vector<byte>& body, bool end_marker = true)
 {
 	eZ80File f;
 	f.d[12] = 0x20 | 0x04; // compressed, border 2, R bit 7 clear
-	// A run across the 4000/8000 boundary, a lone ED, then a run far past the image's end.
-	f.Bytes(Repeat(0x11, PAGE - 2));
-	f.Bytes({0xED, 0xED, 0x04, 0x22, 0xED, 0x33});
-	f.Bytes({0xED, 0xED, 0xFF, 0x44});
-	for(int k = 0; k < 200; ++k)
-		f.Bytes({0xED, 0xED, 0xFF, 0x55});
+	f.Bytes(body);
+	if(end_marker)
+		f.Bytes(V1_END);
+	return f;
+}
+} // namespace
+
+TEST(Z80Version1, CompressedImageEndsWithItsMarkerAndFillsTheImage)
+{
 	auto m = BusyMachine();
-	ASSERT_TRUE(f.Load(*m));
+	ASSERT_TRUE(CodedVersion1(CodedImage()).Load(*m));
 	EXPECT_EQ(m->CPU()->R(), 0x25);
 	EXPECT_EQ(m->Device<eUla>(DEVICE_ULA)->Border(), 2);
 	const byte* p5 = RamPage(*m, 5);
@@ -176,16 +198,36 @@ TEST(Z80Version1, CompressedImageIsZeroFilledAndRunsAreCut)
 	EXPECT_EQ(p2[2], 0xED);
 	EXPECT_EQ(p2[3], 0x33);
 	EXPECT_EQ(p2[4], 0x44);
-	EXPECT_EQ(p0[PAGE - 1], 0x55) << "the last run fills the image to its end and no further";
+	EXPECT_EQ(p0[PAGE - 1], 0x55);
+}
 
-	eZ80File shortfile;
-	shortfile.d[12] = 0x20;
-	shortfile.Bytes({0xED, 0xED, 0x03, 0x77});
-	auto s = BusyMachine();
-	ASSERT_TRUE(shortfile.Load(*s));
-	EXPECT_EQ(RamPage(*s, 5)[2], 0x77);
-	EXPECT_EQ(RamPage(*s, 5)[3], 0x00);
-	EXPECT_EQ(*std::max_element(RamPage(*s, 0), RamPage(*s, 0) + PAGE), 0) << "the rest of the image is zero";
+// Garbage behind a header used to load as a machine; anything that is not exactly the
+// coded image and its marker is refused now.
+TEST(Z80Version1, CompressedImageOfAnyOtherSizeIsRefused)
+{
+	std::vector<byte> random(20000);
+	unsigned seed = 12345;
+	for(byte& b : random)
+		b = byte((seed = seed * 1103515245u + 12345u) >> 16);
+	std::vector<byte> short_image = CodedImage();
+	short_image[short_image.size() - 2]--; // the last run one byte shorter
+	std::vector<byte> long_image = CodedImage();
+	long_image.push_back(0x99);
+	const struct
+	{
+		const char* name;
+		eZ80File file;
+	} cases[] = {
+		{"the 30-byte header alone", CodedVersion1({}, false)},
+		{"the header and the marker", CodedVersion1({})},
+		{"no end marker", CodedVersion1(CodedImage(), false)},
+		{"one byte short", CodedVersion1(short_image)},
+		{"one byte too many", CodedVersion1(long_image)},
+		{"20 KB of random bytes", CodedVersion1(random, false)},
+		{"20 KB of random bytes and a marker", CodedVersion1(random)},
+	};
+	for(const auto& c : cases)
+		EXPECT_TRUE(RefusedUntouched(c.file)) << c.name;
 }
 
 TEST(Z80Version1, ShortPlainImageIsRefused)
@@ -275,21 +317,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, Z80Mode,
 		eModeCase{"mode0_ignores_byte35", 0, 0x0F, ROM_48, RAM_0, RAM_5}),
 	[](const testing::TestParamInfo<eModeCase>& info) { return info.param.name; });
 
-TEST(Z80Blocks, LengthZeroClearsThePageAndCompressedBlocksAreCut)
+TEST(Z80Blocks, CodedBlocksFillTheirPageExactly)
 {
+	std::vector<byte> exact;
+	for(int k = 0; k < 64; ++k)
+		exact.insert(exact.end(), {0xED, 0xED, 0xFF, 0x66}); // 16320 bytes
+	AppendBytes(exact, std::vector<byte>{0x01, 0xED, 0xED, 0x03, 0x02, 0xED});
+	AppendBytes(exact, std::vector<byte>(64 - 5, 0x07)); // 16384 in all
 	eZ80File f;
+	f.Version2(3).Block(5, exact).RawBlock(7, 70);
+	auto m = BusyMachine();
+	ASSERT_TRUE(f.Load(*m));
+	EXPECT_EQ(std::count(RamPage(*m, 2), RamPage(*m, 2) + PAGE, 0x66), 16320);
+	const byte* tail = RamPage(*m, 2) + 16320;
+	EXPECT_EQ(std::vector<byte>(tail, tail + 6), (std::vector<byte>{0x01, 0x02, 0x02, 0x02, 0xED, 0x07}));
+	EXPECT_TRUE(HoldsPattern(RamPage(*m, 4), 70)) << "the next block starts after the declared length";
+	EXPECT_TRUE(HoldsPattern(RamPage(*m, 0), 300)) << "pages without a block keep their contents";
+}
+
+TEST(Z80Blocks, CodedBlocksOfAnyOtherSizeAreRefused)
+{
 	std::vector<byte> overlong;
 	for(int k = 0; k < 70; ++k)
 		overlong.insert(overlong.end(), {0xED, 0xED, 0xFF, 0x66}); // 17850 bytes for a 16384-byte page
-	f.Version2(3).Block(4, {}).Block(5, overlong).Block(6, {0x01, 0xED, 0xED, 0x03, 0x02, 0xED}).RawBlock(7, 70);
-	auto m = BusyMachine();
-	ASSERT_TRUE(f.Load(*m));
-	EXPECT_EQ(*std::max_element(RamPage(*m, 1), RamPage(*m, 1) + PAGE), 0) << "length 0: all zero";
-	EXPECT_EQ(std::count(RamPage(*m, 2), RamPage(*m, 2) + PAGE, 0x66), long(PAGE));
-	const byte* p3 = RamPage(*m, 3);
-	EXPECT_EQ(std::vector<byte>(p3, p3 + 6), (std::vector<byte>{0x01, 0x02, 0x02, 0x02, 0xED, 0x00}));
-	EXPECT_TRUE(HoldsPattern(RamPage(*m, 4), 70)) << "the next block starts after the declared length";
-	EXPECT_TRUE(HoldsPattern(RamPage(*m, 0), 300)) << "pages without a block keep their contents";
+	const struct
+	{
+		const char* name;
+		std::vector<byte> data;
+	} cases[] = {
+		{"length 0", {}},
+		{"six bytes", {0x01, 0xED, 0xED, 0x03, 0x02, 0xED}},
+		{"runs past the page", overlong},
+	};
+	for(const auto& c : cases)
+	{
+		eZ80File f;
+		f.Version2(3).RawBlock(3, 60).Block(5, c.data);
+		EXPECT_TRUE(RefusedUntouched(f)) << c.name;
+	}
 }
 
 TEST(Z80Flags, InterruptStateAndMode)

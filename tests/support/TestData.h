@@ -16,6 +16,8 @@ std::string SuiteFile(const char* env, const std::string& folder, const std::str
 std::string SourceDir();
 // Reads a whole file; false when it cannot be read.
 bool ReadFile(const std::string& path, std::string* data);
+// Writes a whole file, replacing it; false when it cannot be written.
+bool WriteTextFile(const std::string& path, const std::string& data);
 } // namespace xTest
 
 // Skips the current test with a clear message when a shared test data file is absent.

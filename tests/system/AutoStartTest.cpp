@@ -12,6 +12,7 @@
 #include "platform/Handler.h"
 #include "platform/Macro.h"
 #include "platform/VazezeHandler.h"
+#include "tests/support/OptionValue.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
 #include "tests/support/ZipBuilder.h"
@@ -44,26 +45,7 @@ void WriteFile(const std::string& name, const std::string& data)
 	std::fclose(f);
 }
 
-// Sets an option by name for the life of the object, then restores it.
-class eOptionValue
-{
-public:
-	eOptionValue(const char* name, const char* value) : option(xOptions::eOptionB::Find(name))
-	{
-		old = option->Value();
-		option->Value(value);
-		option->Apply();
-	}
-	~eOptionValue()
-	{
-		option->Value(old.c_str());
-		option->Apply();
-	}
-
-private:
-	xOptions::eOptionB* option;
-	std::string old;
-};
+using xTest::eOptionValue;
 
 class AutoStart : public testing::Test
 {
@@ -107,6 +89,7 @@ protected:
 
 TEST_F(AutoStart, TapeMacroTypesLoadAndStartsTheTape)
 {
+	eOptionValue in_48k("tape start", "48k");
 	ASSERT_TRUE(Handler().OpenFile("munchkin.tap", munchkin.data(), munchkin.size()));
 	ASSERT_NE(Handler().Macro(), nullptr);
 	h->RunFrames(120); // steps 0 to 119: the line is typed, ENTER comes next
@@ -140,6 +123,7 @@ TEST_F(AutoStart, ResetDuringTheMacroEndsIt)
 
 TEST_F(AutoStart, SecondImageRestartsTheMacro)
 {
+	eOptionValue in_48k("tape start", "48k");
 	ASSERT_TRUE(Handler().OpenFile("munchkin.tap", munchkin.data(), munchkin.size()));
 	h->RunFrames(110);
 	ASSERT_TRUE(Handler().OpenFile("again.tap", munchkin.data(), munchkin.size()));

@@ -12,37 +12,25 @@
 #include "tests/tape/StreamView.h"
 
 using namespace xTest;
-using xTape::ePulseStream;
 
 namespace
 {
 constexpr dword PILOT = 2168, SYNC1 = 667, SYNC2 = 735, ZERO = 855, ONE = 1710;
-constexpr dword SECOND = 3500000, CLOSING = 350000, STOP = ePulseStream::STOP_MARKER;
+constexpr dword SECOND = 3500000, CLOSING = 350000, STOP = xTape::ePulseLengths::STOP_MARKER;
 
-struct eParsed
-{
-	ePulseStream stream;
-	bool ok = false;
-	std::string why;
-};
+using eParsed = eExpansion;
 
-template<class Parser> eParsed Parse(Parser parser, const eBytes& image)
-{
-	eParsed p;
-	p.ok = parser(p.stream, image.data(), image.size(), &p.why);
-	return p;
-}
 eParsed Tap(const eBytes& image)
 {
-	return Parse(xTape::ParseTap, image);
+	return Expand(xTape::ParseTap, image);
 }
 eParsed Tzx(const eBytes& image)
 {
-	return Parse(xTape::ParseTzx, image);
+	return Expand(xTape::ParseTzx, image);
 }
 eParsed Csw(const eBytes& image)
 {
-	return Parse(xTape::ParseCsw, image);
+	return Expand(xTape::ParseCsw, image);
 }
 
 eBytes HeaderBlock()
@@ -64,18 +52,18 @@ TEST(TapImage, HeaderAndDataBlocksGetTheRomTimings)
 	const eParsed p = Tap(tap);
 	ASSERT_TRUE(p.ok) << p.why;
 	const size_t first = 8064 + 2 + 19 * 16 + 1;
-	EXPECT_EQ(Blocks(p.stream), (std::vector<dword>{0, dword(first)}));
-	ASSERT_EQ(p.stream.Size(), first + 3220 + 2 + 4 * 16 + 1);
-	EXPECT_EQ(Runs(p.stream, 0, 8066), (eRuns{{PILOT, 8064}, {SYNC1, 1}, {SYNC2, 1}}));
-	EXPECT_EQ(Runs(p.stream, first, first + 3222), (eRuns{{PILOT, 3220}, {SYNC1, 1}, {SYNC2, 1}}));
+	EXPECT_EQ(p.blocks, (std::vector<dword>{0, dword(first)}));
+	ASSERT_EQ(p.pulses.size(), first + 3220 + 2 + 4 * 16 + 1);
+	EXPECT_EQ(Runs(p.pulses, 0, 8066), (eRuns{{PILOT, 8064}, {SYNC1, 1}, {SYNC2, 1}}));
+	EXPECT_EQ(Runs(p.pulses, first, first + 3222), (eRuns{{PILOT, 3220}, {SYNC1, 1}, {SYNC2, 1}}));
 	// Flag FF, then 12h = 0001 0010: two pulses a bit, most significant bit first.
-	EXPECT_EQ(Runs(p.stream, first + 3222 + 16, first + 3222 + 32),
+	EXPECT_EQ(Runs(p.pulses, first + 3222 + 16, first + 3222 + 32),
 		(eRuns{{ZERO, 6}, {ONE, 2}, {ZERO, 4}, {ONE, 2}, {ZERO, 2}}));
-	EXPECT_EQ(p.stream.PulseAt(first - 1), SECOND);
-	EXPECT_EQ(p.stream.PulseAt(p.stream.Size() - 1), SECOND);
+	EXPECT_EQ(p.pulses[first - 1], SECOND);
+	EXPECT_EQ(p.pulses[p.pulses.size() - 1], SECOND);
 }
 
-TEST(TapImage, BrokenFilesKeepTheCompleteBlocksBeforeTheFault)
+TEST(TapImage, BrokenFilesAreRefusedWithAReason)
 {
 	const eBytes header = TapEntry(HeaderBlock());
 	struct eCase
@@ -89,10 +77,10 @@ TEST(TapImage, BrokenFilesKeepTheCompleteBlocksBeforeTheFault)
 	short_block.pop_back();
 	const eCase cases[] = {
 		{"complete", TapEntry(DataBlock()), true, 2},
-		{"last block one byte short", short_block, false, 1},
+		{"last block one byte short", short_block, false, 0},
 		{"zero length as the last two bytes", {0, 0}, true, 1},
-		{"zero length before the end", {0, 0, 4, 0}, false, 1},
-		{"stray byte at the end", {0x42}, false, 1},
+		{"zero length before the end", {0, 0, 4, 0}, false, 0},
+		{"stray byte at the end", {0x42}, false, 0},
 	};
 	for(const eCase& c : cases)
 	{
@@ -101,8 +89,9 @@ TEST(TapImage, BrokenFilesKeepTheCompleteBlocksBeforeTheFault)
 		const eParsed p = Tap(tap);
 		EXPECT_EQ(p.ok, c.ok) << c.name;
 		EXPECT_EQ(p.ok, p.why.empty()) << c.name << ": " << p.why;
-		EXPECT_EQ(p.stream.BlockCount(), c.blocks) << c.name;
-		EXPECT_EQ(p.stream.Size(), size_t(c.blocks == 1 ? 8064 + 2 + 19 * 16 + 1 : 8064 + 3220 + 4 + 23 * 16 + 2)) << c.name;
+		EXPECT_EQ(int(p.blocks.size()), c.blocks) << c.name;
+		const size_t pulses[] = {0, 8064 + 2 + 19 * 16 + 1, 8064 + 3220 + 4 + 23 * 16 + 2};
+		EXPECT_EQ(p.pulses.size(), pulses[c.blocks]) << c.name;
 	}
 }
 
@@ -110,8 +99,8 @@ TEST(TapImage, EmptyFileOpensWithoutPulses)
 {
 	const eParsed p = Tap({});
 	EXPECT_TRUE(p.ok);
-	EXPECT_EQ(p.stream.Size(), 0u);
-	EXPECT_EQ(p.stream.BlockCount(), 0);
+	EXPECT_EQ(p.pulses.size(), 0u);
+	EXPECT_EQ(int(p.blocks.size()), 0);
 }
 
 TEST(TzxImage, RunBlocksJoinTheRecordBeforeThem)
@@ -136,22 +125,16 @@ TEST(TzxImage, RunBlocksJoinTheRecordBeforeThem)
 	{
 		const eParsed p = Tzx(c.tzx.bytes);
 		EXPECT_TRUE(p.ok) << c.name << ": " << p.why;
-		EXPECT_EQ(Blocks(p.stream), c.blocks) << c.name;
+		EXPECT_EQ(p.blocks, c.blocks) << c.name;
 	}
 	const eParsed p = Tzx(body(eTzx().Standard(data)).bytes);
-	EXPECT_EQ(Runs(p.stream, standard, standard + 12 + 16), (eRuns{{1000, 10}, {300, 1}, {400, 1}, {900, 2}, {500, 2}, {900, 2},
+	EXPECT_EQ(Runs(p.pulses, standard, standard + 12 + 16), (eRuns{{1000, 10}, {300, 1}, {400, 1}, {900, 2}, {500, 2}, {900, 2},
 														  {500, 2}, {900, 2}, {500, 2}, {900, 2}, {500, 2}}));
 }
 
 TEST(TzxImage, TurboPureAndDirectBlocksUseTheirOwnFields)
 {
-	struct eCase
-	{
-		const char* name;
-		eTzx tzx;
-		eRuns pulses;
-	};
-	const eCase cases[] = {
+	ExpectRuns({
 		{"turbo, 3 bits of the last byte", eTzx().Block(0x11, {{1000, 2}, {300, 2}, {400, 2}, {500, 2}, {900, 2}, {5, 2}, {3, 1}, {2, 2}, {1, 3}}, {0xE0}),
 			{{1000, 5}, {300, 1}, {400, 1}, {900, 6}, {7000, 1}, {CLOSING, 1}}},
 		{"turbo without pilot pulses keeps the syncs",
@@ -167,13 +150,7 @@ TEST(TzxImage, TurboPureAndDirectBlocksUseTheirOwnFields)
 			{{200, 1}, {0, 1}, {CLOSING, 1}}},
 		{"pause", eTzx().Pause(20), {{70000, 1}, {CLOSING, 1}}},
 		{"stop", eTzx().Pause(0), {{3500, 1}, {STOP, 1}}},
-	};
-	for(const eCase& c : cases)
-	{
-		const eParsed p = Tzx(c.tzx.bytes);
-		EXPECT_TRUE(p.ok) << c.name << ": " << p.why;
-		EXPECT_EQ(Runs(p.stream), c.pulses) << c.name;
-	}
+	});
 }
 
 TEST(TzxImage, LoopsRepeatPulsesButNotRecords)
@@ -181,24 +158,24 @@ TEST(TzxImage, LoopsRepeatPulsesButNotRecords)
 	const eParsed p = Tzx(eTzx().Standard({0xFF}, 0).LoopStart(3).Tone(1000, 10).Text("x").LoopEnd().bytes);
 	ASSERT_TRUE(p.ok) << p.why;
 	const size_t standard = 3220 + 2 + 16;
-	EXPECT_EQ(Runs(p.stream, standard), (eRuns{{1000, 30}, {CLOSING, 1}}));
-	EXPECT_EQ(p.stream.BlockCount(), 3);
+	EXPECT_EQ(Runs(p.pulses, standard), (eRuns{{1000, 30}, {CLOSING, 1}}));
+	EXPECT_EQ(int(p.blocks.size()), 3);
 
 	// A loop end without a start, and a second start replacing the first.
 	const eParsed q = Tzx(eTzx().LoopEnd().LoopStart(5).Tone(700, 1).LoopStart(2).Tone(800, 1).LoopEnd().bytes);
 	ASSERT_TRUE(q.ok) << q.why;
-	EXPECT_EQ(Runs(q.stream), (eRuns{{700, 1}, {800, 2}, {CLOSING, 1}}));
+	EXPECT_EQ(Runs(q.pulses), (eRuns{{700, 1}, {800, 2}, {CLOSING, 1}}));
 }
 
 TEST(TzxImage, ClosingPulseOnlyAfterAShortLastPulse)
 {
-	EXPECT_EQ(Runs(Tzx(eTzx().Tone(855, 1).bytes).stream), (eRuns{{855, 1}, {CLOSING, 1}}));
-	EXPECT_EQ(Runs(Tzx(eTzx().Tone(855, 1).Pause(1000).bytes).stream), (eRuns{{855, 1}, {SECOND, 1}}));
-	EXPECT_EQ(Runs(Tzx(eTzx().Tone(855, 1).Pause(0).bytes).stream), (eRuns{{855, 1}, {3500, 1}, {STOP, 1}}));
+	EXPECT_EQ(Runs(Tzx(eTzx().Tone(855, 1).bytes).pulses), (eRuns{{855, 1}, {CLOSING, 1}}));
+	EXPECT_EQ(Runs(Tzx(eTzx().Tone(855, 1).Pause(1000).bytes).pulses), (eRuns{{855, 1}, {SECOND, 1}}));
+	EXPECT_EQ(Runs(Tzx(eTzx().Tone(855, 1).Pause(0).bytes).pulses), (eRuns{{855, 1}, {3500, 1}, {STOP, 1}}));
 	const eParsed empty = Tzx(eTzx().Text("no pulses").bytes);
 	EXPECT_TRUE(empty.ok);
-	EXPECT_EQ(empty.stream.Size(), 0u);
-	EXPECT_EQ(empty.stream.BlockCount(), 1);
+	EXPECT_EQ(empty.pulses.size(), 0u);
+	EXPECT_EQ(int(empty.blocks.size()), 1);
 }
 
 TEST(TzxImage, InformationBlocksAreSkippedByTheirLength)
@@ -233,71 +210,91 @@ TEST(TzxImage, InformationBlocksAreSkippedByTheirLength)
 		tzx.Standard({0xFF}, 0);
 		const eParsed p = Tzx(tzx.bytes);
 		EXPECT_TRUE(p.ok) << c.name << ": " << p.why;
-		EXPECT_EQ(p.stream.BlockCount(), c.records + 1) << c.name;
-		EXPECT_EQ(Runs(p.stream, 0, 3220), (eRuns{{PILOT, 3220}})) << c.name;
+		EXPECT_EQ(int(p.blocks.size()), c.records + 1) << c.name;
+		EXPECT_EQ(Runs(p.pulses, 0, 3220), (eRuns{{PILOT, 3220}})) << c.name;
 	}
 }
 
-TEST(TzxImage, BrokenFilesKeepTheBlocksBeforeTheFault)
+TEST(TzxImage, BrokenFilesAreRefusedWithAReason)
 {
 	struct eCase
 	{
 		const char* name;
 		eBytes tail;
+		const char* reason;
 	};
 	eBytes cut = eTzx(false).Standard({1, 2, 3}).bytes;
 	cut.pop_back();
 	const eCase cases[] = {
-		{"unknown block 0x19", eTzx(false).Block(0x19, {{0, 4}}).Standard({0xFF}).bytes},
-		{"data cut short", cut},
-		{"fields cut short", {0x11, 0x78, 0x08}},
-		{"length field cut short", {0x32, 0x05}},
+		{"unknown block 0x16", eTzx(false).Block(0x16, {{0, 4}}).Standard({0xFF}).bytes, "unknown block 0x16"},
+		{"an extension block cut short", {0x29, 0x10, 0, 0, 0, 1}, "past the end"},
+		{"data cut short", cut, "past the end"},
+		{"fields cut short", {0x11, 0x78, 0x08}, "past the end"},
+		{"length field cut short", {0x32, 0x05}, "past the end"},
 	};
 	for(const eCase& c : cases)
 	{
 		eTzx tzx;
 		tzx.Standard({0xFF}, 0);
 		Append(tzx.bytes, c.tail);
-		const eParsed p = Tzx(tzx.bytes);
-		EXPECT_FALSE(p.ok) << c.name;
-		EXPECT_FALSE(p.why.empty()) << c.name;
-		EXPECT_EQ(p.stream.BlockCount(), 1) << c.name;
-		// The block before the fault, then the closing pulse.
-		EXPECT_EQ(p.stream.Size(), 3220u + 2 + 16 + 1) << c.name;
+		ExpectRefused(xTape::ParseTzx, c.name, tzx.bytes, c.reason);
 	}
 }
 
-TEST(TzxImage, StreamsBeyondTheBoundFailCleanly)
+TEST(TzxImage, UnknownExtensionBlocksAreSteppedOver)
 {
-	// 65535 repetitions of 65535 pulses: far more than a tape can hold.
-	const eParsed loop = Tzx(eTzx().Standard({0xFF}, 0).LoopStart(65535).Tone(1000, 65535).LoopEnd().Tone(2000, 1).bytes);
-	EXPECT_FALSE(loop.ok);
-	EXPECT_NE(loop.why.find("pulses"), std::string::npos) << loop.why;
-	EXPECT_EQ(Runs(loop.stream, 3220 + 2 + 16), (eRuns{{1000, 65535}, {CLOSING, 1}}));
-	EXPECT_LE(loop.stream.Capacity(), size_t(1) << 20);
+	// From 0x28 on every block carries its length; an unknown one is passed by it.
+	eTzx tzx;
+	tzx.Standard({0xFF}, 0).Block(0x4B, {{3, 4}}, {1, 2, 3}).Block(0x2F, {{0, 4}}).Tone(1000, 2);
+	xTape::eTapeImage image;
+	ASSERT_TRUE(xTape::ParseTzx(image, tzx.bytes.data(), tzx.bytes.size(), nullptr));
+	EXPECT_NE(image.skipped.find("2 blocks"), std::string::npos) << image.skipped;
+	EXPECT_NE(image.skipped.find("0x4B"), std::string::npos) << image.skipped;
+	const eParsed p = Tzx(tzx.bytes);
+	EXPECT_EQ(Runs(p.pulses, 3220 + 2 + 16), (eRuns{{1000, 2}, {CLOSING, 1}}));
+}
 
-	ePulseStream s;
-	EXPECT_TRUE(s.AddRun(100, 10));
-	EXPECT_FALSE(s.AddRun(100, ePulseStream::MAX_PULSES));
-	EXPECT_FALSE(s.Repeat(0, ePulseStream::MAX_PULSES / 10));
-	EXPECT_TRUE(s.Repeat(0, ePulseStream::MAX_PULSES / 10 - 1));
-	EXPECT_EQ(s.Size(), ePulseStream::MAX_PULSES / 10 * 10);
-	EXPECT_EQ(s.Capacity() % ePulseStream::GROWTH, 0u);
+TEST(TzxImage, EndlessTapesEndCleanly)
+{
+	struct eCase
+	{
+		const char* name;
+		eTzx tzx;
+	};
+	const eCase cases[] = {
+		// 65535 times 65535 pulses of 65535 T-states: over 80 years of signal.
+		{"a loop that plays for years", eTzx().LoopStart(65535).Tone(65535, 65535).LoopEnd()},
+		// Jumps back and forth between two blocks that make no pulses.
+		{"a jump between silent blocks", eTzx().Block(0x23, {{1, 2}}).Block(0x23, {{0xFFFF, 2}})},
+		// Empty pulses behind a jump back: time never moves on.
+		{"a jump back over empty pulses", eTzx().Pulses({0, 0, 0, 0}).Block(0x23, {{0xFFFF, 2}})},
+	};
+	for(const eCase& c : cases)
+	{
+		const eParsed p = Tzx(c.tzx.bytes);
+		ASSERT_TRUE(p.ok) << c.name << ": " << p.why;
+		EXPECT_TRUE(p.cut_short) << c.name;
+		std::uint64_t tacts = 0;
+		for(dword pulse : p.pulses)
+			tacts += pulse;
+		EXPECT_LE(tacts, xTape::ePulseSource::MAX_TACTS + 65535) << c.name;
+		EXPECT_LE(p.pulses.size(), xTape::ePulseSource::MAX_PULSES) << c.name;
+	}
 }
 
 TEST(CswImage, RunLengthsInSamplesOfTheRate)
 {
 	const eParsed p = Csw(Csw(44100, true, {10, 0, 0xE8, 0x03, 0, 0, 1}));
 	ASSERT_TRUE(p.ok) << p.why;
-	EXPECT_EQ(Pulses(p.stream), (std::vector<dword>{790, 79000, 79, CLOSING}));
-	EXPECT_EQ(Blocks(p.stream), (std::vector<dword>{0}));
+	EXPECT_EQ(p.pulses, (std::vector<dword>{790, 79000, 79, CLOSING}));
+	EXPECT_EQ(p.blocks, (std::vector<dword>{0}));
 
 	// A recording that starts low drops the level at once.
-	EXPECT_EQ(Pulses(Csw(Csw(22050, false, {3})).stream), (std::vector<dword>{1, 3 * 158, CLOSING}));
+	EXPECT_EQ(Csw(Csw(22050, false, {3})).pulses, (std::vector<dword>{1, 3 * 158, CLOSING}));
 	// A long run whose count is cut off is dropped.
-	EXPECT_EQ(Pulses(Csw(Csw(44100, true, {10, 0, 1, 2})).stream), (std::vector<dword>{790, CLOSING}));
+	EXPECT_EQ(Csw(Csw(44100, true, {10, 0, 1, 2})).pulses, (std::vector<dword>{790, CLOSING}));
 	// A count too long for a pulse is held just short of the stop marker.
-	EXPECT_EQ(Pulses(Csw(Csw(44100, true, {0, 0xFF, 0xFF, 0xFF, 0xFF})).stream), (std::vector<dword>{STOP - 1, CLOSING}));
+	EXPECT_EQ(Csw(Csw(44100, true, {0, 0xFF, 0xFF, 0xFF, 0xFF})).pulses, (std::vector<dword>{STOP - 1, CLOSING}));
 }
 
 TEST(CswImage, UnknownCompressionOrRateFails)
@@ -317,7 +314,7 @@ TEST(CswImage, UnknownCompressionOrRateFails)
 		const eParsed p = Csw(c.image);
 		EXPECT_FALSE(p.ok) << c.name;
 		EXPECT_FALSE(p.why.empty()) << c.name;
-		EXPECT_EQ(p.stream.Size(), 0u) << c.name;
-		EXPECT_EQ(p.stream.BlockCount(), 1) << c.name;
+		EXPECT_EQ(p.pulses.size(), 0u) << c.name;
+		EXPECT_TRUE(p.blocks.empty()) << c.name;
 	}
 }

@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 
+#include "machine/Report.h"
 #include "machine/Vazeze.h"
+#include "sound/Beeper.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
+#include "tests/sound/Signal.h"
 #include "tests/tape/ImageBuilder.h"
 #include "z80/Z80.h"
 
@@ -94,7 +99,9 @@ TEST_F(TapePlayer, StartReplaysTheBlockItStoppedIn)
 	EXPECT_EQ(tape->CurrentBlock(), 3);
 	EXPECT_EQ(Ear(100000), 0x40);
 	tape->Start();
-	EXPECT_EQ(Pos(), size_t(tape->Stream().BlockStart(3)));
+	// Playing starts over at the first pulse of block 3, its tone of 1300 T-states.
+	EXPECT_EQ(Pos(), 0u);
+	EXPECT_EQ(tape->Stream().PulseAt(0), 1300u);
 }
 
 TEST_F(TapePlayer, TheEndStopsAndRewindsTheTape)
@@ -123,7 +130,8 @@ TEST_F(TapePlayer, AStopMarkerStopsBeforeTheNextBlock)
 	EXPECT_FALSE(tape->Started());
 	EXPECT_EQ(tape->CurrentBlock(), 2);
 	tape->Start();
-	EXPECT_EQ(Pos(), size_t(tape->Stream().BlockStart(2)));
+	EXPECT_EQ(Pos(), 0u);
+	EXPECT_EQ(tape->Stream().PulseAt(0), 1200u);
 	Ear(200000);
 	EXPECT_EQ(tape->NextEdge(), 1200u + 1200 + 350000); // block 2's tone, then the closing pulse
 }
@@ -131,7 +139,7 @@ TEST_F(TapePlayer, AStopMarkerStopsBeforeTheNextBlock)
 TEST_F(TapePlayer, ATapeWithoutRecordsStartsAtItsFirstPulse)
 {
 	Open(eTzx().Tone(900, 3));
-	EXPECT_EQ(tape->Stream().BlockCount(), 0);
+	EXPECT_EQ(tape->BlockCount(), 0);
 	tape->Start();
 	EXPECT_EQ(Pos(), 0u);
 	Ear(1);
@@ -151,31 +159,61 @@ TEST_F(TapePlayer, MachineResetStopsAndRewinds)
 	EXPECT_EQ(machine.CPU()->step_hook, nullptr);
 }
 
-TEST_F(TapePlayer, OpeningReplacesTheTapeOnlyForAKnownType)
+TEST_F(TapePlayer, ARefusedImageLeavesThePlayingTapeAsItWas)
 {
-	Open(FourBlocks());
-	tape->Start();
-	Ear(1);
-	Ear(9000);
-	const size_t pos = Pos();
-	const eBytes broken = {5, 0, 1, 2};
-	testing::internal::CaptureStderr();
-	EXPECT_FALSE(tape->Open("wav", broken.data(), broken.size()));
-	EXPECT_NE(testing::internal::GetCapturedStderr().find("wav"), std::string::npos);
-	EXPECT_TRUE(tape->Started());
-	EXPECT_EQ(Pos(), pos);
+	eBytes good_tap = TapEntry(RomBlock(0x00, eBytes(17, ' ')));
+	Append(good_tap, TapEntry(RomBlock(0xFF, {1, 2, 3})));
+	eBytes cut_tap = good_tap;
+	cut_tap.pop_back();
+	eBytes cut_tzx = eTzx().Standard(RomBlock(0xFF, {1, 2, 3})).bytes;
+	cut_tzx.resize(cut_tzx.size() - 2);
+	struct eCase
+	{
+		const char* name;
+		const char* type;
+		eBytes image;
+		const char* reason; // a word the reason holds
+	};
+	const eCase cases[] = {
+		{"unknown type", "wav", good_tap, "wav"},
+		{"TAP cut in its last block", "tap", cut_tap, "block"},
+		{"TAP with a stray byte", "tap", {5, 0, 1, 2, 3, 4, 5, 9}, "stray"},
+		{"TZX cut in a block", "tzx", cut_tzx, "end of the file"},
+		{"TZX with an unknown block", "tzx", eTzx().Standard({0xFF, 1}).Block(0x16, {{0, 4}}).bytes, "unknown"},
+		{"CSW of another compression", "csw", Csw(44100, true, {10}, 2), "compression"},
+	};
+	for(const eCase& c : cases)
+	{
+		Open(FourBlocks());
+		tape->Start();
+		Ear(1);
+		Ear(9000);
+		machine.CPU()->step_hook = FastTapeEmul;
+		const size_t pos = Pos();
+		const std::uint64_t edge = tape->NextEdge();
+		eLoadError why;
+		EXPECT_FALSE(tape->Open(c.type, c.image.data(), c.image.size(), &why)) << c.name;
+		EXPECT_NE(why.text.find(c.reason), std::string::npos) << c.name << ": " << why.text;
+		EXPECT_TRUE(tape->Started()) << c.name;
+		EXPECT_EQ(Pos(), pos) << c.name;
+		EXPECT_EQ(tape->NextEdge(), edge) << c.name;
+		EXPECT_EQ(machine.CPU()->step_hook, FastTapeEmul) << c.name;
+		EXPECT_EQ(tape->BlockCount(), 4) << c.name;
+	}
 
-	machine.CPU()->step_hook = FastTapeEmul;
+	// Without a place for the reason it goes to standard error, in one line.
 	testing::internal::CaptureStderr();
-	EXPECT_FALSE(tape->Open("tap", broken.data(), broken.size()));
+	EXPECT_FALSE(tape->Open("tap", cut_tap.data(), cut_tap.size()));
 	const std::string why = testing::internal::GetCapturedStderr();
 	EXPECT_NE(why.find("tap"), std::string::npos) << why;
 	EXPECT_EQ(std::count(why.begin(), why.end(), '\n'), 1) << why;
-	EXPECT_FALSE(tape->Inserted());
+
+	// A good image replaces the tape, stopped at block 0, and ends fast loading.
+	ASSERT_TRUE(tape->Open("tap", good_tap.data(), good_tap.size()));
 	EXPECT_FALSE(tape->Started());
+	EXPECT_EQ(tape->CurrentBlock(), 0);
 	EXPECT_EQ(machine.CPU()->step_hook, nullptr);
-	tape->Start();
-	EXPECT_FALSE(tape->Started());
+	EXPECT_EQ(tape->BlockCount(), 2);
 }
 
 TEST_F(TapePlayer, EdgesOfThisFrameSoundAtTheRead)
@@ -188,9 +226,139 @@ TEST_F(TapePlayer, EdgesOfThisFrameSoundAtTheRead)
 	EXPECT_EQ(tape->NextEdge(), 144000u);
 	EXPECT_EQ(tape->MixLeft(), 0);
 	// The edge at 144000 sounds at the read, with the level that held before it.
-	const int before = Ear(700) ? 0 : eTape::SOUND_LEVEL;
+	const int before = Ear(700) ? -eTape::SOUND_LEVEL : eTape::SOUND_LEVEL;
 	EXPECT_EQ(tape->MixLeft(), before);
 	EXPECT_EQ(tape->MixRight(), before);
 	Ear(1700);
-	EXPECT_EQ(tape->MixLeft(), eTape::SOUND_LEVEL - before);
+	EXPECT_EQ(tape->MixLeft(), -before);
+	tape->Stop();
+	EXPECT_EQ(tape->MixLeft(), 0);
+}
+
+namespace
+{
+// Bytes of the heap in use (small blocks and mapped large ones), or 0 where the allocator
+// does not tell (under a sanitizer).
+size_t HeapInUse()
+{
+	const struct mallinfo2 m = mallinfo2();
+	return m.uordblks + m.hblkhd;
+}
+} // namespace
+
+TEST(TapeSize, ANineMegabyteTapOpensAndPlaysInLittleMoreThanItsFile)
+{
+	// 700 data blocks of 13000 bytes: about 9.1 MB, some 150 million pulses.
+	eBytes tap;
+	for(dword b = 0; b < 700; ++b)
+	{
+		eBytes data(13000, byte(b));
+		data[0] = 0x80; // a 1 bit first: the data starts with the long pulses
+		Append(tap, TapEntry(RomBlock(0xFF, data)));
+	}
+	const size_t before = HeapInUse();
+	eTape tape(nullptr);
+	ASSERT_TRUE(tape.Open("tap", tap.data(), tap.size()));
+	EXPECT_EQ(tape.BlockCount(), 700);
+	const size_t opened = HeapInUse();
+	// Playing the last block: its pilot, syncs and first bit, at their times.
+	tape.Select(699);
+	tape.Start();
+	std::uint64_t at = 0;
+	for(dword pulse : {2168u, 2168u})
+	{
+		tape.SignalAt(int(at + 1));
+		at += pulse;
+		EXPECT_EQ(tape.NextEdge(), at);
+	}
+	tape.SignalAt(int(3220 * 2168 + 1));
+	EXPECT_EQ(tape.NextEdge(), 3220u * 2168 + 667);
+	tape.SignalAt(int(3220 * 2168 + 667 + 735 + 1));
+	EXPECT_EQ(tape.NextEdge(), 3220u * 2168 + 667 + 735 + 1710);
+	EXPECT_EQ(tape.CurrentBlock(), 699);
+	const size_t playing = HeapInUse();
+	if(!before)
+		GTEST_SKIP() << "the allocator does not report its use";
+	EXPECT_LE(opened - before, 2 * tap.size()) << "opening";
+	EXPECT_LE(playing - before, 2 * tap.size()) << "playing";
+}
+
+TEST(TapeSound, TheTapeIsCentredAndAsLoudAsTheBeeper)
+{
+	// A tone of 2000 T-state pulses from the tape, and the beeper toggled at the same times.
+	const eBytes tone = eTzx().Tone(2000, 200).bytes;
+	eTape tape(nullptr);
+	ASSERT_TRUE(tape.Open("tzx", tone.data(), tone.size()));
+	eBeeper beeper;
+	tape.Start();
+	tape.FrameStart();
+	beeper.FrameStart();
+	for(int tact = 1; tact < 300000; tact += 100)
+	{
+		tape.SignalAt(tact);
+		beeper.PortWrite(0xFE, (tact / 2000) % 2 ? 0x10 : 0x00, tact);
+	}
+	tape.FrameEnd(300000);
+	beeper.FrameEnd(300000);
+	std::vector<int> from_tape, from_beeper;
+	xTest::TakeLeft(tape, &from_tape);
+	xTest::TakeLeft(beeper, &from_beeper);
+	ASSERT_GT(from_tape.size(), 3000u);
+	auto range = [](const std::vector<int>& x) {
+		const auto [lo, hi] = std::minmax_element(x.begin() + 100, x.end() - 100);
+		return std::pair<int, int>(*lo, *hi);
+	};
+	const auto [tape_lo, tape_hi] = range(from_tape);
+	const auto [beeper_lo, beeper_hi] = range(from_beeper);
+	EXPECT_NEAR(tape_hi + tape_lo, 0, (tape_hi - tape_lo) / 20) << "centred on 0";
+	EXPECT_NEAR(tape_hi - tape_lo, beeper_hi - beeper_lo, (beeper_hi - beeper_lo) / 10) << "as loud";
+	// Stopped, it falls silent.
+	tape.Stop();
+	tape.FrameStart();
+	tape.FrameEnd(70000);
+	std::vector<int> stopped;
+	xTest::TakeLeft(tape, &stopped);
+	EXPECT_EQ(stopped.back(), 0);
+}
+
+TEST(TapeStream, TheWholeNextBlockIsReadyForFastLoading)
+{
+	// Blocks of 17, 65535 and 17 bytes; fast loading decodes a block from the playing
+	// position, so the pulses of the whole block must be ready when it starts.
+	eBytes tap;
+	for(size_t size : {17, 65533, 17, 17})
+		Append(tap, TapEntry(RomBlock(0xFF, Noise(size, dword(size)))));
+	eTape tape(nullptr);
+	ASSERT_TRUE(tape.Open("tap", tap.data(), tap.size()));
+	tape.Start();
+	const size_t big = 3220 + 2 + 65535 * 16 + 1;
+	for(int block = 0; block < 3; ++block)
+	{
+		// Into the block's pilot.
+		for(int tact = 0; tape.CurrentBlock() == block - 1 || (block == 0 && tact == 0); tact += 100000)
+			tape.SignalAt(tact);
+		ASSERT_EQ(tape.CurrentBlock(), block);
+		const size_t ready = size_t(tape.PlayEnd() - tape.PlayPos());
+		const size_t rest_of_block = block == 1 ? big - 1 : 3220 + 2 + 19 * 16;
+		EXPECT_GE(ready, rest_of_block) << "block " << block;
+		EXPECT_LE(ready, eTape::LOOKAHEAD + big) << "block " << block;
+	}
+}
+
+TEST(TapeBounds, ATapeThatWouldPlayWithoutEndStopsAndSaysSo)
+{
+	// Empty pulses behind a jump back: time would stand still while the recorder took them.
+	const eBytes endless = eTzx().Tone(1000, 2).Pulses({0, 0, 0, 0}).Block(0x23, {{0xFFFF, 2}}).bytes;
+	eTape tape(nullptr);
+	ASSERT_TRUE(tape.Open("tzx", endless.data(), endless.size()));
+	tape.Start();
+	const unsigned serial = LastReport().serial;
+	testing::internal::CaptureStderr();
+	tape.SignalAt(5000);
+	const std::string said = testing::internal::GetCapturedStderr();
+	EXPECT_FALSE(tape.Started());
+	EXPECT_EQ(tape.CurrentBlock(), 0);
+	EXPECT_NE(LastReport().serial, serial);
+	EXPECT_TRUE(LastReport().error);
+	EXPECT_NE(said.find("without end"), std::string::npos) << said;
 }

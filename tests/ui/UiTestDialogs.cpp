@@ -127,19 +127,19 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	EXPECT_EQ(handler.UiScreenData(), xUi::Screen());
 	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
 	auto* menu = static_cast<xUi::eDialog*>(handler.MainDialog()->Shown());
-	EXPECT_EQ(menu->ChildCount(), 16);
-	EXPECT_EQ(menu->rect, (xUi::eRect{8, 8, 138, 116}));
+	EXPECT_EQ(menu->ChildCount(), 19);
+	EXPECT_EQ(menu->rect, (xUi::eRect{8, 8, 138, 134}));
 	EXPECT_EQ(Pixel(8, 8), xUi::COLOR_PANEL.Word());
-	EXPECT_EQ(Pixel(137, 115), xUi::COLOR_PANEL.Word());
+	EXPECT_EQ(Pixel(137, 133), xUi::COLOR_PANEL.Word());
 	EXPECT_EQ(Pixel(138, 8), 0u);
-	EXPECT_EQ(Pixel(137, 116), 0u);
+	EXPECT_EQ(Pixel(137, 134), 0u);
 	EXPECT_EQ(Pixel(7, 50), 0u);
 	EXPECT_EQ(Background(14, MenuRow(0), 132, MenuRow(1)), xUi::COLOR_FOCUS.Word()) << "first line focused";
 	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"joystick", "kempston"},
 		{"sound", "mix"}, {"sound chip", "ay"}, {"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"},
-		{"fast tape", "on"}, {"auto play image", "on"}, {"drive", "A"}, {"mode 48k", "off"}, {"pause", "off"},
-		{"reset", ""}, {"quit", ""}};
-	for(int k = 0; k < 16; ++k)
+		{"tape blocks", ">"}, {"fast tape", "on"}, {"auto play image", "on"}, {"tape start", "128k"}, {"drive", "A"},
+		{"disk write", "on"}, {"mode 48k", "off"}, {"pause", "off"}, {"reset", ""}, {"quit", ""}};
+	for(int k = 0; k < 19; ++k)
 		EXPECT_EQ(TextMismatch(16, MenuRow(k), Line(lines[k][0], lines[k][1])), -1) << lines[k][0];
 	// Keys stay with the interface while it is shown.
 	Press('u');
@@ -148,7 +148,7 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	Tap('m');
 	EXPECT_FALSE(Shown());
 	EXPECT_EQ(Pixel(8, 8), 0u) << "the menu is gone from the layer";
-	EXPECT_EQ(Pixel(137, 115), 0u);
+	EXPECT_EQ(Pixel(137, 121), 0u);
 	Press('u');
 	EXPECT_EQ(Port(0x001F) & 0x08, 0x08) << "with nothing shown the joystick gets it";
 	Release('u');
@@ -179,12 +179,12 @@ TEST_F(Dialogs, CommandLinesIgnoreLeftAndRight)
 	EXPECT_EQ(TextMismatch(16, MenuRow(1), "save state"), -1);
 	Tap('f'); // the last file is "/": there is no snapshot to save
 	EXPECT_EQ(std::string(OpLastFile()), "/");
-	Tap('d', 14); // "quit"
+	Tap('d', 17); // "quit"
 	Tap('r');
 	Tap('l');
 	EXPECT_FALSE(OpQuit());
-	EXPECT_EQ(TextMismatch(16, MenuRow(15), "quit"), -1);
-	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(15), 132, MenuRow(16))) << "quit shows no value";
+	EXPECT_EQ(TextMismatch(16, MenuRow(18), "quit"), -1);
+	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(18), 132, MenuRow(19))) << "quit shows no value";
 	Tap('f');
 	EXPECT_TRUE(OpQuit());
 }
@@ -202,8 +202,9 @@ TEST_F(Dialogs, SpaceOnALineStepsOnceAndLatchesInvisibly)
 
 TEST_F(Dialogs, MenuWrapsRoundAndOpensOnTheLineItWasLeftOn)
 {
+	int lines = 0;
 	const auto focused = [&] {
-		for(int k = 0; k < 16; ++k)
+		for(int k = 0; k < lines; ++k)
 		{
 			if(Background(14, MenuRow(k), 132, MenuRow(k + 1)) == xUi::COLOR_FOCUS.Word())
 				return k;
@@ -211,9 +212,10 @@ TEST_F(Dialogs, MenuWrapsRoundAndOpensOnTheLineItWasLeftOn)
 		return -1;
 	};
 	Tap('m');
+	lines = static_cast<xUi::eDialog*>(handler.MainDialog()->Shown())->ChildCount();
 	EXPECT_EQ(focused(), 0);
 	Tap('u');
-	EXPECT_EQ(focused(), 15) << "up from the first line: the last";
+	EXPECT_EQ(focused(), lines - 1) << "up from the first line: the last";
 	Tap('d');
 	EXPECT_EQ(focused(), 0) << "down from the last line: the first";
 	Tap('d', 4);

@@ -18,6 +18,7 @@
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
 #include "platform/VazezeHandler.h"
+#include "tape/Tape.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
 #include "tests/window/Expected.h"
@@ -33,7 +34,7 @@ constexpr xUi::eRect EDIT_LINE_START = {32, 24 + 23 * 8, 32 + 5 * 8, 24 + 24 * 8
 // The picture below the on-screen keyboard down to the editing line, where the lines a
 // key's repeats would fill appear.
 const std::vector<xUi::eRect> BELOW_KEYBOARD = {{0, KEYBOARD_AREA.bottom, ePicture::WIDTH, EDIT_LINE_START.top}};
-constexpr int JOYSTICK_LINE = 3, SAVE_LINE = 1, LOAD_LINE = 2, RESET_LINE = 14, QUIT_LINE = 15;
+constexpr int JOYSTICK_LINE = 3, SAVE_LINE = 1, LOAD_LINE = 2, RESET_LINE = 17, QUIT_LINE = 18;
 // The on-screen keys "1" and "P" (row 1, column 9).
 constexpr int KEY_1 = 0, KEY_P = 19;
 
@@ -164,7 +165,9 @@ TEST_F(WindowSession, TapeFromTheBrowserRunsAndItsStateSurvivesSaveResetAndLoad)
 		ASSERT_LT(picture, tap.size()) << "the tape holds no loading screen";
 		const byte* screen = h.Machine().Memory()->PagePtr(RAM_5);
 		ASSERT_TRUE(h.RunUntil([&] { return std::memcmp(screen, tap.data() + picture, 6912) == 0; }, 2000));
-		h.RunFrames(25); // the loader waits in PAUSE 0
+		// Fast loading ends with the tape, where the loader waits in PAUSE 0.
+		ASSERT_TRUE(h.RunUntil([&] { return !h.Machine().Device<eTape>(DEVICE_TAPE)->Started(); }, 2000));
+		h.RunFrames(25);
 		loading = PictureOf(h);
 		ASSERT_TRUE(h.Schedule(std::to_string(h.Frame() + 1) + ":SPACE"));
 		h.RunFrames(300);

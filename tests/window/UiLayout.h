@@ -18,7 +18,7 @@ constexpr xUi::eRect MenuLine(int k)
 {
 	return {14, 14 + GLYPH * k, 132, 20 + GLYPH * k};
 }
-constexpr int MENU_LINES = 16;
+constexpr int MENU_LINES = 19;
 constexpr xUi::eRect MENU_AREA = {8, 8, 138, 20 + GLYPH * MENU_LINES};
 
 // Browser line k of the first page: the dialog at 8, 8, its folder's line at 6, 6, its list

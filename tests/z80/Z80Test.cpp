@@ -663,3 +663,80 @@ TEST_F(Z80, HookClearingItselfStops)
 	EXPECT_EQ(hook_calls.size(), 3u);
 	EXPECT_GE(cpu->t, 0);
 }
+
+// A hook that asks for certain first bytes is called before those instructions only, in
+// the main part of the frame, seeing them before their fetch; assigning a hook again
+// brings back a call before every instruction.
+TEST_F(Z80, HookCalledOnlyBeforeTheFirstBytesItAsksFor)
+{
+	static const eOpcodeSet inc_b = [] {
+		eOpcodeSet set{};
+		set[0x04] = true;
+		return set;
+	}();
+	Poke(0x8000, {0x00, 0x04, 0x18, 0xFC}); // NOP; INC B; JR 8000
+	// The same frame without a hook, for what the fetches taken back and done again leave.
+	cpu->pc = 0x8000;
+	cpu->t = 100;
+	cpu->r_low = 0;
+	cpu->b = 0;
+	cpu->frame_length = 1000;
+	cpu->Update(32);
+	const byte plain_r = cpu->r_low, plain_b = cpu->b;
+	const int plain_t = cpu->t;
+	const word plain_pc = cpu->pc;
+	cpu->pc = 0x8000;
+	cpu->t = 100;
+	cpu->r_low = 0;
+	cpu->b = 0;
+	cpu->step_hook = RecordHook;
+	cpu->step_hook.CallOnlyBefore(inc_b);
+	hook_calls.clear();
+	cpu->Update(32);
+	EXPECT_EQ(cpu->r_low, plain_r);
+	EXPECT_EQ(cpu->b, plain_b);
+	EXPECT_EQ(cpu->t, plain_t);
+	EXPECT_EQ(cpu->pc, plain_pc);
+	ASSERT_GT(hook_calls.size(), 10u);
+	int t = 104; // NOP, then INC B at each turn of the 20-T-state loop
+	for(const eHookCall& call : hook_calls)
+	{
+		ASSERT_EQ(call.pc, 0x8001);
+		ASSERT_EQ(call.t, t);
+		t += 20;
+	}
+	// Assigned again: before every instruction.
+	cpu->step_hook = RecordHook;
+	hook_calls.clear();
+	cpu->t = 100;
+	cpu->Update(32);
+	ASSERT_GT(hook_calls.size(), 10u);
+	EXPECT_NE(hook_calls[0].pc, hook_calls[1].pc);
+	cpu->step_hook = nullptr;
+}
+
+// A hook that moves pc (the tape trap) has the instruction there run next, after the hook
+// has seen it too.
+TEST_F(Z80, HookMovingPcRunsTheInstructionThere)
+{
+	Poke(0x8000, {0x04, 0x00}); // INC B; NOP
+	Poke(0x9000, {0x0C, 0x18, 0xFE}); // INC C; JR $
+	cpu->pc = 0x8000;
+	cpu->t = 100;
+	cpu->b = cpu->c = 0;
+	cpu->frame_length = 200;
+	hook_calls.clear();
+	cpu->step_hook = [](eZ80* z) {
+		RecordHook(z);
+		if(z->pc == 0x8000)
+			z->pc = 0x9000;
+	};
+	cpu->Update(32);
+	cpu->step_hook = nullptr;
+	ASSERT_GE(hook_calls.size(), 3u);
+	EXPECT_EQ(hook_calls[0].pc, 0x8000);
+	EXPECT_EQ(hook_calls[1].pc, 0x9000);
+	EXPECT_EQ(hook_calls[1].t, 100);
+	EXPECT_EQ(cpu->b, 0) << "INC B never ran";
+	EXPECT_EQ(cpu->c, 1);
+}

@@ -4,10 +4,10 @@
 #   cmake -DROOT=<source folder> -DMAP=<layer map> -P CheckLayers.cmake
 #
 # The layer map (written by tools/layers/CMakeLists.txt) sets `layers`, the libraries, and
-# for each library L: L_dir (its folder below ROOT), L_sources (its .cpp files) and L_deps
-# (what it links), and L_owns_folder when the folder's headers without a .cpp of their own
-# are its. A header belongs to the library that holds the .cpp of the same name, else to
-# the library that owns its folder. An include without a folder is looked for beside the
+# for each library L: L_dir (its folder below ROOT), L_sources (its files), L_deps (what
+# it links), and L_owns_folder when it owns the headers of its folder that no library names.
+# A header belongs to the library whose sources name it or the .cpp of the same name, else
+# to the library that owns its folder. An include without a folder is looked for beside the
 # file that includes it. Exits non-zero and lists every undeclared
 # include when there is one.
 cmake_minimum_required(VERSION 3.20)
@@ -19,7 +19,7 @@ function(owner_of path var)
   string(REGEX REPLACE "\\.[^.]*$" ".cpp" cpp ${path})
   set(folder_owner "")
   foreach(layer ${layers})
-    if(cpp IN_LIST ${layer}_files)
+    if(path IN_LIST ${layer}_files OR cpp IN_LIST ${layer}_files)
       set(${var} ${layer} PARENT_SCOPE)
       return()
     endif()
@@ -43,7 +43,9 @@ set(faults "")
 set(checked 0)
 foreach(layer ${layers})
   file(GLOB headers RELATIVE ${ROOT} ${ROOT}/${${layer}_dir}/*.h)
-  foreach(file ${${layer}_files} ${headers})
+  set(files ${${layer}_files} ${headers})
+  list(REMOVE_DUPLICATES files)
+  foreach(file ${files})
     owner_of(${file} file_owner)
     if(NOT file_owner STREQUAL layer)
       continue() # a header of another library in the same folder

@@ -1,0 +1,122 @@
+#include "disk/DiskWriteBack.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "disk/Fdd.h"
+#include "disk/ImageEncoder.h"
+#include "disk/WD1793.h"
+#include "machine/Report.h"
+#include "ui/AtomicFile.h"
+
+namespace xDisk
+{
+namespace
+{
+constexpr int MAX_BESIDE = 999;
+
+bool Exists(const std::string& path)
+{
+	struct stat st;
+	return lstat(path.c_str(), &st) == 0;
+}
+
+const char* BaseName(const std::string& path)
+{
+	const size_t slash = path.find_last_of('/');
+	return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+}
+
+bool WriteFile(const std::string& path, const std::vector<byte>& bytes)
+{
+	xIo::eAtomicFile file(path.c_str());
+	return file.File() && std::fwrite(bytes.data(), 1, bytes.size(), file.File()) == bytes.size() && file.Commit();
+}
+
+// No write permission, for this user or (as root, whom permissions do not bind) for anyone.
+bool ReadOnly(const std::string& path)
+{
+	struct stat st;
+	if(stat(path.c_str(), &st) != 0)
+		return false;
+	return access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
+}
+} // namespace
+
+std::string BesideName(const std::string& path, const char* extension)
+{
+	const size_t slash = path.find_last_of('/');
+	const size_t dot = path.find_last_of('.');
+	const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+	const std::string stem = path.substr(0, has_extension ? dot : path.size());
+	for(int n = 1; n <= MAX_BESIDE; ++n)
+	{
+		char suffix[32];
+		std::snprintf(suffix, sizeof(suffix), n > 1 ? "-%d." : ".", n);
+		std::string name = stem;
+		name.append(suffix).append(extension);
+		if(!Exists(name))
+			return name;
+	}
+	return {};
+}
+
+eWriteBack WriteBack(eFdd* drive, int index)
+{
+	if(!drive->Changed() || !drive->Disk())
+		return WRITE_BACK_UNCHANGED;
+	drive->WriteBackTried();
+	eImageFile& file = drive->File();
+	const char letter = char('A' + index);
+	if(file.path.empty())
+		return WRITE_BACK_KEPT;
+	if(file.own && ReadOnly(file.path))
+	{
+		ReportNotice("disk %c: %s is read-only, changes stay in memory", letter, BaseName(file.path));
+		return WRITE_BACK_KEPT;
+	}
+	const eFormat wanted = file.own ? file.format : FORMAT_TRD;
+	const size_t trd_size = file.own && file.format == FORMAT_TRD ? file.size : TRD_MAX_SIZE;
+	eEncodedImage image;
+	eLoadError why;
+	if(!EncodeImage(*drive->Disk(), wanted, trd_size, &image, &why))
+	{
+		ReportError("disk %c not saved: %s; %s kept as it was", letter, why.c_str(), BaseName(file.path));
+		return WRITE_BACK_REFUSED;
+	}
+	const std::string target = file.own && image.format == file.format ? file.path : BesideName(file.path, FormatName(image.format));
+	if(target.empty())
+	{
+		ReportError("disk %c not saved: no free name beside %s", letter, BaseName(file.path));
+		return WRITE_BACK_FAILED;
+	}
+	if(!WriteFile(target, image.bytes))
+	{
+		ReportError("disk %c not saved: cannot write %s: %s", letter, target.c_str(), std::strerror(errno));
+		return WRITE_BACK_FAILED;
+	}
+	file = {target, image.format, true, image.bytes.size()};
+	drive->Saved();
+	ReportNotice("disk %c saved: %s", letter, BaseName(target));
+	return WRITE_BACK_SAVED;
+}
+
+void WriteBackAll(eWD1793& fdc)
+{
+	for(int i = 0; i < eWD1793::DRIVES; ++i)
+		WriteBack(fdc.Drive(i), i);
+}
+
+void WriteBackDue(eWD1793& fdc, std::uint64_t now)
+{
+	for(int i = 0; i < eWD1793::DRIVES; ++i)
+	{
+		if(fdc.Drive(i)->WriteBackDue(now))
+			WriteBack(fdc.Drive(i), i);
+	}
+}
+} // namespace xDisk

@@ -1,0 +1,44 @@
+#pragma once
+// Writing a changed disk back to its image file. A drive remembers the file its disk came
+// from (eFdd::File) and whether the disk changed since; WriteBack turns the raw tracks into
+// an image (EncodeImage) and stores it atomically (temporary file, fsync, rename), so the
+// file is always either the old image or the new one. Where it goes:
+//   - a TRD or FDI of its own: into that file, in its format;
+//   - a TRD whose tracks no longer fit the TRD layout: an FDI beside it;
+//   - an SCL (a file archive, not a disk) or a member of a ZIP: a TRD (or an FDI) beside
+//     the original, named after it (NAME.trd, else NAME-2.trd, ...; never an existing
+//     file). The disk then belongs to that file; the original stays as it was.
+// Every outcome is said on the status line: "disk A saved: NAME", a read-only file whose
+// changes stay in memory, or why the disk was not saved (the original is then kept).
+//
+//   xDisk::WriteBackAll(*fdc);                 // at exit, or before a disk is replaced
+//   xDisk::WriteBackDue(*fdc, machine.T());    // after each frame: quiet drives
+
+#include <cstdint>
+#include <string>
+
+class eFdd;
+class eWD1793;
+
+namespace xDisk
+{
+enum eWriteBack
+{
+	WRITE_BACK_UNCHANGED, // nothing to write
+	WRITE_BACK_SAVED,
+	WRITE_BACK_KEPT,	// no file to write into, or a read-only one: changes stay in memory
+	WRITE_BACK_REFUSED, // no image can hold the disk as found
+	WRITE_BACK_FAILED,	// the file could not be written
+};
+
+// Writes the disk of `drive`, the interface's drive number `index` (0-3, A-D), back when
+// it changed.
+eWriteBack WriteBack(eFdd* drive, int index);
+void WriteBackAll(eWD1793& fdc);
+// Writes back the drives whose disks are due (eFdd::WriteBackDue).
+void WriteBackDue(eWD1793& fdc, std::uint64_t now);
+
+// A name beside `path` that no file has: its folder and name without the extension, then
+// "." and `extension`, else "-2", "-3", ... before the dot; empty when none is free.
+std::string BesideName(const std::string& path, const char* extension);
+} // namespace xDisk

@@ -1,0 +1,36 @@
+#pragma once
+// EncodeImage: the bytes of an image file that holds a disk as found on its raw tracks, for
+// writing the disk back. A disk wanted as TRD becomes a TRD when the TRD holds it whole;
+// one whose tracks no longer fit the TRD layout (other sector counts, sizes, numbers or
+// cylinder bytes, deleted data marks, anything on cylinders 80-85) becomes an FDI, which
+// also carries sectors without data and data CRC errors in its flags.
+//
+// Every image is checked before it is offered: it is loaded back into a scratch drive and
+// its decoded tracks compared with the disk's, so an image that would not give back what
+// the software wrote is never written. What no format can carry is refused with the
+// reason: a damaged sector (ID or data CRC error, an ID without data) on a disk wanted as
+// TRD, an ID CRC error in an FDI, a track the FDI layout cannot rebuild, and a disk whose
+// image file held more than the emulated disk (Incomplete).
+//
+//   xDisk::eEncodedImage out;
+//   if(xDisk::EncodeImage(*drive->Disk(), xDisk::FORMAT_TRD, 655360, &out, &why))
+//       ... out.format is FORMAT_TRD or FORMAT_FDI, out.bytes the file
+
+#include <vector>
+
+#include "disk/DiskImage.h"
+
+class eUdi;
+
+namespace xDisk
+{
+struct eEncodedImage
+{
+	eFormat format = FORMAT_TRD;
+	std::vector<byte> bytes;
+};
+
+// `wanted` is FORMAT_TRD or FORMAT_FDI; `trd_min_size` the smallest TRD to write (the
+// size of the file the disk came from).
+bool EncodeImage(const eUdi& disk, eFormat wanted, size_t trd_min_size, eEncodedImage* out, eLoadError* why);
+} // namespace xDisk

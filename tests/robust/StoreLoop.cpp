@@ -1,0 +1,32 @@
+// robust_store_loop DIR MODE: the program's stores in DIR, for the kill test.
+//   loop   start as the program does, then store the state, a screenshot and the options
+//          over and over until killed
+//   start  start as the program does (reading the options file, which clears what a killed
+//          run left) and stop at once
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "options/MachineOptions.h"
+#include "options/OptionsFile.h"
+#include "platform/Screenshot.h"
+#include "platform/VazezeHandler.h"
+
+int main(int argc, char** argv)
+{
+	if(argc != 3 || chdir(argv[1]) != 0)
+		return 2;
+	xPlatform::OpLastFile("/");
+	xPlatform::eVazezeHandler handler;
+	handler.OnInit();
+	if(std::strcmp(argv[2], "start") == 0)
+		_exit(0);
+	xPlatform::OpLastFile("shots/game.tap");
+	for(;;)
+	{
+		handler.StoreFile("shots/game.sna");
+		xPlatform::TakeScreenshot();
+		xOptions::Store();
+	}
+}

@@ -1,0 +1,132 @@
+// Drawing only what changed against drawing everything: two ULAs see the same memory writes
+// racing the beam, border and screen page changes, resets, flash phase changes and memory
+// replaced between frames (as a snapshot load does), and must show the same picture after
+// every frame.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "machine/Devices.h"
+#include "machine/Memory.h"
+#include "machine/Ula.h"
+
+namespace
+{
+// A ULA on its own device table with its own memory.
+struct eUlaBox
+{
+	explicit eUlaBox(bool full)
+	{
+		ula = new eUla(&memory);
+		devices._Add(DEVICE_ULA, ula);
+		devices.Init();
+		ula->FullRedraw(full);
+		for(int page : {RAM_5, RAM_7})
+			std::memset(memory.PagePtr(page), 0, eMemory::PAGE_SIZE);
+	}
+	void Write(int page, int offset, byte value, int tact)
+	{
+		// As the processor does: the picture catches up before a write into the page shown.
+		if(page == ula->ScreenPage() && ula->BeamTact() < tact)
+			ula->UpdateRay(tact);
+		memory.PagePtr(page)[offset] = value;
+	}
+	eMemory memory;
+	eDevices devices;
+	eUla* ula;
+};
+
+struct eUlaPair
+{
+	eUlaBox fast {false};
+	eUlaBox full {true};
+	template<class Fn> void Both(Fn fn)
+	{
+		fn(fast);
+		fn(full);
+	}
+	testing::AssertionResult FrameEnd(int frame)
+	{
+		Both([](eUlaBox& b) { b.ula->FrameUpdate(); });
+		const byte* a = fast.ula->Screen();
+		const byte* b = full.ula->Screen();
+		for(int i = 0; i < eUla::SCREEN_SIZE; ++i)
+		{
+			if(a[i] != b[i])
+				return testing::AssertionFailure() << "frame " << frame << ": pixel " << i % eUla::WIDTH << ","
+												   << i / eUla::WIDTH << " is " << int(a[i]) << ", not " << int(b[i]);
+		}
+		return testing::AssertionSuccess();
+	}
+};
+} // namespace
+
+// Values from a small set, so that a byte often gets back the value it was drawn from, and
+// offsets over pixels and attributes of both screen pages.
+TEST(UlaRedraw, SameAsDrawingEverything)
+{
+	eUlaPair pair;
+	std::mt19937 random(77);
+	const byte values[] = {0x00, 0xFF, 0x81, 0x38, 0xB8, 0x47, 0xC7};
+	for(int frame = 0; frame < 400; ++frame)
+	{
+		int tact = 0;
+		const int events = int(random() % 60);
+		for(int e = 0; e < events; ++e)
+		{
+			tact += int(random() % 2400);
+			const int kind = int(random() % 10);
+			if(kind < 7)
+			{
+				const int page = random() % 4 ? RAM_5 : RAM_7;
+				const int offset = random() % 3 ? int(random() % 6144) : 6144 + int(random() % 768);
+				const byte value = values[random() % 7];
+				pair.Both([&](eUlaBox& b) { b.Write(page, offset, value, tact); });
+			}
+			else if(kind < 9)
+			{
+				const byte colour = byte(random() % 8);
+				pair.Both([&](eUlaBox& b) { b.devices.Out(0x00FE, colour, tact); });
+			}
+			else
+			{
+				const byte page = random() % 2 ? 0x08 : 0x00;
+				pair.Both([&](eUlaBox& b) { b.devices.Out(0x7FFD, page, tact); });
+			}
+		}
+		ASSERT_TRUE(pair.FrameEnd(frame));
+		if(frame % 50 == 49)
+			pair.Both([](eUlaBox& b) { b.ula->Reset(); });
+		if(frame % 70 == 69)
+		{
+			// Memory replaced between frames, as a snapshot load replaces it.
+			const unsigned seed = random();
+			pair.Both([seed](eUlaBox& b) {
+				std::mt19937 fill(seed);
+				for(int page : {RAM_5, RAM_7})
+				{
+					for(int i = 0; i < eUla::SCREEN_BYTES; ++i)
+						b.memory.PagePtr(page)[i] = byte(fill());
+				}
+			});
+		}
+	}
+}
+
+// A picture that stays still is still right after the flash phase has turned several times:
+// flashing characters swap, the others stay.
+TEST(UlaRedraw, StillPictureFollowsTheFlashPhase)
+{
+	eUlaPair pair;
+	pair.Both([](eUlaBox& b) {
+		byte* page = b.memory.PagePtr(RAM_5);
+		for(int i = 0; i < 6144; ++i)
+			page[i] = byte(i * 7);
+		for(int i = 0; i < 768; ++i)
+			page[6144 + i] = byte(i % 3 ? 0x38 : 0xB9);
+	});
+	for(int frame = 0; frame < 4 * eUla::FLASH_FRAMES + 1; ++frame)
+		ASSERT_TRUE(pair.FrameEnd(frame));
+}
