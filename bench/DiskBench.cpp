@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "disk/Disk.h"
 #include "disk/Fdd.h"
 #include "disk/ImageEncoder.h"
 #include "disk/WD1793.h"
@@ -16,14 +15,14 @@
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "tests/disk/DiskFiles.h"
+#include "tests/support/TestData.h"
 #include "z80/Z80.h"
 
 namespace
 {
 std::string RomDir()
 {
-	const char* env = std::getenv("ZORVEXA_TESTDATA");
-	return std::string(env && *env ? env : ZORVEXA_TESTDATA_DEFAULT) + "/roms/";
+	return xTest::TestDataDir() + "/roms/";
 }
 
 // 5 CLEAR 24575                                   (the stack out of the file's way)
@@ -66,7 +65,7 @@ static void BM_TrDosLoads40KFromTrd(benchmark::State& state)
 	{
 		m.Device<eWD1793>(DEVICE_WD1793)->Open("trd", 0, trd.data(), unsigned(trd.size()));
 		m.Memory()->WriteByte(23296, 0);
-		xDisk::ResetIntoTrDos(m);
+		m.ResetIntoTrDos();
 		frames = 0;
 		while(m.Memory()->ReadByte(23296) != 1 && frames < 5000)
 		{

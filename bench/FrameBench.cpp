@@ -24,6 +24,7 @@
 #include "machine/Vazeze.h"
 #include "platform/VazezeHandler.h"
 #include "platform/Video.h"
+#include "tests/support/TestData.h"
 #include "tools/runner/Headless.h"
 #include "tools/runner/ScreenText.h"
 #include "z80/Z80.h"
@@ -62,8 +63,7 @@ BENCHMARK(BM_FrameServiceMenu)->Unit(benchmark::kMicrosecond);
 // then frames of the title screen on the machine alone.
 static void BM_FrameMunchkinTitle(benchmark::State& state)
 {
-	const char* env = std::getenv("ZORVEXA_TESTDATA");
-	const std::string tap = std::string(env && *env ? env : ZORVEXA_TESTDATA_DEFAULT) + "/media/munchkin.tap";
+	const std::string tap = xTest::TestDataDir() + "/media/munchkin.tap";
 	xTools::eHeadless h;
 	if(!h.Handler().OpenFile(tap.c_str(), nullptr, 0))
 		return state.SkipWithError("munchkin.tap not found (set ZORVEXA_TESTDATA)");

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/Keyboard.h"
+#include "machine/KeyboardMatrix.h"
 #include "machine/Memory.h"
 #include "machine/Vazeze.h"
 #include "tape/FastTapeEmul.h"
@@ -21,6 +21,7 @@
 #include "tape/TzxImage.h"
 #include "tape/PulseSource.h"
 #include "tape/PulseStream.h"
+#include "tests/support/TestData.h"
 #include "tests/tape/ImageBuilder.h"
 #include "tests/tape/SampleImages.h"
 #include "z80/Z80.h"
@@ -89,9 +90,7 @@ BENCHMARK(BM_PulsesOfLargeTzx)->Unit(benchmark::kMillisecond);
 
 std::string ReadMedia(const std::string& name)
 {
-	const char* env = std::getenv("ZORVEXA_TESTDATA");
-	const std::string dir = env && *env ? env : ZORVEXA_TESTDATA_DEFAULT;
-	std::ifstream file(dir + "/media/" + name, std::ios::binary);
+	std::ifstream file(xTest::TestDataDir() + "/media/" + name, std::ios::binary);
 	return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 std::string ReadMunchkin()

@@ -1,34 +1,24 @@
 // The processor running the ZEXDOC instruction exerciser frame by frame through the same
 // CP/M rig as the conformance test, alone (second argument 0) and with the ULA drawing each
 // frame's picture as the machine does (1). Reports emulated T-states per second of host
-// time ("tacts/s"). The exerciser is found in $ZORVEXA_ZEX_DIR, else z80/ below $ZORVEXA_TESTDATA,
-// else below the test data folder configured at build time.
+// time ("tacts/s"). The exerciser is found in $ZORVEXA_ZEX_DIR, else in z80/ of the shared
+// test data.
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "../tests/z80/CpmMachine.h"
+#include "tests/support/CpmMachine.h"
 
 namespace
 {
-std::string ZexdocPath()
-{
-	if(const char* dir = std::getenv("ZORVEXA_ZEX_DIR"))
-		return std::string(dir) + "/zexdoc.com";
-	if(const char* dir = std::getenv("ZORVEXA_TESTDATA"))
-		return std::string(dir) + "/z80/zexdoc.com";
-	return std::string(ZORVEXA_TESTDATA_DEFAULT) + "/z80/zexdoc.com";
-}
-
 void Zexdoc(benchmark::State& state)
 {
-	const std::string path = ZexdocPath();
+	const std::string path = xTest::eCpmMachine::ExerciserFile("zexdoc.com");
 	xTest::eCpmMachine machine;
-	if(!machine.Load(path))
+	if(path.empty() || !machine.Load(path))
 	{
-		state.SkipWithError(("cannot read " + path).c_str());
+		state.SkipWithError("zexdoc.com not found or unreadable (set ZORVEXA_ZEX_DIR or ZORVEXA_TESTDATA)");
 		return;
 	}
 	const int frames = int(state.range(0));

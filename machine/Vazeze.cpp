@@ -3,7 +3,7 @@
 #include "disk/WD1793.h"
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
-#include "machine/Keyboard.h"
+#include "machine/KeyboardMatrix.h"
 #include "machine/Memory.h"
 #include "machine/Ram.h"
 #include "machine/Rom.h"
@@ -43,10 +43,15 @@ void eVazeze::Update()
 {
 	devices.FrameStart();
 	cpu->Update(int_length);
+	CloseFrame();
+	t += frame_tacts;
+}
+
+void eVazeze::CloseFrame()
+{
 	const dword frame_end = dword(frame_tacts + cpu->t);
 	devices.FrameUpdate();
 	devices.FrameEnd(frame_end);
-	t += frame_tacts;
 }
 
 void eVazeze::Reset()
@@ -61,6 +66,27 @@ void eVazeze::Mode48k(bool on)
 	Device<eRam>(DEVICE_RAM)->Mode48k(on);
 	Device<eUla>(DEVICE_ULA)->Mode48k(on);
 	devices.Init();
+}
+
+void eVazeze::ResetInto128kEditor()
+{
+	ResetInto48kBasic();
+	devices.Out(0x7FFD, 0x00, cpu->t);
+}
+
+void eVazeze::ResetInto48kBasic()
+{
+	Reset();
+	EnterBasicRoms();
+}
+
+void eVazeze::ResetIntoTrDos()
+{
+	Reset();
+	devices.Out(0x7FFD, 0x10, 0);
+	eRom* rom = Device<eRom>(DEVICE_ROM);
+	if(rom->Page() == ROM_48)
+		rom->TrDosSwitch(0x3D00);
 }
 
 void eVazeze::EnterBasicRoms()

@@ -7,6 +7,7 @@
 //   eVazeze machine;          // built and reset
 //   machine.Update();         // one frame: FrameStart, the processor, FrameUpdate, FrameEnd
 //   machine.Reset();          // processor, then every device in id order
+//   machine.ResetInto48kBasic();   // or the service menu, the 128K editor, TR-DOS
 //
 // T() counts the T-states of all completed frames and is never reset; a device that
 // measures time across frames (tape, floppy controller) takes T() plus the frame-relative
@@ -31,11 +32,39 @@ public:
 	eVazeze(const eVazeze&) = delete;
 	eVazeze& operator=(const eVazeze&) = delete;
 
+	// One frame: every device's FrameStart, the processor's frame, then CloseFrame; the
+	// clock grows by the frame.
 	void Update();
+	// Ends the frame the devices are in at the processor's T-state: the ULA finishes the
+	// picture, and FrameEnd gets frame length + overrun, where the frame really ended. Update
+	// calls it after the processor's frame; a snapshot load after setting up a new state.
+	void CloseFrame();
 	void Reset();
 	// Turns port 7FFD off (48K mode) or on for every device that decodes it and rebuilds
 	// the port tables. Nothing is reset: the next reset selects the ROM of the mode.
 	void Mode48k(bool on);
+
+	// Resets into one of the machine's systems, the way the service ROM's menu enters them,
+	// so that the ROM device knows which ROM is in and later writes to port 7FFD page as on
+	// the real machine. In 48K mode, where port 7FFD reaches no device, all but TR-DOS leave
+	// 48K BASIC in.
+	//
+	//   eWD1793* fdc = machine.Device<eWD1793>(DEVICE_WD1793);
+	//   if(fdc->Open("trd", 0, data, size) && fdc->BootExist(0))
+	//       machine.ResetIntoTrDos();          // TR-DOS runs "boot"
+	//
+	// The service ROM's menu: a plain reset.
+	void ResetIntoServiceMenu() { Reset(); }
+	// The 128K editor's menu: the 128K editor / 48K BASIC pair entered, port 7FFD choosing
+	// the editor, which starts over from address 0.
+	void ResetInto128kEditor();
+	// 48K BASIC: the pair entered (EnterBasicRoms).
+	void ResetInto48kBasic();
+	// TR-DOS at address 0: port 7FFD written with 0x10 pages TR-DOS in (in 48K mode the
+	// interface's decoder does, as for a call into 3D00-3DFF). The decoder thus works from
+	// the first instruction: TR-DOS running code in RAM pages 48K BASIC in, calls through
+	// 3D00-3DFF page TR-DOS back.
+	void ResetIntoTrDos();
 	// Brings the 128K editor / 48K BASIC pair in the way the service ROM's BASIC entries do:
 	// TR-DOS paged in through port 7FFD, then left by running from RAM, which leaves 48K
 	// BASIC in and the ROM device knowing it. Port 7FFD then reads 0x10: write it again

@@ -11,7 +11,7 @@
 #include <cstddef>
 
 #include "machine/LoadError.h"
-#include "platform/List.h"
+#include "platform/Registry.h"
 
 namespace xPlatform
 {

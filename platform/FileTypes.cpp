@@ -8,7 +8,6 @@
 
 #include <cstring>
 
-#include "disk/Disk.h"
 #include "disk/DiskWriteBack.h"
 #include "disk/WD1793.h"
 #include "machine/Vazeze.h"
@@ -120,7 +119,7 @@ public:
 		if(fdc->BootExist(drive))
 		{
 			VazezeHandler()->SetMacro(nullptr);
-			xDisk::ResetIntoTrDos(*m);
+			m->ResetIntoTrDos();
 		}
 		else
 			VazezeHandler()->SetMacro(new eMacroDiskRun);

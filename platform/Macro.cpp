@@ -1,35 +1,16 @@
 #include "platform/Macro.h"
 
-#include "machine/Devices.h"
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"
-#include "z80/Z80.h"
 
 namespace xPlatform
 {
 namespace
 {
 using xTape::eMachineNeed;
-
-// A reset into 48K BASIC. The ROM device is told, as the service ROM's "48 BASIC" entry
-// tells it, so that software that writes port 7FFD later pages the 128K editor / 48K BASIC
-// pair as on the real machine.
-void ResetInto48kBasic(eVazeze& m)
-{
-	m.Reset();
-	m.EnterBasicRoms();
-}
-
-// A reset into the 128K editor: the same pair, with port 7FFD choosing the editor's ROM, which
-// starts over from address 0 and shows its menu.
-void ResetInto128kEditor(eVazeze& m)
-{
-	ResetInto48kBasic(m);
-	m.Devices().Out(0x7FFD, 0x00, m.CPU()->t);
-}
 
 // Whether the tape starts through the 128K editor: on the 128K machine, when the tape says it
 // needs one, or says nothing and the "tape start" option asks for it.
@@ -61,7 +42,7 @@ bool eMacroTapeLoad::Step(int frame)
 			return false;
 		eVazeze& m = *machine;
 		in_128k = StartIn128k(m);
-		in_128k ? ResetInto128kEditor(m) : ResetInto48kBasic(m);
+		in_128k ? m.ResetInto128kEditor() : m.ResetInto48kBasic();
 		return true;
 	}
 	return in_128k ? Step128k(frame) : Step48k(frame);
@@ -106,7 +87,7 @@ bool eMacroDiskRun::Step(int frame)
 	{
 	case 0:
 		if(eVazeze* m = HandlerMachine())
-			m->Reset();
+			m->ResetIntoServiceMenu();
 		break;
 	case 100: Press('e'); break;
 	case 102: Release('e'); break;

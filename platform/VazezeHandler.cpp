@@ -9,8 +9,7 @@
 
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
-#include "machine/Report.h"
-#include "machine/Keyboard.h"
+#include "machine/KeyboardMatrix.h"
 #include "machine/Report.h"
 #include "machine/Ula.h"
 #include "machine/Vazeze.h"

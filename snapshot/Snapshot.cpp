@@ -9,7 +9,6 @@
 #include "snapshot/State.h"
 #include "snapshot/Z80File.h"
 #include "ui/AtomicFile.h"
-#include "z80/Z80.h"
 
 namespace xSnapshot
 {
@@ -31,12 +30,9 @@ bool Load(eVazeze* vazeze, const char* type, const void* data, size_t size, eLoa
 	if(!Parse(type, data, size, &state, why))
 		return false;
 	vazeze->Reset();
-	eDevices& devices = vazeze->Devices();
-	devices.FrameStart();
+	vazeze->Devices().FrameStart();
 	state.Apply(vazeze);
-	const xZ80::eZ80* cpu = vazeze->CPU();
-	devices.FrameUpdate();
-	devices.FrameEnd(dword(cpu->frame_length + cpu->t));
+	vazeze->CloseFrame();
 	return true;
 }
 

@@ -13,7 +13,7 @@
 #include "ui/Font.h"
 #include "ui/FileSelect.h"
 #include "ui/Io.h"
-#include "ui/List.h"
+#include "ui/ListControl.h"
 #include "ui/Screen.h"
 
 namespace xUi

@@ -3,7 +3,7 @@
 #include "options/MachineOptions.h"
 #include "platform/Handler.h"
 #include "ui/FileOpenDialog.h"
-#include "ui/Keyboard.h"
+#include "ui/OnScreenKeyboard.h"
 #include "ui/Menu.h"
 #include "ui/OptionOpenFile.h"
 #include "ui/OptionTapeBlocks.h"

@@ -6,7 +6,7 @@
 #include "machine/Vazeze.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"
-#include "ui/List.h"
+#include "ui/ListControl.h"
 
 namespace xUi
 {

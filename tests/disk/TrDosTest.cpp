@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "disk/Disk.h"
 #include "disk/Fdd.h"
 #include "disk/TrDosDisk.h"
 #include "disk/WD1793.h"
@@ -102,7 +101,7 @@ const eBootImage boot_images[] = {
 void Insert(xTools::eHeadless& h, const eBytes& image, const char* type)
 {
 	ASSERT_TRUE(Controller(h)->Open(type, 0, image.data(), unsigned(image.size())));
-	xDisk::ResetIntoTrDos(h.Machine());
+	h.Machine().ResetIntoTrDos();
 }
 } // namespace
 
@@ -117,7 +116,7 @@ TEST_P(TrDosBoot, ResetIntoTrDosRunsTheBootProgram)
 	const eBytes image = GetParam().make();
 	ASSERT_TRUE(Controller(h)->Open(GetParam().type, 0, image.data(), unsigned(image.size())));
 	EXPECT_TRUE(Controller(h)->BootExist(0));
-	xDisk::ResetIntoTrDos(h.Machine());
+	h.Machine().ResetIntoTrDos();
 	EXPECT_EQ(h.Machine().Device<eRom>(DEVICE_ROM)->Page(), ROM_TRDOS);
 	EXPECT_TRUE(RunUntilText(h, boot_text, 1500));
 	// The program ran in 48K BASIC, which TR-DOS left for when it jumped into RAM.
@@ -143,7 +142,7 @@ TEST(TrDos, CatListsTheFiles)
 	const eBytes trd = TrdImage({CodeFile("alpha", 32768, eBytes(700, 0x55)), CodeFile("beta", 40000, eBytes(300, 1))});
 	ASSERT_TRUE(Controller(h)->Open("trd", 0, trd.data(), unsigned(trd.size())));
 	EXPECT_FALSE(Controller(h)->BootExist(0));
-	xDisk::ResetIntoTrDos(h.Machine());
+	h.Machine().ResetIntoTrDos();
 	ASSERT_TRUE(RunUntilText(h, trdos_prompt, 500));
 	Type(h, cat, 10);
 	ASSERT_TRUE(RunUntilText(h, "Free", 300));

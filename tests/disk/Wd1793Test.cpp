@@ -6,7 +6,6 @@
 #include <climits>
 
 #include "disk/DecodedTrack.h"
-#include "disk/Disk.h"
 #include "disk/Fdd.h"
 #include "disk/TrDosDisk.h"
 #include "disk/WD1793.h"
@@ -624,23 +623,4 @@ TEST_F(FdcFdi, TrackTheImageLacksIsUnformatted)
 	Out(CMD, 0xC0);
 	RunToIdle();
 	EXPECT_EQ(In(CMD) & eWD1793::ST_NOT_FOUND, eWD1793::ST_NOT_FOUND);
-}
-
-TEST(ResetIntoTrDos, PagesTrDosInThroughPort7ffd)
-{
-	eVazeze m;
-	m.CPU()->pc = 0x1234;
-	xDisk::ResetIntoTrDos(m);
-	EXPECT_EQ(m.Device<eRom>(DEVICE_ROM)->Page(), ROM_TRDOS);
-	EXPECT_EQ(m.Memory()->Page(0), ROM_TRDOS);
-	EXPECT_EQ(m.CPU()->pc, 0);
-}
-
-TEST(ResetIntoTrDos, In48kModeToo)
-{
-	eVazeze m;
-	m.Mode48k(true);
-	xDisk::ResetIntoTrDos(m);
-	EXPECT_EQ(m.Device<eRom>(DEVICE_ROM)->Page(), ROM_TRDOS);
-	EXPECT_EQ(m.Memory()->Page(0), ROM_TRDOS);
 }

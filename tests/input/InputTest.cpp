@@ -8,7 +8,7 @@
 #include "machine/Devices.h"
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
-#include "machine/Keyboard.h"
+#include "machine/KeyboardMatrix.h"
 
 namespace
 {

@@ -1,9 +1,10 @@
 // The machine's frame loop: the T-state counter, the overrun carried into the next frame,
-// reset, and a machine stopped by DI + HALT.
+// reset, a machine stopped by DI + HALT, and the starts into each of its systems.
 
 #include <gtest/gtest.h>
 
 #include "machine/Memory.h"
+#include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "z80/Z80.h"
 
@@ -75,4 +76,44 @@ TEST(Vazeze, ResetStartsTheServiceRomOr48kBasic)
 	m.Mode48k(false);
 	m.Devices().Out(0x7FFD, 0x07, 0);
 	EXPECT_EQ(m.Memory()->Page(3), RAM_7);
+}
+
+// Each start leaves the processor at 0 with a ROM in that the ROM device knows, so that a
+// later port 7FFD write pages as on the real machine: bit 4 chooses within the pair.
+TEST(Vazeze, EachStartTellsTheRomDeviceWhichRomIsIn)
+{
+	struct eCase
+	{
+		const char* name;
+		void (eVazeze::*start)();
+		bool mode48;
+		int rom;        // paged in after the start
+		byte write;     // then written to port 7FFD
+		int after;      // the ROM it pages in
+	};
+	const eCase cases[] = {
+		{"service menu", &eVazeze::ResetIntoServiceMenu, false, ROM_SERVICE, 0x10, ROM_TRDOS},
+		{"128K editor", &eVazeze::ResetInto128kEditor, false, ROM_128, 0x10, ROM_48},
+		{"48K BASIC", &eVazeze::ResetInto48kBasic, false, ROM_48, 0x00, ROM_128},
+		{"TR-DOS", &eVazeze::ResetIntoTrDos, false, ROM_TRDOS, 0x00, ROM_SERVICE},
+		// 48K mode: port 7FFD reaches no device; TR-DOS comes in through the interface.
+		{"service menu, 48K", &eVazeze::ResetIntoServiceMenu, true, ROM_48, 0x00, ROM_48},
+		{"128K editor, 48K", &eVazeze::ResetInto128kEditor, true, ROM_48, 0x00, ROM_48},
+		{"48K BASIC, 48K", &eVazeze::ResetInto48kBasic, true, ROM_48, 0x00, ROM_48},
+		{"TR-DOS, 48K", &eVazeze::ResetIntoTrDos, true, ROM_TRDOS, 0x00, ROM_TRDOS},
+	};
+	for(const eCase& c : cases)
+	{
+		eVazeze m;
+		m.Mode48k(c.mode48);
+		m.Devices().Out(0x7FFD, 0x17, 0); // leave another ROM and RAM 7 in first
+		m.CPU()->pc = 0x1234;
+		(m.*c.start)();
+		EXPECT_EQ(m.CPU()->pc, 0) << c.name;
+		EXPECT_EQ(m.Device<eRom>(DEVICE_ROM)->Page(), c.rom) << c.name;
+		EXPECT_EQ(m.Memory()->Page(0), c.rom) << c.name;
+		EXPECT_EQ(m.Memory()->Page(3), RAM_0) << c.name;
+		m.Devices().Out(0x7FFD, c.write, 0);
+		EXPECT_EQ(m.Memory()->Page(0), c.after) << c.name;
+	}
 }

@@ -7,6 +7,16 @@
 
 namespace xTest
 {
+namespace
+{
+// `path` when something is there, else empty.
+std::string IfPresent(const std::string& path)
+{
+	struct stat st;
+	return stat(path.c_str(), &st) == 0 ? path : std::string();
+}
+} // namespace
+
 std::string TestDataDir()
 {
 	if(const char* env = std::getenv("ZORVEXA_TESTDATA"); env && *env)
@@ -16,9 +26,15 @@ std::string TestDataDir()
 
 std::string TestDataFile(const std::string& relative)
 {
-	const std::string path = TestDataDir() + "/" + relative;
-	struct stat st;
-	return stat(path.c_str(), &st) == 0 ? path : std::string();
+	return IfPresent(TestDataDir() + "/" + relative);
+}
+
+std::string SuiteFile(const char* env, const std::string& folder, const std::string& name)
+{
+	const char* dir = std::getenv(env);
+	if(!dir || !*dir)
+		return TestDataFile(folder + "/" + name);
+	return IfPresent(std::string(dir) + "/" + name);
 }
 
 std::string SourceDir()

@@ -1,5 +1,5 @@
 #pragma once
-// Where tests find the shared test data and the project's own files.
+// Where tests and benchmarks find the shared test data and the project's own files.
 
 #include <string>
 
@@ -9,6 +9,9 @@ namespace xTest
 std::string TestDataDir();
 // A file below the test data folder; empty when the folder or the file is absent.
 std::string TestDataFile(const std::string& relative);
+// A file of a test suite: `name` in the folder that the environment variable `env` names
+// when it is set, else `name` in `folder` below the test data folder; empty when absent.
+std::string SuiteFile(const char* env, const std::string& folder, const std::string& name);
 // The project's source root (where res/ lives).
 std::string SourceDir();
 // Reads a whole file; false when it cannot be read.

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "machine/Keyboard.h"
+#include "machine/KeyboardMatrix.h"
 
 #include "machine/Memory.h"
 #include "machine/Vazeze.h"

@@ -10,7 +10,7 @@
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
 #include "tests/tape/TapeStart.h"
-#include "ui/List.h"
+#include "ui/ListControl.h"
 #include "ui/MainDialog.h"
 #include "ui/Menu.h"
 #include "ui/TapeBlocksDialog.h"

@@ -10,7 +10,7 @@
 #include "tests/ui/UiPixels.h"
 #include "ui/Button.h"
 #include "ui/Desktop.h"
-#include "ui/List.h"
+#include "ui/ListControl.h"
 
 using namespace xUi;
 using namespace xTest;

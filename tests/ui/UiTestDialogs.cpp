@@ -22,7 +22,7 @@
 #include "ui/Desktop.h"
 #include "ui/FileOpenDialog.h"
 #include "ui/Io.h"
-#include "ui/List.h"
+#include "ui/ListControl.h"
 #include "ui/MainDialog.h"
 #include "ui/Menu.h"
 #include "ui/OptionButton.h"

@@ -13,10 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Devices.h"
-#include "machine/Memory.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
+#include "tests/support/ProcessorRig.h"
 #include "tests/support/TestData.h"
 #include "z80/Flags.h"
 #include "z80/Z80.h"
@@ -127,33 +124,16 @@ public:
 
 std::string FuseFile(const char* name)
 {
-	if(const char* dir = std::getenv("ZORVEXA_FUSE_DIR"))
-		return std::string(dir) + "/" + name;
-	return xTest::TestDataFile(std::string("z80/fuse/") + name);
+	return xTest::SuiteFile("ZORVEXA_FUSE_DIR", "z80/fuse", name);
 }
 
 class eFuseRig
 {
 public:
-	eFuseRig()
-	{
-		eRom* rom = new eRom(&memory);
-		rom->Mode48k(true); // no port 7FFD: the map stays all RAM
-		devices._Add(DEVICE_ROM, rom);
-		devices._Add(DEVICE_ULA, new eUla(&memory));
-		devices._Add(DEVICE_TAPE, new eHighByteProbe);
-		devices.Init();
-		for(int slot = 0; slot < eMemory::SLOT_COUNT; ++slot)
-			memory.MapWritableForTest(slot, RAM_0 + slot);
-		cpu = new xZ80::eZ80(&memory, &devices, 1);
-	}
-	~eFuseRig() { delete cpu; }
-
 	std::string Run(const eFuseTest& test)
 	{
 		byte want[0x10000] = {};
-		for(int a = 0; a < 0x10000; ++a)
-			memory.WriteByte(word(a), 0);
+		rig.Fill(0);
 		for(const auto& block : test.in.blocks)
 			for(size_t k = 0; k < block.second.size(); ++k)
 			{
@@ -291,9 +271,10 @@ private:
 		return diff;
 	}
 
-	eMemory memory;
-	eDevices devices;
-	xZ80::eZ80* cpu;
+	xTest::eProcessorRig rig{new eHighByteProbe, 1}; // each test sets its own frame length
+	eMemory& memory = rig.memory;
+	eDevices& devices = rig.devices;
+	xZ80::eZ80* cpu = rig.cpu;
 };
 } // namespace
 

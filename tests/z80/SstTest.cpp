@@ -16,10 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/Devices.h"
-#include "machine/Memory.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
+#include "tests/support/PortProbe.h"
+#include "tests/support/ProcessorRig.h"
 #include "tests/support/TestData.h"
 #include "z80/Flags.h"
 #include "z80/Z80.h"
@@ -189,36 +187,6 @@ private:
 	const char* p;
 };
 
-// Answers every port read with the next "r" value of the vector and records the writes.
-class ePortProbe : public eDevice
-{
-public:
-	dword PortAccess() const override { return PORT_READ | PORT_WRITE; }
-	bool DecodeRead(word) const override { return true; }
-	bool DecodeWrite(word) const override { return true; }
-	void PortRead(word port, byte* value, int) override
-	{
-		reads.push_back(port);
-		if(next < script.size())
-			*value = byte(script[next++]);
-	}
-	void PortWrite(word port, byte value, int) override { writes.push_back({port, value, false}); }
-	void Start(const std::vector<ePort>& ports)
-	{
-		script.clear();
-		for(const ePort& p : ports)
-			if(p.read)
-				script.push_back(p.value);
-		next = 0;
-		reads.clear();
-		writes.clear();
-	}
-	std::vector<int> script;
-	size_t next = 0;
-	std::vector<word> reads;
-	std::vector<ePort> writes;
-};
-
 // The categories where this processor's documented rule replaces the chip's result.
 enum eCategory
 {
@@ -296,42 +264,23 @@ bool MemptrDefined(const eOpcode& o)
 	return x == 3 && (z == 0 || z == 2 || z == 4 || z == 7);
 }
 
-std::string SstDir()
-{
-	if(const char* dir = std::getenv("ZORVEXA_SST_DIR"))
-		return dir;
-	return xTest::TestDataFile("z80/sst");
-}
-
 class eSstRig
 {
 public:
 	static constexpr int START = 1000;
 	static constexpr int FRAME = 100000;
 
-	eSstRig()
-	{
-		// In 48K mode the ROM device takes no port 7FFD write, so the map stays all RAM.
-		eRom* rom = new eRom(&memory);
-		rom->Mode48k(true);
-		devices._Add(DEVICE_ROM, rom);
-		devices._Add(DEVICE_ULA, new eUla(&memory));
-		probe = new ePortProbe;
-		devices._Add(DEVICE_TAPE, probe);
-		devices.Init();
-		for(int slot = 0; slot < eMemory::SLOT_COUNT; ++slot)
-			memory.MapWritableForTest(slot, RAM_0 + slot);
-		for(int a = 0; a < 0x10000; ++a)
-			memory.WriteByte(word(a), 0);
-		cpu = new xZ80::eZ80(&memory, &devices, FRAME);
-	}
-	~eSstRig() { delete cpu; }
+	eSstRig() { rig.Fill(0); }
 
 	// Runs one vector; returns an empty string when it matches, else what differs.
 	std::string Run(const eVector& v, int counts[CAT_COUNT])
 	{
 		Load(v.initial);
-		probe->Start(v.ports);
+		std::vector<byte> answers;
+		for(const ePort& p : v.ports)
+			if(p.read)
+				answers.push_back(byte(p.value));
+		probe->Start(answers);
 		devices.FrameUpdate(); // the beam back at the frame start
 		cpu->Step();
 		std::string diff;
@@ -347,8 +296,7 @@ public:
 		if(!AllZero())
 		{
 			diff += " stray memory write;";
-			for(int a = 0; a < 0x10000; ++a)
-				memory.WriteByte(word(a), 0);
+			rig.Fill(0);
 		}
 		return diff;
 	}
@@ -534,19 +482,21 @@ private:
 		for(const ePort& p : v.ports)
 			if(!p.read)
 				want_writes.push_back(p);
-		check("port writes", int(probe->writes.size()), int(want_writes.size()));
-		for(size_t n = 0; n < want_writes.size() && n < probe->writes.size(); ++n)
+		const auto writes = probe->Writes();
+		check("port writes", int(writes.size()), int(want_writes.size()));
+		for(size_t n = 0; n < want_writes.size() && n < writes.size(); ++n)
 		{
-			check("out port", probe->writes[n].port, want_writes[n].port);
-			check("out value", probe->writes[n].value, want_writes[n].value);
+			check("out port", writes[n].port, want_writes[n].port);
+			check("out value", writes[n].value, want_writes[n].value);
 		}
 		std::vector<int> want_reads;
 		for(const ePort& p : v.ports)
 			if(p.read)
 				want_reads.push_back(p.port);
-		check("port reads", int(probe->reads.size()), int(want_reads.size()));
-		for(size_t n = 0; n < want_reads.size() && n < probe->reads.size(); ++n)
-			check("in port", probe->reads[n], want_reads[n]);
+		const auto reads = probe->Reads();
+		check("port reads", int(reads.size()), int(want_reads.size()));
+		for(size_t n = 0; n < want_reads.size() && n < reads.size(); ++n)
+			check("in port", reads[n].port, want_reads[n]);
 	}
 
 	bool AllZero()
@@ -558,10 +508,11 @@ private:
 		return true;
 	}
 
-	eMemory memory;
-	eDevices devices;
-	ePortProbe* probe;
-	xZ80::eZ80* cpu;
+	xTest::ePortProbe* probe = new xTest::ePortProbe;
+	xTest::eProcessorRig rig{probe, FRAME};
+	eMemory& memory = rig.memory;
+	eDevices& devices = rig.devices;
+	xZ80::eZ80* cpu = rig.cpu;
 };
 
 class SstFile : public testing::TestWithParam<const char*>
@@ -570,13 +521,13 @@ class SstFile : public testing::TestWithParam<const char*>
 
 TEST_P(SstFile, AllVectorsMatch)
 {
-	const std::string dir = SstDir();
-	if(dir.empty())
-		GTEST_SKIP() << "z80/sst not found under " << xTest::TestDataDir() << " (set ZORVEXA_SST_DIR)";
-	const std::string path = dir + "/" + GetParam() + ".jsonl.gz";
+	const std::string name = std::string(GetParam()) + ".jsonl.gz";
+	const std::string path = xTest::SuiteFile("ZORVEXA_SST_DIR", "z80/sst", name);
+	if(path.empty())
+		GTEST_SKIP() << name << " not found under " << xTest::TestDataDir() << "/z80/sst (set ZORVEXA_SST_DIR)";
 	gzFile file = gzopen(path.c_str(), "rb");
 	if(!file)
-		GTEST_SKIP() << path << " not found";
+		GTEST_SKIP() << path << " cannot be read";
 	eSstRig rig;
 	int counts[CAT_COUNT] = {};
 	int total = 0, passed = 0, reported = 0;

@@ -8,71 +8,23 @@
 #include <initializer_list>
 #include <vector>
 
-#include "machine/Devices.h"
-#include "machine/Memory.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
+#include "tests/support/PortProbe.h"
+#include "tests/support/ProcessorRig.h"
 #include "z80/Flags.h"
 #include "z80/Z80.h"
 
 using namespace xZ80;
+using xTest::ePortProbe;
 
 namespace
 {
 constexpr int FRAME = 71680;
 
-// Records every port access with the T-state it came with; reads return `answer`.
-class ePortProbe : public eDevice
-{
-public:
-	dword PortAccess() const override { return PORT_READ | PORT_WRITE; }
-	bool DecodeRead(word) const override { return true; }
-	bool DecodeWrite(word port) const override { return (port & 0xFF) == 0xFF; }
-	void PortRead(word port, byte* value, int tact) override
-	{
-		ports.push_back(port);
-		tacts.push_back(tact);
-		*value = answer;
-	}
-	void PortWrite(word port, byte, int tact) override
-	{
-		ports.push_back(port);
-		tacts.push_back(tact);
-	}
-	byte answer = 0xFF;
-	std::vector<int> ports, tacts;
-};
-
-// The processor with all-RAM memory (slot 0 too), the ROM device, the ULA and a port probe.
+// The processor on the bare rig with a port probe that takes every read and the writes to
+// port FF (the ULA has port FE).
 class Z80 : public testing::Test
 {
 protected:
-	Z80()
-	{
-		rom = new eRom(&memory);
-		rom->Mode48k(true); // no 7FFD decoding: the probe owns the ports
-		devices._Add(DEVICE_ROM, rom);
-		ula = new eUla(&memory);
-		devices._Add(DEVICE_ULA, ula);
-		probe = new ePortProbe;
-		devices._Add(DEVICE_TAPE, probe);
-		devices.Init();
-		for(int slot = 0; slot < eMemory::SLOT_COUNT; ++slot)
-			memory.MapWritableForTest(slot, RAM_0 + slot);
-		cpu = new eZ80(&memory, &devices, FRAME);
-	}
-	~Z80() override { delete cpu; }
-
-	void Poke(word address, std::initializer_list<byte> bytes)
-	{
-		for(byte b : bytes)
-			memory.WriteByte(address++, b);
-	}
-	void Poke(word address, const std::vector<byte>& bytes)
-	{
-		for(byte b : bytes)
-			memory.WriteByte(address++, b);
-	}
 	// Runs one instruction at `pc` from T-state `start`; returns its T-states.
 	int Run(word address, std::initializer_list<byte> code, int start = 1000)
 	{
@@ -83,13 +35,16 @@ protected:
 		cpu->Step();
 		return cpu->t - start;
 	}
+	void Poke(word address, const std::vector<byte>& bytes) { rig.Poke(address, bytes); }
+	void Poke(word address, std::initializer_list<byte> bytes) { rig.Poke(address, bytes); }
 
-	eMemory memory;
-	eDevices devices;
-	eRom* rom;
-	eUla* ula;
-	ePortProbe* probe;
-	eZ80* cpu;
+	ePortProbe* probe = new ePortProbe(0x00FF, 0x00FF);
+	xTest::eProcessorRig rig{probe, FRAME};
+	eMemory& memory = rig.memory;
+	eDevices& devices = rig.devices;
+	eRom* rom = rig.rom;
+	eUla* ula = rig.ula;
+	eZ80* cpu = rig.cpu;
 };
 } // namespace
 
@@ -417,11 +372,11 @@ TEST_F(Z80, BlockSearchAndOutput)
 	EXPECT_EQ(cpu->bc, 4);
 	// OTIR with B = 1: one byte in 16 T-states, P/V = 0.
 	cpu->bc = 0x01FF;
-	probe->ports.clear();
+	probe->Start();
 	EXPECT_EQ(Run(0x8000, {0xED, 0xB3}), 16);
 	EXPECT_FALSE(cpu->f & PV);
-	ASSERT_EQ(probe->ports.size(), 1u);
-	EXPECT_EQ(probe->ports[0], 0x00FF); // the port with the decremented B
+	ASSERT_EQ(probe->accesses.size(), 1u);
+	EXPECT_EQ(probe->accesses[0].port, 0x00FF); // the port with the decremented B
 }
 
 // Port accesses reach the device table with the T-state of the access.
@@ -450,14 +405,14 @@ TEST_F(Z80, PortAccessTStates)
 		cpu->bc = 0x05FF;
 		cpu->a = 0x12;
 		cpu->hl = 0x9000;
-		probe->tacts.clear();
+		probe->Start();
 		Poke(0x8000, c.code);
 		cpu->pc = 0x8000;
 		cpu->t = 2000;
 		cpu->Step();
 		EXPECT_EQ(cpu->t - 2000, c.length) << int(c.code[0]) << " " << int(c.code[1]);
-		ASSERT_EQ(probe->tacts.size(), 1u) << int(c.code[1]);
-		EXPECT_EQ(probe->tacts[0], 2000 + c.tact) << int(c.code[0]) << " " << int(c.code[1]);
+		ASSERT_EQ(probe->accesses.size(), 1u) << int(c.code[1]);
+		EXPECT_EQ(probe->accesses[0].tact, 2000 + c.tact) << int(c.code[0]) << " " << int(c.code[1]);
 	}
 	// IN F,(C) from a port nobody else answers: S, 5, 3, P/V set, Z clear, C kept.
 	probe->answer = 0xFF;

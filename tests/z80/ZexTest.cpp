@@ -8,21 +8,14 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "tests/support/CpmMachine.h"
 #include "tests/support/TestData.h"
-#include "tests/z80/CpmMachine.h"
 
 namespace
 {
-std::string ZexFile(const char* name)
-{
-	if(const char* dir = std::getenv("ZORVEXA_ZEX_DIR"))
-		return std::string(dir) + "/" + name;
-	return xTest::TestDataFile(std::string("z80/") + name);
-}
-
 void RunExerciser(const char* name)
 {
-	const std::string path = ZexFile(name);
+	const std::string path = xTest::eCpmMachine::ExerciserFile(name);
 	if(path.empty())
 		GTEST_SKIP() << name << " not found under " << xTest::TestDataDir() << "/z80 (set ZORVEXA_ZEX_DIR)";
 	xTest::eCpmMachine machine;

@@ -1,4 +1,4 @@
-#include "machine/Keyboard.h"
+#include "machine/KeyboardMatrix.h"
 
 #include <cstring>
 

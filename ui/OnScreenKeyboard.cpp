@@ -1,4 +1,4 @@
-#include "ui/Keyboard.h"
+#include "ui/OnScreenKeyboard.h"
 
 #include "platform/Handler.h"
 #include "ui/Button.h"

@@ -1,4 +1,4 @@
-#include "ui/List.h"
+#include "ui/ListControl.h"
 
 #include <algorithm>
 #include <cstring>
