@@ -7,16 +7,18 @@
 #   boot      the boot menu
 #   title     munchkin's title screen, loaded from the browser with fast tape loading
 #   ay        rainbow-128 playing its AY music, loaded at real speed from the 128K editor's
-#             Tape Loader (program only: the runner's keys cannot reach the menu that starts
-#             a tape without auto-play, and auto-play loads into 48K BASIC)
+#             Tape Loader, the tape opened from the browser and started from the menu (the
+#             runner takes the same keys through its user interface)
 #   load      munchkin loading at real tape speed
 #
-#   bench/frame_cost.sh [--build DIR] [--out DIR] [--cache] [SCENE...]
+#   bench/frame_cost.sh [--build DIR] [--out DIR] [--cache] [--shots] [SCENE...]
 #
 # --build   the release build to measure (default build)
 # --out     where the callgrind files and annotations go (default BUILD/frame-cost)
 # --cache   also run the title scene with callgrind's cache simulation, with caches of a
 #           small ARM core (32 KiB 4-way L1 each, 256 KiB 8-way L2, 64-byte lines)
+# --shots   also write the program's display as each scene's measurement starts
+#           (OUT/SCENE.bmp), to see that its keys still lead there
 #
 # The program is driven by bench/driver (preloaded): it presses the keys a user would, takes
 # the sound on the main thread and has callgrind count only the measured loop steps. The
@@ -29,12 +31,14 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="$root/build"
 out=""
 cache=false
+shots=false
 scenes=()
 while [ $# -gt 0 ]; do
 	case "$1" in
 	--build) build=$(cd "$2" && pwd); shift 2 ;;
 	--out) out=$2; shift 2 ;;
 	--cache) cache=true; shift ;;
+	--shots) shots=true; shift ;;
 	-h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
 	-*) echo "frame_cost: unknown option $1" >&2; exit 2 ;;
 	*) scenes+=("$1"); shift ;;
@@ -64,6 +68,9 @@ OPEN_KEYS="60:ESCAPE,70:LCTRL,80:DOWN,90:LCTRL"
 # then the menu's "tape" line (the ninth) switched to "start".
 TAPE_LOADER_KEYS="60:DOWN,70:LALT,250:LALT,300:ESCAPE,310:LCTRL,320:DOWN,330:LCTRL,360:ESCAPE"
 TAPE_LOADER_KEYS+=",370:DOWN,380:DOWN,390:DOWN,400:DOWN,410:DOWN,420:DOWN,430:DOWN,440:DOWN,450:RIGHT,460:ESCAPE"
+# The same for the runner, by the names of its keys: ESCAPE is MENU, LCTRL FIRE, LALT ENTER.
+RUNNER_TAPE_LOADER_KEYS="--keys 60:DOWN --keys 70:ENTER --keys 250:ENTER --keys 300:MENU --keys 310:FIRE --keys 320:DOWN"
+RUNNER_TAPE_LOADER_KEYS+=" --keys 330:FIRE --keys 360:MENU,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,RIGHT,MENU"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -122,12 +129,21 @@ run_runner() {
 		"$runner" --root "$dir" --options --frames "$frames" "$@" >"$out/$name.runner.log" 2>&1
 }
 
+# shot NAME DIR KEYS STEP: the program's display in step STEP of a plain run, as OUT/NAME.bmp.
+shot() {
+	local name=$1 dir=$2 keys=$3 step=$4
+	cp "$dir/zorvexa.xml.scene" "$dir/zorvexa.xml"
+	(cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ZORVEXA_DRIVE_STEPS=$((step + 1)) \
+		ZORVEXA_DRIVE_KEYS="$keys" ZORVEXA_DRIVE_SHOT="$step:$out/$name.bmp" LD_PRELOAD="$driver" "$program" >/dev/null 2>&1)
+}
+
 # measure NAME DIR KEYS FROM TO RUNNER_ARGS: both figures of one scene; RUNNER_ARGS is "-"
 # when the runner cannot reach the scene.
 declare -A per_program per_runner per_emulation per_picture per_sound
 measure() {
 	local name=$1 dir=$2 keys=$3 from=$4 to=$5 runner_args=$6
 	local frames=$((to - from)) f
+	if $shots; then shot "$name" "$dir" "$keys" "$from"; fi
 	run_program "$name" "$dir" "$keys" "$from" "$to"
 	f="$out/$name.program.callgrind"
 	per_program[$name]=$(($(total "$f") / frames))
@@ -158,6 +174,17 @@ audible() {
 	[ -n "$(tail -c +$((from * 3616 + 1)) "$raw" | head -c $(((to - from) * 3616)) | tr -d '\0' | head -c 1)" ]
 }
 
+# runner_audible DIR FROM TO RUNNER_ARGS...: whether the AY made sound in frames FROM..TO of
+# the runner.
+runner_audible() {
+	local dir=$1 from=$2 to=$3 wav="$work/sound.wav"
+	shift 3
+	cp "$dir/zorvexa.xml.scene" "$dir/zorvexa.xml"
+	"$runner" --root "$dir" --options --frames "$to" --wav "$wav" --wav-source ay "$@" >/dev/null 2>&1
+	# 903.2 stereo samples of 4 bytes a frame behind the 44-byte header.
+	[ -n "$(tail -c +$((44 + from * 3613 + 1)) "$wav" | head -c $(((to - from) * 3612)) | tr -d '\0' | head -c 1)" ]
+}
+
 for scene in "${scenes[@]}"; do
 	case "$scene" in
 	boot)
@@ -175,7 +202,12 @@ for scene in "${scenes[@]}"; do
 			echo "frame_cost: rainbow-128 made no AY sound in steps 17000-17500: the scene has moved" >&2
 			exit 1
 		fi
-		measure ay "$dir" "$TAPE_LOADER_KEYS" 17000 17500 -
+		# shellcheck disable=SC2086
+		if ! runner_audible "$dir" 17000 17500 $RUNNER_TAPE_LOADER_KEYS; then
+			echo "frame_cost: rainbow-128 made no AY sound in the runner's frames 17000-17500: the scene has moved" >&2
+			exit 1
+		fi
+		measure ay "$dir" "$TAPE_LOADER_KEYS" 17000 17500 "$RUNNER_TAPE_LOADER_KEYS"
 		;;
 	load)
 		dir=$(scene_dir load "$testdata/media/munchkin.tap" fast_tape=off)

@@ -88,7 +88,8 @@ bool GeneralBlockValid(const byte* fields, size_t size)
 	return true;
 }
 
-ePulseSource::ePulseSource(const eTapeImage& image, size_t first_block) : image(image), next(first_block)
+ePulseSource::ePulseSource(const eTapeImage& image, size_t first_block, bool machine_48k)
+	: image(image), machine_48k(machine_48k), next(first_block)
 {
 }
 
@@ -184,8 +185,12 @@ bool ePulseSource::Enter(size_t b)
 		SetLevel(f.Get(0, 4) >> 31);
 		Hold(f.Get(0, 4) & 0x7FFFFFFF);
 		return false;
-	case eKind::PZX_STOP:
-		if(f.Get(0, 2) == 0)
+	case eKind::PZX_STOP: // flag 0 always, 1 on a 48K machine only
+		if(f.Get(0, 2) == 0 || (f.Get(0, 2) == 1 && machine_48k))
+			Stop();
+		return false;
+	case eKind::TZX_STOP_48K:
+		if(machine_48k)
 			Stop();
 		return false;
 	case eKind::TZX_LEVEL: SetLevel(f.Get(4, 1) != 0); return false;

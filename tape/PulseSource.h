@@ -61,7 +61,9 @@ public:
 	static constexpr dword LONGEST = 0xFFFFFFFE;   // one short of the stop marker
 	static constexpr dword STOP_MARKER = 0xFFFFFFFF;
 
-	ePulseSource(const eTapeImage& image, size_t first_block);
+	// `machine_48k`: the tape plays on a 48K machine, where the stops meant for one only
+	// (TZX 0x2A, PZX STOP with flag 1) stop it.
+	ePulseSource(const eTapeImage& image, size_t first_block, bool machine_48k = false);
 
 	// Appends pulses (and a mark at every block entered) until `out` holds `until` entries
 	// or the tape ends.
@@ -160,6 +162,7 @@ private:
 	static dword Clamp(std::uint64_t tacts) { return tacts > LONGEST ? LONGEST : dword(tacts); }
 
 	const eTapeImage& image;
+	const bool machine_48k;
 	const eTapeBlock* block = nullptr;
 	const byte* fields = nullptr;
 	ePulseStream* out = nullptr;

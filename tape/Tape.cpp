@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "machine/Report.h"
+#include "machine/Rom.h"
 #include "tape/CswImage.h"
 #include "tape/PulseSource.h"
 #include "tape/PzxImage.h"
@@ -100,11 +101,17 @@ void eTape::Start()
 		return;
 	const size_t first = image->RecordCount() ? image->RecordBlock(current_block) : 0;
 	stream.Clear();
-	source = std::make_unique<ePulseSource>(*image, first);
+	source = std::make_unique<ePulseSource>(*image, first, Machine48k());
 	play_pos = stream.Data();
 	Refill();
 	next_edge = FrameStartTime();
 	level = -1;
+}
+
+bool eTape::Machine48k() const
+{
+	const eRom* rom = vazeze ? vazeze->Device<eRom>(DEVICE_ROM) : nullptr;
+	return rom && rom->Mode48k();
 }
 
 void eTape::Refill()

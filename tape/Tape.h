@@ -129,6 +129,8 @@ private:
 	// Plays the edge at next_edge; false when the tape stopped there.
 	bool TakeEdge(std::uint64_t frame_start, dword tact);
 	std::uint64_t FrameStartTime() const { return vazeze ? vazeze->T() : 0; }
+	// Whether the machine is a 48K one (port 7FFD off), for the stops meant for one only.
+	bool Machine48k() const;
 
 	eVazeze* vazeze;
 	std::uint64_t next_edge = NEVER;

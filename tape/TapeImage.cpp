@@ -101,6 +101,7 @@ const char* KindName(const eTapeBlock& b)
 	case eKind::TZX_PAUSE:
 	case eKind::PZX_PAUSE: return "pause";
 	case eKind::PZX_STOP: return "stop";
+	case eKind::TZX_STOP_48K: return "stop on a 48K";
 	case eKind::TZX_JUMP: return "jump";
 	case eKind::TZX_LOOP:
 	case eKind::TZX_LOOP_END: return "loop";

@@ -38,6 +38,7 @@ enum class eKind : byte
 	TZX_CALL,	  // 0x26
 	TZX_RETURN,	  // 0x27
 	TZX_LEVEL,	  // 0x2B
+	TZX_STOP_48K, // 0x2A: a stop on a 48K machine only
 	CSW_FILE,	  // a whole CSW file: one recording
 	PZX_PULSES,	  // PULS
 	PZX_DATA,	  // DATA

@@ -149,7 +149,7 @@ constexpr eTzxBlock tzx_blocks[] = {
 	{0x26, 2, 0, 2, 2, RECORD_YES, eKind::TZX_CALL, nullptr},
 	{0x27, 0, 0, 0, 0, RECORD_YES, eKind::TZX_RETURN, nullptr},
 	{0x28, 2, 0, 2, 1, RECORD_YES, eKind::INFO, nullptr}, // select: plays on with the next block
-	{0x2A, 4, 0, 4, 1, RECORD_YES, eKind::INFO, nullptr}, // stop if 48K: the tape plays on
+	{0x2A, 4, 0, 4, 1, RECORD_YES, eKind::TZX_STOP_48K, nullptr},
 	{0x2B, 4, 0, 4, 1, RECORD_NONE, eKind::TZX_LEVEL, CheckLevel},
 	{0x30, 1, 0, 1, 1, RECORD_GROUP, eKind::INFO, nullptr},
 	{0x31, 2, 1, 1, 1, RECORD_YES, eKind::INFO, nullptr},

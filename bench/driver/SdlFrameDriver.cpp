@@ -19,6 +19,8 @@
 // are those of TO - FROM whole steps, without the start-up and the way to the scene.
 // ZORVEXA_DRIVE_SOUND: a file that receives what the sink takes (raw 44100 Hz 16-bit stereo),
 // to check that a run made the sound it was meant to.
+// ZORVEXA_DRIVE_SHOT: "STEP:FILE" writes the display as the program flips it in that step to
+// FILE (BMP), to check that the keys of a scene still lead to it.
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -58,6 +60,8 @@ struct eDriver
 	bool playing = false;
 	Uint8 sink[SINK_BYTES_PER_STEP];
 	FILE* sound = nullptr;
+	long shot_step = -1;
+	std::string shot_file;
 };
 
 eDriver& Driver();
@@ -131,6 +135,16 @@ eDriver& Driver()
 		}
 		if(const char* sound = std::getenv("ZORVEXA_DRIVE_SOUND"))
 			n->sound = std::fopen(sound, "wb");
+		if(const char* shot = std::getenv("ZORVEXA_DRIVE_SHOT"))
+		{
+			const char* colon = std::strchr(shot, ':');
+			if(!colon || colon[1] == 0 || (n->shot_step = std::atol(shot)) <= 0)
+			{
+				std::fprintf(stderr, "SdlFrameDriver: ZORVEXA_DRIVE_SHOT is STEP:FILE\n");
+				std::exit(2);
+			}
+			n->shot_file = colon + 1;
+		}
 		return n;
 	}();
 	return *d;
@@ -197,6 +211,20 @@ int SDL_PollEvent(SDL_Event* event)
 	const int got = real(event);
 	d.between_steps = got == 0;
 	return got;
+}
+
+int SDL_Flip(SDL_Surface* screen)
+{
+	static const auto real = Real<int (*)(SDL_Surface*)>("SDL_Flip");
+	eDriver& d = Driver();
+	if(d.step == d.shot_step)
+	{
+		static const auto from_file = Real<SDL_RWops* (*)(const char*, const char*)>("SDL_RWFromFile");
+		static const auto save = Real<int (*)(SDL_Surface*, SDL_RWops*, int)>("SDL_SaveBMP_RW");
+		if(save(screen, from_file(d.shot_file.c_str(), "wb"), 1) != 0)
+			std::fprintf(stderr, "SdlFrameDriver: cannot write %s\n", d.shot_file.c_str());
+	}
+	return real(screen);
 }
 
 int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)

@@ -5,10 +5,15 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
+#include "machine/Types.h"
+#include "tests/tape/MenuLines.h"
 
 namespace
 {
@@ -130,4 +135,92 @@ TEST(Runner, OpensAFileThroughTheMenuAndTheBrowser)
 	// Two seconds later (100 frames) the line is gone again.
 	const eRun later = RunRunner("--root " + root.Dir() + " --frames 200 --keys 10:MENU,ENTER,DOWN,DOWN,ENTER --status");
 	EXPECT_NE(later.out.find("status: \n"), std::string::npos) << later.out;
+}
+
+namespace
+{
+// The bytes of a --dump ADDR:LEN in the runner's output.
+std::string Dumped(const std::string& out, unsigned from, unsigned len)
+{
+	std::string bytes;
+	char head[8];
+	std::snprintf(head, sizeof(head), "%04X:", from);
+	size_t at = out.find(head);
+	while(at != std::string::npos && bytes.size() < len)
+	{
+		const size_t end = out.find('\n', at);
+		std::istringstream line(out.substr(at + 5, end - at - 5));
+		for(unsigned v; bytes.size() < len && line >> std::hex >> v;)
+			bytes.push_back(char(v));
+		at = end == std::string::npos ? end : end + 1;
+	}
+	return bytes;
+}
+
+// "KEY,KEY,..." with `key` n times.
+std::string Times(const char* key, int n)
+{
+	std::string keys;
+	for(int i = 0; i < n; ++i)
+		keys += std::string(i ? "," : "") + key;
+	return keys;
+}
+} // namespace
+
+// The tape's block list driven through the runner's menu keys, as the buttons drive it:
+// in 48K BASIC, with munchkin inserted (no auto-play), the list's fifth block (the game's
+// code header) is picked, LOAD ""CODE typed, and the menu's "tape" line starts the tape:
+// the code loads, not the loading screen before it. Picking "rewind" after the block
+// brings the tape back to its start: LOAD ""CODE then loads the first code block there,
+// the loading screen.
+TEST(Runner, PicksATapeBlockFromTheMenuAndLoadsFromThere)
+{
+	ZORVEXA_REQUIRE_TESTDATA(tap_file, "media/munchkin.tap");
+	ZORVEXA_ROM_ROOT(root, xTest::eRomSet::Shared);
+	std::string tap;
+	ASSERT_TRUE(xTest::ReadFile(tap_file, &tap));
+	std::vector<std::string> blocks; // flag, data, checksum
+	for(size_t pos = 0; pos + 2 <= tap.size(); pos += 2 + (byte(tap[pos]) | byte(tap[pos + 1]) << 8))
+		blocks.push_back(tap.substr(pos + 2, byte(tap[pos]) | byte(tap[pos + 1]) << 8));
+	ASSERT_EQ(blocks.size(), 6u);
+	const auto data = [&](int b) { return blocks[size_t(b)].substr(1, blocks[size_t(b)].size() - 2); };
+	const unsigned code_at = byte(blocks[4][14]) | byte(blocks[4][15]) << 8;
+	// The loading screen's top two thirds: the report after the load writes to the bottom one.
+	const std::string screen = data(3).substr(0, 0x1000), code = data(5);
+
+	const int blocks_line = xTest::MenuLineOf("tape blocks"), tape_line = xTest::MenuLineOf("tape");
+	ASSERT_GE(blocks_line, 0);
+	ASSERT_GE(tape_line, 0);
+	// Each chord takes 8 frames; every step starts after the one before has ended.
+	const std::string pick = "150:MENU," + Times("DOWN", blocks_line) + ",FIRE," + Times("DOWN", 4) + ",FIRE";
+	// The menu opens on the line it was left on, the list on the current block.
+	const std::string rewind = "400:MENU,FIRE," + Times("UP", 8) + ",FIRE";
+	const std::string load = "550:J,SYM+P,SYM+P,CAPS+SYM,I,ENTER";
+	const int to_tape = tape_line - blocks_line;
+	const std::string start = "650:MENU," + Times(to_tape > 0 ? "DOWN" : "UP", std::abs(to_tape)) + ",FIRE,MENU";
+	const std::string args = "--root " + root.Dir() + " --options --mode48 --open " + tap_file + " --frames 1500 --keys " +
+		pick + " --keys " + load + " --keys " + start + " --dump 4000:1000";
+	char code_dump[32];
+	std::snprintf(code_dump, sizeof(code_dump), " --dump %04X:%zX", code_at, code.size());
+	struct eCase
+	{
+		const char* name;
+		std::string keys;
+		bool screen_loaded, code_loaded;
+	};
+	const eCase cases[] = {
+		{"the code block picked", "", false, true},
+		{"the code block picked, then rewind", " --keys " + rewind, true, false},
+	};
+	for(const eCase& c : cases)
+	{
+		FILE* f = std::fopen((root.Dir() + "/zorvexa.xml").c_str(), "w"); // written anew by each run
+		ASSERT_NE(f, nullptr);
+		std::fputs("<?xml version=\"1.0\" ?>\n<Zorvexa><Options><auto_play_image>off</auto_play_image></Options></Zorvexa>\n", f);
+		std::fclose(f);
+		const eRun run = RunRunner(args + c.keys + code_dump);
+		ASSERT_EQ(run.status, 0) << c.name;
+		EXPECT_EQ(Dumped(run.out, 0x4000, unsigned(screen.size())) == screen, c.screen_loaded) << c.name;
+		EXPECT_EQ(Dumped(run.out, code_at, unsigned(code.size())) == code, c.code_loaded) << c.name;
+	}
 }

@@ -1,18 +1,24 @@
 // Fast loading against loading at tape speed, on the whole machine, for every tape of the
-// shared test data and the tests' own conversions of munchkin: both must leave the program
-// the same memory, registers and picture when it starts.
+// shared test data and the tests' own conversions of munchkin, each started both ways a
+// user starts a tape: LOAD "" typed in 48K BASIC, and the auto-play macro through the 128K
+// editor's Tape Loader (the default). Both loads must leave the program the same memory,
+// registers and picture when it starts.
 //
 // When a program starts: the tape has stopped (by itself, or, when the program no longer
 // reads it, by the test once no pulse is left to play), and the processor then fetches its
 // first instruction from RAM. Loading at tape speed reaches that point later, so what
 // counts time is allowed to differ: R, the frame counter FRAMES, and what interrupts and
 // calls left below the stack pointers of the ROM and of the loader, which were pushed at
-// other points of the code. Everything else in RAM (the screen included), every other
-// register and the border must be the same.
+// other points of the code, and the 128K editor's keypad scan count at 5B89, which its
+// interrupt routine steps every other frame. Everything else in RAM (the screen and the RAM pages not
+// paged in included), every other register, the paging and the border must be the same.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,8 +27,10 @@
 #include "machine/Vazeze.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
+#include "tests/support/OptionValue.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
+#include "tests/tape/FormatLoad.h"
 #include "tests/tape/LoadDriver.h"
 #include "tools/runner/Headless.h"
 #include "tools/runner/ScreenText.h"
@@ -32,15 +40,18 @@ using namespace xTest;
 
 namespace
 {
-constexpr int LOAD_LIMIT = 30000; // frames: the longest tape takes some 10,500 at tape speed
+constexpr int LOAD_LIMIT = 30000; // frames: the longest tape takes some 11,000 at tape speed
 constexpr int START_LIMIT = 600;
 constexpr int KEY_AFTER = 50; // frames after the tape stopped: ENTER for a PAUSE 0
+constexpr int RAM_PAGES = 8;
 
 struct eState
 {
 	bool started = false; // the program's first fetch from RAM was seen
 	int frames = 0;		  // from the start of the tape to that point
-	std::vector<byte> ram;
+	std::vector<byte> ram; // 4000-FFFF as the processor sees it
+	std::vector<std::vector<byte>> other_pages; // the RAM pages not paged in (empty: paged in)
+	int paging[4] = {};
 	word pc = 0, sp = 0, af = 0, bc = 0, de = 0, hl = 0, ix = 0, iy = 0;
 	word alt_af = 0, alt_bc = 0, alt_de = 0, alt_hl = 0;
 	byte i = 0, iff1 = 0, im = 0, border = 0;
@@ -66,9 +77,19 @@ void Capture(eState& s, const xZ80::eZ80* cpu)
 	s.pc = cpu->pc, s.sp = cpu->sp, s.af = cpu->af, s.bc = cpu->bc, s.de = cpu->de, s.hl = cpu->hl;
 	s.ix = cpu->ix, s.iy = cpu->iy, s.alt_af = cpu->alt_af, s.alt_bc = cpu->alt_bc;
 	s.alt_de = cpu->alt_de, s.alt_hl = cpu->alt_hl, s.i = cpu->i, s.iff1 = cpu->iff1, s.im = byte(cpu->im);
+	const eMemory& memory = *cpu->memory;
 	s.ram.clear();
 	for(int a = 0x4000; a < 0x10000; ++a)
-		s.ram.push_back(cpu->memory->ReadByte(word(a)));
+		s.ram.push_back(memory.ReadByte(word(a)));
+	s.other_pages.assign(RAM_PAGES, {});
+	for(int slot = 0; slot < 4; ++slot)
+		s.paging[slot] = memory.Page(slot);
+	for(int n = 0; n < RAM_PAGES; ++n)
+	{
+		const int page = RAM_0 + n;
+		if(page != s.paging[1] && page != s.paging[2] && page != s.paging[3])
+			s.other_pages[size_t(n)].assign(memory.PagePtr(page), memory.PagePtr(page) + eMemory::PAGE_SIZE);
+	}
 }
 
 void WatchInstruction(xZ80::eZ80* cpu)
@@ -91,15 +112,12 @@ void WatchInstruction(xZ80::eZ80* cpu)
 	}
 }
 
-// Loads the image in 48K BASIC and runs to the program's start.
-eState Load(const std::string& type, const eBytes& image, bool fast)
+// From a tape just started, fast or not, runs to the program's start.
+eState RunToProgram(xTools::eHeadless& h, eTape* tape, bool fast)
 {
 	eState s;
-	eLoadDriver d;
-	xTools::eHeadless& h = d.Headless();
-	EXPECT_TRUE(d.StartLoading(type.c_str(), image, fast));
 	xZ80::eZ80* cpu = h.Machine().CPU();
-	watch = eWatch{&s, d.Tape(), fast};
+	watch = eWatch{&s, tape, fast};
 	cpu->step_hook = WatchInstruction; // it runs fast loading itself
 	const int start = h.Frame();
 	// The tape clears the hook when it stops: the watch goes back for the frames after.
@@ -114,10 +132,10 @@ eState Load(const std::string& type, const eBytes& image, bool fast)
 	s.frames = h.Frame() - start;
 	h.RunUntil([&] {
 		watching();
-		return s.started || !d.Tape()->Started();
+		return s.started || !tape->Started();
 	}, 300);
-	if(d.Tape()->Started())
-		d.Tape()->Stop(); // the program no longer reads the tape: its last pause needs no playing
+	if(tape->Started())
+		tape->Stop(); // the program no longer reads the tape: its last pause needs no playing
 	h.Schedule(std::to_string(h.Frame() + KEY_AFTER) + ":ENTER");
 	h.RunUntil([&] {
 		watching();
@@ -131,11 +149,35 @@ eState Load(const std::string& type, const eBytes& image, bool fast)
 	return s;
 }
 
+// LOAD "" typed in 48K BASIC.
+eState LoadIn48kBasic(const std::string& type, const eBytes& image, bool fast)
+{
+	eLoadDriver d;
+	EXPECT_TRUE(d.StartLoading(type.c_str(), image, fast));
+	return RunToProgram(d.Headless(), d.Tape(), fast);
+}
+
+// Opened as the file browser opens it, with auto-play and the default tape start: the
+// macro chooses Tape Loader in the 128K editor and starts the tape, fast when the option
+// says so.
+eState LoadThroughTapeLoader(const std::string& type, const eBytes& image, bool fast)
+{
+	eOptionValue fast_tape("fast tape", fast ? "on" : "off");
+	xTools::eHeadless h;
+	eTape* tape = h.Machine().Device<eTape>(DEVICE_TAPE);
+	EXPECT_TRUE(h.Handler().OpenFile(("tape." + type).c_str(), image.data(), image.size()));
+	EXPECT_TRUE(h.RunUntil([&] { return !h.Handler().Macro(); }, 200));
+	EXPECT_TRUE(tape->Started());
+	EXPECT_EQ(h.Machine().CPU()->step_hook == FastTapeEmul, fast);
+	return RunToProgram(h, tape, fast);
+}
+
 // Whether a difference at `address` is one that time may make (see the top of the file).
 bool TimeMayChange(const eState& a, const eState& b, int address)
 {
 	constexpr int FRAMES = 0x5C78;
-	if(address >= FRAMES && address < FRAMES + 3)
+	constexpr int KEYPAD_COUNT = 0x5B89;
+	if((address >= FRAMES && address < FRAMES + 3) || address == KEYPAD_COUNT)
 		return true;
 	constexpr int STACK_SLACK = 64; // the deepest calls and the interrupt below a stack pointer
 	for(const eState* s : {&a, &b})
@@ -151,12 +193,63 @@ bool TimeMayChange(const eState& a, const eState& b, int address)
 	return false;
 }
 
+enum class eStart
+{
+	BASIC_48K,
+	TAPE_LOADER,
+};
+
+// A tape of the shared test data, or a conversion of munchkin.tap, and how it is started.
 struct eTapeCase
 {
-	std::string name;
-	std::string type;
-	eBytes image;
+	const char* file;			 // under the test data
+	std::optional<eFormat> plain; // munchkin written as TZX or CSW by the load tests
+	std::optional<eConversion> conversion;
+	eStart start;
 };
+
+void PrintTo(const eTapeCase& c, std::ostream* out)
+{
+	*out << c.file << (c.plain || c.conversion ? " converted" : "") << (c.start == eStart::BASIC_48K ? ", 48K BASIC" : ", Tape Loader");
+}
+
+// "munchkin_tap_48k", "munchkin_to_csw_tzx_128k".
+std::string CaseName(const testing::TestParamInfo<eTapeCase>& info)
+{
+	const eTapeCase& c = info.param;
+	std::string name = std::string(c.file).substr(std::string(c.file).rfind('/') + 1);
+	if(c.plain)
+		name = "munchkin_to_" + std::string(FormatName(*c.plain));
+	else if(c.conversion)
+		name = "munchkin_to_" + std::string(ConversionName(*c.conversion));
+	for(char& ch : name)
+		ch = std::isalnum(byte(ch)) ? ch : '_';
+	return name + (c.start == eStart::BASIC_48K ? "_48k" : "_128k");
+}
+
+// The image and its type; false when the file is missing.
+bool Image(const eTapeCase& c, std::string* type, eBytes* image)
+{
+	const std::string path = TestDataFile(c.file);
+	std::string data;
+	if(path.empty() || !ReadFile(path, &data))
+		return false;
+	const std::string name = c.file;
+	*type = name.substr(name.size() - 3);
+	*image = eBytes(data.begin(), data.end());
+	if(c.plain)
+	{
+		std::vector<eBytes> blocks;
+		*type = FormatName(*c.plain);
+		*image = MunchkinImage(path, *c.plain, &blocks);
+	}
+	else if(c.conversion)
+	{
+		*type = *c.conversion == eConversion::PZX ? "pzx" : "tzx";
+		*image = Convert(*image, *c.conversion);
+	}
+	return true;
+}
 
 std::vector<eTapeCase> TapeCases()
 {
@@ -165,72 +258,82 @@ std::vector<eTapeCase> TapeCases()
 		"media/compat/47loader-countdown.tzx", "media/compat/47loader-linear.tzx", "media/compat/47loader-reverse.tzx",
 		"media/compat/47loader-rle.tzx", "media/compat/47loader-simple.tzx", "media/compat/47loader-squares.tzx",
 		"media/compat/dogmole.tzx"};
-	for(const char* f : files)
+	const char* munchkin = "media/munchkin.tap";
+	for(eStart start : {eStart::BASIC_48K, eStart::TAPE_LOADER})
 	{
-		std::string data;
-		const std::string path = TestDataFile(f);
-		if(path.empty() || !ReadFile(path, &data))
-			continue;
-		const std::string name = std::string(f).substr(std::string(f).rfind('/') + 1);
-		cases.push_back({name, name.substr(name.size() - 3), eBytes(data.begin(), data.end())});
+		for(const char* f : files)
+			cases.push_back({f, {}, {}, start});
+		for(eFormat format : {eFormat::TZX, eFormat::CSW})
+			cases.push_back({munchkin, format, {}, start});
+		for(eConversion c : {eConversion::GENERAL_TZX, eConversion::CSW_TZX, eConversion::ZRLE_TZX, eConversion::PZX})
+			cases.push_back({munchkin, {}, c, start});
 	}
-	const std::string munchkin = TestDataFile("media/munchkin.tap");
-	for(eFormat format : {eFormat::TZX, eFormat::CSW})
-	{
-		std::vector<eBytes> blocks;
-		if(!munchkin.empty())
-			cases.push_back({std::string("munchkin converted to ") + FormatName(format), FormatName(format),
-				MunchkinImage(munchkin, format, &blocks)});
-	}
+	// 128K software: its paging code needs 128 BASIC, so it is started the 128K way only.
+	cases.push_back({"media/compat/rainbow-128.tzx", {}, {}, eStart::TAPE_LOADER});
 	return cases;
+}
+
+template<class T> void ExpectSame(const char* what, const T& fast, const T& real, const std::string& name)
+{
+	EXPECT_EQ(fast, real) << name << ": " << what;
 }
 } // namespace
 
-class FastMatchesReal : public testing::TestWithParam<int>
+class FastMatchesReal : public testing::TestWithParam<eTapeCase>
 {
 };
 
 TEST_P(FastMatchesReal, TheProgramStartsWithTheSameMemoryRegistersAndPicture)
 {
-	const std::vector<eTapeCase> cases = TapeCases();
-	if(size_t(GetParam()) >= cases.size())
-		GTEST_SKIP() << "no tape " << GetParam() << " in the shared test data under " << TestDataDir();
-	const eTapeCase& c = cases[size_t(GetParam())];
+	const eTapeCase& c = GetParam();
+	const std::string name = CaseName({c, 0});
+	std::string type;
+	eBytes image;
+	if(!Image(c, &type, &image))
+		GTEST_SKIP() << "no " << c.file << " in the shared test data under " << TestDataDir();
 	ZORVEXA_ROM_ROOT(root, eRomSet::Shared);
-	const eState real = Load(c.type, c.image, false);
-	const eState fast = Load(c.type, c.image, true);
-	std::printf("%s: loaded in %d frames at tape speed, %d with fast loading\n", c.name.c_str(), real.frames, fast.frames);
-	ASSERT_EQ(fast.started, real.started) << c.name << ": a program started after one load only";
-	EXPECT_EQ(fast.pc, real.pc) << c.name;
-	EXPECT_EQ(fast.sp, real.sp) << c.name;
-	EXPECT_EQ(fast.af, real.af) << c.name;
-	EXPECT_EQ(fast.bc, real.bc) << c.name;
-	EXPECT_EQ(fast.de, real.de) << c.name;
-	EXPECT_EQ(fast.hl, real.hl) << c.name;
-	EXPECT_EQ(fast.ix, real.ix) << c.name;
-	EXPECT_EQ(fast.iy, real.iy) << c.name;
-	EXPECT_EQ(fast.alt_bc, real.alt_bc) << c.name;
-	EXPECT_EQ(fast.alt_de, real.alt_de) << c.name;
-	EXPECT_EQ(fast.alt_hl, real.alt_hl) << c.name;
-	EXPECT_EQ(fast.i, real.i) << c.name;
-	EXPECT_EQ(fast.iff1, real.iff1) << c.name;
-	EXPECT_EQ(fast.im, real.im) << c.name;
-	EXPECT_EQ(fast.border, real.border) << c.name;
+	const auto load = c.start == eStart::BASIC_48K ? LoadIn48kBasic : LoadThroughTapeLoader;
+	const eState real = load(type, image, false);
+	const eState fast = load(type, image, true);
+	std::printf("%s: loaded in %d frames at tape speed, %d with fast loading\n", name.c_str(), real.frames, fast.frames);
+	ASSERT_EQ(fast.started, real.started) << name << ": a program started after one load only";
+	ExpectSame("pc", fast.pc, real.pc, name);
+	ExpectSame("sp", fast.sp, real.sp, name);
+	ExpectSame("af", fast.af, real.af, name);
+	ExpectSame("bc", fast.bc, real.bc, name);
+	ExpectSame("de", fast.de, real.de, name);
+	ExpectSame("hl", fast.hl, real.hl, name);
+	ExpectSame("ix", fast.ix, real.ix, name);
+	ExpectSame("iy", fast.iy, real.iy, name);
+	ExpectSame("bc'", fast.alt_bc, real.alt_bc, name);
+	ExpectSame("de'", fast.alt_de, real.alt_de, name);
+	ExpectSame("hl'", fast.alt_hl, real.alt_hl, name);
+	ExpectSame("i", fast.i, real.i, name);
+	ExpectSame("iff1", fast.iff1, real.iff1, name);
+	ExpectSame("im", fast.im, real.im, name);
+	ExpectSame("border", fast.border, real.border, name);
+	for(int slot = 0; slot < 4; ++slot)
+		ExpectSame("page", fast.paging[slot], real.paging[slot], name + " slot " + std::to_string(slot));
 	int differences = 0;
 	for(int a = 0x4000; a < 0x10000; ++a)
 	{
 		const byte f = fast.ram[size_t(a - 0x4000)], r = real.ram[size_t(a - 0x4000)];
 		if(f != r && !TimeMayChange(fast, real, a) && ++differences <= 20)
-			ADD_FAILURE() << c.name << ": " << std::hex << a << " holds " << int(f) << " after fast loading, " << int(r)
+			ADD_FAILURE() << name << ": " << std::hex << a << " holds " << int(f) << " after fast loading, " << int(r)
 						  << " after loading at tape speed";
 	}
-	EXPECT_EQ(differences, 0) << c.name;
+	for(size_t n = 0; n < fast.other_pages.size() && n < real.other_pages.size(); ++n)
+	{
+		const std::vector<byte>&f = fast.other_pages[n], &r = real.other_pages[n];
+		ASSERT_EQ(f.size(), r.size());
+		for(size_t a = 0; a < f.size(); ++a)
+		{
+			if(f[a] != r[a] && ++differences <= 20)
+				ADD_FAILURE() << name << ": RAM page " << n << " offset " << std::hex << a << " holds " << int(f[a])
+							  << " after fast loading, " << int(r[a]) << " after loading at tape speed";
+		}
+	}
+	EXPECT_EQ(differences, 0) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Tapes, FastMatchesReal, testing::Range(0, 12));
-
-TEST(FastMatchesReal128, Rainbow128)
-{
-	GTEST_SKIP() << "rainbow-128.tzx needs 128 BASIC (the 128K editor's Tape Loader); the headless machine starts "
-					"tapes only from 48K BASIC so far";
-}
+INSTANTIATE_TEST_SUITE_P(Tapes, FastMatchesReal, testing::ValuesIn(TapeCases()), CaseName);

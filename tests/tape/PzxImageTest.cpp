@@ -119,7 +119,7 @@ TEST(PzxImage, PausesKeepTheirLevelAndStopsStop)
 		{"a high pause after a pulse", {{"PULS", Words({1000})}, {"PAUS", Pause(5000, true)}}, {1000, 5000}},
 		{"a low pause after a pulse", {{"PULS", Words({1000})}, {"PAUS", Pause(5000, false)}}, {6000}},
 		{"a stop", {{"PULS", Words({1000})}, {"STOP", Words({0})}, {"PULS", Words({2000})}}, {1000, STOP, 2000}},
-		{"a stop in 48K mode only plays on", {{"PULS", Words({1000})}, {"STOP", Words({1})}, {"PULS", Words({2000})}}, {3000}},
+		{"a stop for 48K machines only plays on", {{"PULS", Words({1000})}, {"STOP", Words({1})}, {"PULS", Words({2000})}}, {3000}},
 		{"an unknown block is stepped over", {{"PULS", Words({1000})}, {"XTRA", {1, 2, 3}}, {"PULS", Words({2000})}}, {3000}},
 	};
 	for(const eCase& c : cases)
@@ -128,6 +128,18 @@ TEST(PzxImage, PausesKeepTheirLevelAndStopsStop)
 		ASSERT_TRUE(e.ok) << c.name << ": " << e.why;
 		EXPECT_EQ(e.pulses, c.pulses) << c.name;
 	}
+}
+
+TEST(PzxImage, AStopFor48kMachinesStopsOnlyThere)
+{
+	const eBytes pzx = Pzx({{"PULS", Words({1000})}, {"STOP", Words({1})}, {"PULS", Words({2000})}});
+	const eExpansion on_48k = Expand(xTape::ParsePzx, pzx, true);
+	ASSERT_TRUE(on_48k.ok) << on_48k.why;
+	EXPECT_EQ(on_48k.pulses, (std::vector<dword>{1000, STOP, 2000}));
+	EXPECT_EQ(Expand(xTape::ParsePzx, pzx, false).pulses, (std::vector<dword>{3000}));
+	// A flag of neither meaning plays on, as on a 128K.
+	const eBytes other = Pzx({{"PULS", Words({1000})}, {"STOP", Words({2})}, {"PULS", Words({2000})}});
+	EXPECT_EQ(Expand(xTape::ParsePzx, other, true).pulses, (std::vector<dword>{3000}));
 }
 
 TEST(PzxImage, BrowsePointsAndHeadersNameTheBlocks)

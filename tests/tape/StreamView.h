@@ -30,7 +30,8 @@ struct eExpansion
 	bool cut_short = false;
 };
 
-inline eExpansion Expand(eTapeParser parser, const void* data, size_t size)
+// `machine_48k`: played on a 48K machine.
+inline eExpansion Expand(eTapeParser parser, const void* data, size_t size, bool machine_48k = false)
 {
 	eExpansion e;
 	xTape::eTapeImage image;
@@ -39,7 +40,7 @@ inline eExpansion Expand(eTapeParser parser, const void* data, size_t size)
 	e.why = why.text;
 	if(!e.ok)
 		return e;
-	xTape::ePulseSource source(image, 0);
+	xTape::ePulseSource source(image, 0, machine_48k);
 	xTape::ePulseStream stream;
 	source.Fill(stream, size_t(-1));
 	e.cut_short = source.CutShort();
@@ -63,9 +64,9 @@ inline eExpansion Expand(eTapeParser parser, const void* data, size_t size)
 	return e;
 }
 
-template<class Bytes> eExpansion Expand(eTapeParser parser, const Bytes& bytes)
+template<class Bytes> eExpansion Expand(eTapeParser parser, const Bytes& bytes, bool machine_48k = false)
 {
-	return Expand(parser, bytes.data(), bytes.size());
+	return Expand(parser, bytes.data(), bytes.size(), machine_48k);
 }
 
 // An image that must be refused with a reason holding `reason`; `name` says which case.

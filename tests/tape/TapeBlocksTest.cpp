@@ -9,6 +9,7 @@
 #include "options/OptionB.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
+#include "tests/tape/MenuLines.h"
 #include "tests/tape/TapeStart.h"
 #include "ui/ListControl.h"
 #include "ui/MainDialog.h"
@@ -42,25 +43,13 @@ protected:
 			h().RunFrames(1);
 		}
 	}
-	// The menu's line of an option: its place among the options the menu shows.
-	int MenuLine(const char* name)
-	{
-		int k = 0;
-		for(xOptions::eOptionB* o = xOptions::eOptionB::First(); o; o = o->Next())
-		{
-			if(std::string(o->Name()) == name)
-				return k;
-			k += o->shown_in_menu;
-		}
-		return -1;
-	}
 	// Opens the menu on its first line (it would open where it was left) and presses one of
 	// its lines.
 	void PressMenuLine(const char* name)
 	{
 		xUi::eMenu::ForgetLine();
 		Tap('m');
-		Tap('d', MenuLine(name));
+		Tap('d', MenuLineOf(name));
 		Tap('f');
 	}
 	xUi::eControl* Shown() { return h().Handler().MainDialog()->Shown(); }
