@@ -110,6 +110,22 @@ void Press(eVazeze& m, char key, bool symbol = false)
 		m.Update();
 }
 
+// A 48K machine in 48K BASIC with the tape `image` inserted, stopped, and LOAD "" typed.
+std::unique_ptr<eVazeze> TypedLoad(const char* type, const std::string& image)
+{
+	auto m = std::make_unique<eVazeze>();
+	m->Mode48k(true);
+	m->Reset();
+	for(int i = 0; i < 150; ++i)
+		m->Update();
+	m->Device<eTape>(DEVICE_TAPE)->Open(type, image.data(), image.size());
+	Press(*m, 'J');
+	Press(*m, 'P', true);
+	Press(*m, 'P', true);
+	Press(*m, 'e');
+	return m;
+}
+
 // 48K BASIC, LOAD "" typed; then, timed, the tape from its start until the frame in which
 // the game's code runs (a key answers the loader's PAUSE 0 once the tape has ended).
 void BM_LoadMunchkin(benchmark::State& state)
@@ -122,17 +138,8 @@ void BM_LoadMunchkin(benchmark::State& state)
 	int frames = 0;
 	for(auto _ : state)
 	{
-		auto m = std::make_unique<eVazeze>();
-		m->Mode48k(true);
-		m->Reset();
-		for(int i = 0; i < 150; ++i)
-			m->Update();
+		const std::unique_ptr<eVazeze> m = TypedLoad("tap", tap);
 		eTape* tape = m->Device<eTape>(DEVICE_TAPE);
-		tape->Open("tap", tap.data(), tap.size());
-		Press(*m, 'J');
-		Press(*m, 'P', true);
-		Press(*m, 'P', true);
-		Press(*m, 'e');
 		const auto start = std::chrono::steady_clock::now();
 		m->CPU()->step_hook = fast ? FastTapeEmul : nullptr;
 		tape->Start();
@@ -167,17 +174,8 @@ void BM_LoadCustomLoader(benchmark::State& state)
 	int frames = 0;
 	for(auto _ : state)
 	{
-		auto m = std::make_unique<eVazeze>();
-		m->Mode48k(true);
-		m->Reset();
-		for(int i = 0; i < 150; ++i)
-			m->Update();
+		const std::unique_ptr<eVazeze> m = TypedLoad("tzx", tzx);
 		eTape* tape = m->Device<eTape>(DEVICE_TAPE);
-		tape->Open("tzx", tzx.data(), tzx.size());
-		Press(*m, 'J');
-		Press(*m, 'P', true);
-		Press(*m, 'P', true);
-		Press(*m, 'e');
 		const auto start = std::chrono::steady_clock::now();
 		m->CPU()->step_hook = fast ? FastTapeEmul : nullptr;
 		tape->Start();
