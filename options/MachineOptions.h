@@ -21,6 +21,13 @@ int OpVolume();
 constexpr int VOLUME_STEPS = 10;
 bool OpTapeFast();
 bool OpAutoPlayImage();
+void OpAutoPlayImage(bool on);
+// The save slot, 1 to 9.
+int OpStateSlot();
+bool OpResume();
+// Every game's button map as one text (platform/ButtonMap.h).
+const char* OpKeyMaps();
+void OpKeyMaps(const char* maps);
 bool OpQuit();
 void OpQuit(bool on);
 const char* OpLastFile();

@@ -1,5 +1,6 @@
 #include "options/OptionState.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "options/MachineOptions.h"
@@ -18,6 +19,19 @@ bool IsSeparator(char c)
 
 const char* eOptionState::SnapshotName() const
 {
+	return StateFileName("");
+}
+
+const char* SlotFileName(int slot)
+{
+	char suffix[8] = "";
+	if(slot != 1)
+		std::snprintf(suffix, sizeof(suffix), "-%d", slot);
+	return StateFileName(suffix);
+}
+
+const char* StateFileName(const char* suffix)
+{
 	static char name[NAME_SIZE];
 	const char* last = OpLastFile();
 	const size_t n = std::strlen(last);
@@ -30,10 +44,12 @@ const char* eOptionState::SnapshotName() const
 		return nullptr;
 	const char ext[] = ".sna";
 	const size_t stem = dot - 1;
-	if(stem + sizeof(ext) > NAME_SIZE)
+	const size_t more = std::strlen(suffix);
+	if(stem + more + sizeof(ext) > NAME_SIZE)
 		return nullptr;
 	std::memcpy(name, last, stem);
-	std::memcpy(name + stem, ext, sizeof(ext));
+	std::memcpy(name + stem, suffix, more);
+	std::memcpy(name + stem + more, ext, sizeof(ext));
 	return name;
 }
 } // namespace xPlatform

@@ -48,6 +48,12 @@ bool Load(eVazeze* vazeze, const char* type, const void* data, size_t size)
 	std::string error;
 	if(!Parse(type, data, size, &state, &error))
 		return Fail("load", type ? type : "(no type)", error);
+	Restore(vazeze, state);
+	return true;
+}
+
+void Restore(eVazeze* vazeze, const eState& state)
+{
 	vazeze->Reset();
 	eDevices& devices = vazeze->Devices();
 	devices.FrameStart();
@@ -55,7 +61,6 @@ bool Load(eVazeze* vazeze, const char* type, const void* data, size_t size)
 	const xZ80::eZ80* cpu = vazeze->CPU();
 	devices.FrameUpdate();
 	devices.FrameEnd(dword(cpu->frame_length + cpu->t));
-	return true;
 }
 
 bool Store(eVazeze* vazeze, const char* path)

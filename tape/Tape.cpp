@@ -101,6 +101,33 @@ void eTape::Stop()
 	play_pos = play_end = nullptr;
 }
 
+eTape::ePosition eTape::Position() const
+{
+	ePosition p;
+	p.block = current_block;
+	p.playing = Started();
+	if(p.playing)
+	{
+		p.pulse = size_t(play_pos - stream.Data());
+		p.edge_in = std::int64_t(next_edge - FrameStartTime());
+		p.level = level;
+	}
+	return p;
+}
+
+void eTape::Position(const ePosition& p)
+{
+	Stop();
+	current_block = p.block >= 0 && p.block < stream.BlockCount() ? p.block : 0;
+	if(!p.playing || !Inserted() || p.pulse > stream.Size())
+		return;
+	play_pos = stream.Data() + p.pulse;
+	play_end = stream.Data() + stream.Size();
+	const std::int64_t at = std::int64_t(FrameStartTime()) + p.edge_in;
+	next_edge = at > 0 ? std::uint64_t(at) : 0;
+	level = p.level;
+}
+
 bool eTape::TakeEdge(std::uint64_t frame_start, dword tact)
 {
 	// Only edges of the current frame sound; they sound at the time of the read.

@@ -59,6 +59,20 @@ public:
 	void Skip(const byte* to) { play_pos = to; }
 	std::uint64_t NextEdge() const { return next_edge; }
 
+	// Where the tape stands, for a machine state that is put back later (rewinding): the
+	// pulse played next, whether it plays, the time to its next edge and the level.
+	struct ePosition
+	{
+		size_t pulse = 0;
+		bool playing = false;
+		std::int64_t edge_in = 0; // T-states from the current frame's start
+		int level = -1;
+		int block = 0;
+	};
+	ePosition Position() const;
+	// Puts a position back on the same tape; one beyond its end leaves the tape stopped.
+	void Position(const ePosition& p);
+
 	void Init() override;
 	void Reset() override;
 	bool DecodeRead(word port) const override { return !(port & 1); }

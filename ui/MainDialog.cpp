@@ -4,6 +4,7 @@
 #include "platform/Handler.h"
 #include "ui/FileOpenDialog.h"
 #include "ui/Keyboard.h"
+#include "ui/KeysDialog.h"
 #include "ui/Menu.h"
 #include "ui/OptionOpenFile.h"
 
@@ -82,6 +83,13 @@ void eMainDialog::Update()
 		open_file.open_request = false;
 		DestroyChildren();
 		Show(new eFileOpenDialog(eFileOpenDialog::StartFolder().c_str()), ID_FILE_OPEN);
+	}
+	eOptionDialog& keys = OptionKeys();
+	if(keys.open_request)
+	{
+		keys.open_request = false;
+		DestroyChildren();
+		Show(new eKeysDialog, ID_KEYS);
 	}
 }
 } // namespace xUi

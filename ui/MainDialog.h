@@ -1,8 +1,9 @@
 #pragma once
 // eMainDialog: the invisible dialog under the desktop that shows at most one of the file
-// browser (id 0), the on-screen keyboard (id 1) and the options menu (id 2). 'k' toggles
-// the keyboard and 'm' the menu, each replacing whatever else was shown; the menu's "open
-// file" line makes it replace the menu by the browser on the next update. The user
+// browser (id 0), the on-screen keyboard (id 1), the options menu (id 2) and the button map
+// (id 3). 'k' toggles the keyboard and 'm' the menu, each replacing whatever else was shown;
+// the menu's "open file" and "keys" lines make it replace the menu by the browser or the
+// button map on the next update. The user
 // interface counts as shown while the main dialog shows one of them. The keys of the
 // on-screen keyboard and the file chosen in the browser go to the machine handler.
 
@@ -18,6 +19,7 @@ public:
 		ID_FILE_OPEN = 0,
 		ID_KEYBOARD = 1,
 		ID_MENU = 2,
+		ID_KEYS = 3,
 	};
 
 	bool OnKey(char key, unsigned int flags) override;
