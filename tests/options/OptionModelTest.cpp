@@ -22,10 +22,11 @@ TEST(OptionList, SortedIntoTheMenuAndFileOrder)
 		last_order = o->Order();
 		names.push_back(o->Name());
 	}
-	ASSERT_EQ(names.size(), 17u);
+	ASSERT_EQ(names.size(), 22u);
 	// The two options of order 0 may come in either order; after them the order is fixed.
-	const std::vector<std::string> rest = {"save state", "load state", "joystick", "sound", "sound chip",
-		"ay stereo", "volume", "tape", "fast tape", "auto play image", "drive", "mode 48k", "pause", "reset", "quit"};
+	const std::vector<std::string> rest = {"save state", "load state", "state slot", "rewind", "key maps", "joystick",
+		"keys", "sound", "sound chip", "ay stereo", "volume", "tape", "fast tape", "auto play image", "resume", "drive",
+		"mode 48k", "pause", "reset", "quit"};
 	EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), rest);
 	EXPECT_TRUE((names[0] == "last file" && names[1] == "open file") || (names[0] == "open file" && names[1] == "last file"));
 	eOptionB::SortByOrder(); // a second sort changes nothing
@@ -150,7 +151,11 @@ TEST(OptionValues, DefaultsAndWhatIsShownAndKept)
 		{"open file", ">", true, false},
 		{"save state", nullptr, true, false},
 		{"load state", nullptr, true, false},
+		{"state slot", "1", true, true},
+		{"rewind", "", true, false},
+		{"key maps", "", false, true},
 		{"joystick", "kempston", true, true},
+		{"keys", ">", true, false},
 		{"sound", "mix", true, true},
 		{"sound chip", "ay", true, true},
 		{"ay stereo", "abc", true, true},
@@ -158,6 +163,7 @@ TEST(OptionValues, DefaultsAndWhatIsShownAndKept)
 		{"tape", "none", true, false},
 		{"fast tape", "on", true, true},
 		{"auto play image", "on", true, true},
+		{"resume", "off", true, true},
 		{"drive", "A", true, false},
 		{"mode 48k", "off", true, true},
 		{"pause", "off", true, false},

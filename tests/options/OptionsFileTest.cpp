@@ -74,9 +74,9 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 {
 	xPlatform::OpLastFile("/");
 	ASSERT_TRUE(xOptions::Store());
-	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"joystick", "kempston"},
-		{"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"}, {"volume", "50%"}, {"fast_tape", "on"},
-		{"auto_play_image", "on"}, {"mode_48k", "off"}};
+	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"state_slot", "1"},
+		{"key_maps", ""}, {"joystick", "kempston"}, {"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"},
+		{"volume", "50%"}, {"fast_tape", "on"}, {"auto_play_image", "on"}, {"resume", "off"}, {"mode_48k", "off"}};
 	EXPECT_EQ(Stored(), expected);
 	std::string text;
 	ASSERT_TRUE(xTest::ReadFile("zorvexa.xml", &text));
@@ -84,9 +84,11 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", 0), 0u) << text;
 
 	// Change everything stored, read the file back: the stored defaults return.
-	for(const char* name : {"joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape", "auto play image"})
+	for(const char* name :
+		{"state slot", "joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape", "auto play image", "resume"})
 		Option(name)->Change(true);
 	xPlatform::OpLastFile("/elsewhere/x.tap");
+	xPlatform::OpKeyMaps("x:-----2--");
 	xOptions::Load();
 	for(const auto& [element, value] : expected)
 	{
@@ -109,11 +111,11 @@ TEST_F(OptionsFile, ElementsInAnyOrderAreWrittenBackSorted)
 	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/games/jet.tap");
 	ASSERT_TRUE(xOptions::Store());
 	const auto stored = Stored();
-	ASSERT_EQ(stored.size(), 9u);
+	ASSERT_EQ(stored.size(), 12u);
 	EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"last_file", "/games/jet.tap"}));
-	EXPECT_EQ(stored[1], (std::pair<std::string, std::string>{"joystick", "qaop"}));
-	EXPECT_EQ(stored[5], (std::pair<std::string, std::string>{"volume", "80%"}));
-	EXPECT_EQ(stored[8], (std::pair<std::string, std::string>{"mode_48k", "off"}));
+	EXPECT_EQ(stored[3], (std::pair<std::string, std::string>{"joystick", "qaop"}));
+	EXPECT_EQ(stored[7], (std::pair<std::string, std::string>{"volume", "80%"}));
+	EXPECT_EQ(stored[11], (std::pair<std::string, std::string>{"mode_48k", "off"}));
 }
 
 TEST_F(OptionsFile, ReadingCases)

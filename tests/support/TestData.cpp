@@ -39,4 +39,13 @@ bool ReadFile(const std::string& path, std::string* data)
 	std::fclose(f);
 	return true;
 }
+
+bool WriteWholeFile(const std::string& path, const std::string& data)
+{
+	FILE* f = std::fopen(path.c_str(), "wb");
+	if(!f)
+		return false;
+	const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+	return std::fclose(f) == 0 && written;
+}
 } // namespace xTest

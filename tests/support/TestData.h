@@ -13,6 +13,8 @@ std::string TestDataFile(const std::string& relative);
 std::string SourceDir();
 // Reads a whole file; false when it cannot be read.
 bool ReadFile(const std::string& path, std::string* data);
+// Writes a whole file, replacing it; false when it cannot be written.
+bool WriteWholeFile(const std::string& path, const std::string& data);
 } // namespace xTest
 
 // Skips the current test with a clear message when a shared test data file is absent.

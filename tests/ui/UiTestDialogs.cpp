@@ -17,6 +17,7 @@
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
 #include "tests/platform/FakeHandler.h"
+#include "tests/support/MenuLines.h"
 #include "tests/support/RomRoot.h"
 #include "tests/ui/UiPixels.h"
 #include "ui/Desktop.h"
@@ -127,20 +128,22 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	EXPECT_EQ(handler.UiScreenData(), xUi::Screen());
 	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
 	auto* menu = static_cast<xUi::eDialog*>(handler.MainDialog()->Shown());
-	EXPECT_EQ(menu->ChildCount(), 16);
-	EXPECT_EQ(menu->rect, (xUi::eRect{8, 8, 138, 116}));
+	const int n = xTest::MenuLineCount();
+	const int bottom = 20 + 6 * n;
+	EXPECT_EQ(menu->ChildCount(), n);
+	EXPECT_EQ(menu->rect, (xUi::eRect{8, 8, 138, bottom}));
 	EXPECT_EQ(Pixel(8, 8), xUi::COLOR_PANEL.Word());
-	EXPECT_EQ(Pixel(137, 115), xUi::COLOR_PANEL.Word());
+	EXPECT_EQ(Pixel(137, bottom - 1), xUi::COLOR_PANEL.Word());
 	EXPECT_EQ(Pixel(138, 8), 0u);
-	EXPECT_EQ(Pixel(137, 116), 0u);
+	EXPECT_EQ(Pixel(137, bottom), 0u);
 	EXPECT_EQ(Pixel(7, 50), 0u);
 	EXPECT_EQ(Background(14, MenuRow(0), 132, MenuRow(1)), xUi::COLOR_FOCUS.Word()) << "first line focused";
-	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"joystick", "kempston"},
-		{"sound", "mix"}, {"sound chip", "ay"}, {"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"},
-		{"fast tape", "on"}, {"auto play image", "on"}, {"drive", "A"}, {"mode 48k", "off"}, {"pause", "off"},
-		{"reset", ""}, {"quit", ""}};
-	for(int k = 0; k < 16; ++k)
-		EXPECT_EQ(TextMismatch(16, MenuRow(k), Line(lines[k][0], lines[k][1])), -1) << lines[k][0];
+	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"state slot", "1"},
+		{"rewind", ""}, {"joystick", "kempston"}, {"keys", ">"}, {"sound", "mix"}, {"sound chip", "ay"},
+		{"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"}, {"fast tape", "on"}, {"auto play image", "on"},
+		{"resume", "off"}, {"drive", "A"}, {"mode 48k", "off"}, {"pause", "off"}, {"reset", ""}, {"quit", ""}};
+	for(const auto& [name, value] : lines)
+		EXPECT_EQ(TextMismatch(16, MenuRow(xTest::MenuLineOf(name)), Line(name, value)), -1) << name;
 	// Keys stay with the interface while it is shown.
 	Press('u');
 	EXPECT_EQ(Port(0x001F) & 0x08, 0) << "up did not reach the Kempston joystick";
@@ -148,7 +151,7 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	Tap('m');
 	EXPECT_FALSE(Shown());
 	EXPECT_EQ(Pixel(8, 8), 0u) << "the menu is gone from the layer";
-	EXPECT_EQ(Pixel(137, 115), 0u);
+	EXPECT_EQ(Pixel(137, bottom - 1), 0u);
 	Press('u');
 	EXPECT_EQ(Port(0x001F) & 0x08, 0x08) << "with nothing shown the joystick gets it";
 	Release('u');
@@ -156,17 +159,18 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 
 TEST_F(Dialogs, RightStepsTheJoystickLineInPlace)
 {
+	const int joystick = xTest::MenuLineOf("joystick");
 	Tap('m');
-	Tap('d', 3);
-	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick   kempston"), -1);
+	Tap('d', joystick);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick   kempston"), -1);
 	Tap('r');
-	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick     cursor"), -1);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick     cursor"), -1);
 	EXPECT_EQ(OpJoyKeyFlags(), dword(KEY_FLAG_CURSOR));
-	EXPECT_EQ(Background(14, MenuRow(3), 132, MenuRow(4)), xUi::COLOR_FOCUS.Word());
+	EXPECT_EQ(Background(14, MenuRow(joystick), 132, MenuRow(joystick + 1)), xUi::COLOR_FOCUS.Word());
 	Tap('l', 2);
-	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick  sinclair2"), -1);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick  sinclair2"), -1);
 	Tap('f'); // pressing the line steps forwards
-	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick   kempston"), -1);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick   kempston"), -1);
 	EXPECT_EQ(OpJoyKeyFlags(), dword(KEY_FLAG_KEMPSTON));
 }
 
@@ -179,31 +183,34 @@ TEST_F(Dialogs, CommandLinesIgnoreLeftAndRight)
 	EXPECT_EQ(TextMismatch(16, MenuRow(1), "save state"), -1);
 	Tap('f'); // the last file is "/": there is no snapshot to save
 	EXPECT_EQ(std::string(OpLastFile()), "/");
-	Tap('d', 14); // "quit"
+	const int quit = xTest::MenuLineOf("quit");
+	Tap('d', quit - 1);
 	Tap('r');
 	Tap('l');
 	EXPECT_FALSE(OpQuit());
-	EXPECT_EQ(TextMismatch(16, MenuRow(15), "quit"), -1);
-	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(15), 132, MenuRow(16))) << "quit shows no value";
+	EXPECT_EQ(TextMismatch(16, MenuRow(quit), "quit"), -1);
+	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(quit), 132, MenuRow(quit + 1))) << "quit shows no value";
 	Tap('f');
 	EXPECT_TRUE(OpQuit());
 }
 
 TEST_F(Dialogs, SpaceOnALineStepsOnceAndLatchesInvisibly)
 {
+	const int sound = xTest::MenuLineOf("sound");
 	Tap('m');
-	Tap('d', 4); // "sound"
+	Tap('d', sound);
 	Tap(' ');
 	EXPECT_EQ(OpSound(), 0) << "from mix round to the beeper";
-	EXPECT_EQ(Background(14, MenuRow(4), 132, MenuRow(5)), xUi::COLOR_FOCUS.Word()) << "no latch colour in the menu";
+	EXPECT_EQ(Background(14, MenuRow(sound), 132, MenuRow(sound + 1)), xUi::COLOR_FOCUS.Word()) << "no latch colour in the menu";
 	Tap(' '); // releases the latch: no step
 	EXPECT_EQ(OpSound(), 0);
 }
 
 TEST_F(Dialogs, MenuWrapsRoundAndOpensOnTheLineItWasLeftOn)
 {
+	const int n = xTest::MenuLineCount(), sound = xTest::MenuLineOf("sound");
 	const auto focused = [&] {
-		for(int k = 0; k < 16; ++k)
+		for(int k = 0; k < n; ++k)
 		{
 			if(Background(14, MenuRow(k), 132, MenuRow(k + 1)) == xUi::COLOR_FOCUS.Word())
 				return k;
@@ -213,18 +220,18 @@ TEST_F(Dialogs, MenuWrapsRoundAndOpensOnTheLineItWasLeftOn)
 	Tap('m');
 	EXPECT_EQ(focused(), 0);
 	Tap('u');
-	EXPECT_EQ(focused(), 15) << "up from the first line: the last";
+	EXPECT_EQ(focused(), n - 1) << "up from the first line: the last";
 	Tap('d');
 	EXPECT_EQ(focused(), 0) << "down from the last line: the first";
-	Tap('d', 4);
-	EXPECT_EQ(focused(), 4);
+	Tap('d', sound);
+	EXPECT_EQ(focused(), sound);
 	Tap('m');
 	Tap('m');
-	EXPECT_EQ(focused(), 4) << "the menu opens again where it was left";
+	EXPECT_EQ(focused(), sound) << "the menu opens again where it was left";
 	Tap('k'); // the keyboard in between
 	Tap('m');
-	EXPECT_EQ(focused(), 4);
-	EXPECT_EQ(TextMismatch(16, MenuRow(4), Line("sound", "mix")), -1);
+	EXPECT_EQ(focused(), sound);
+	EXPECT_EQ(TextMismatch(16, MenuRow(sound), Line("sound", "mix")), -1);
 }
 
 TEST_F(Dialogs, MenuAndKeyboardReplaceEachOther)

@@ -33,7 +33,14 @@ using namespace xTest;
 
 namespace
 {
-constexpr int SAVE_LINE = 1, SOUND_LINE = 4;
+int SaveLine()
+{
+	return MenuLineOf("save state");
+}
+int SoundLine()
+{
+	return MenuLineOf("sound");
+}
 
 void WriteFile(const std::string& path, const std::string& data)
 {
@@ -207,9 +214,9 @@ TEST_F(WindowButtons, BrowserOpensTheTapeInFivePressesAndTheStatusLineSaysWhatHa
 		<< "the game's title";
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s)) << "the menu opens where it was left";
-	ASSERT_TRUE(Step(x, "Down", MenuLines(), FOCUS_565, SAVE_LINE));
+	ASSERT_TRUE(Step(x, "Down", MenuLines(), FOCUS_565, SaveLine()));
 	ASSERT_TRUE(x.Tap("Control_L"));
-	ASSERT_TRUE(StatusShows("state saved", 10s));
+	ASSERT_TRUE(StatusShows("state 1 saved", 10s));
 	std::string sna;
 	EXPECT_TRUE(ReadFile(root->Dir() + "/munchkin.sna", &sna));
 	ASSERT_TRUE(x.Tap("Escape"));
@@ -258,19 +265,19 @@ TEST_F(WindowButtons, ModifiersShiftTheButtonsHeldWithThemAndActWhenTappedAlone)
 	ASSERT_TRUE(x.Chord({"BackSpace", "Down"}));
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
-	ASSERT_TRUE(MenuLineReads(SOUND_LINE, Label("sound", "mix"), 10s)) << "BACKSPACE with DOWN";
+	ASSERT_TRUE(MenuLineReads(SoundLine(), Label("sound", "mix"), 10s)) << "BACKSPACE with DOWN";
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, -1, 10s));
 	// Tapped alone, it steps the source.
 	ASSERT_TRUE(x.Tap("BackSpace"));
 	ASSERT_TRUE(x.Tap("Escape"));
-	ASSERT_TRUE(MenuLineReads(SOUND_LINE, Label("sound", "beeper"), 10s)) << "BACKSPACE tapped";
+	ASSERT_TRUE(MenuLineReads(SoundLine(), Label("sound", "beeper"), 10s)) << "BACKSPACE tapped";
 	// Back to the mix: the line pressed three times (beeper, ay, tape, mix).
-	ASSERT_TRUE(MoveMenuFocus(x, 0, SOUND_LINE));
+	ASSERT_TRUE(MoveMenuFocus(x, 0, SoundLine()));
 	for(int i = 0; i < 3; ++i)
 		ASSERT_TRUE(x.Tap("Control_L"));
-	ASSERT_TRUE(MenuLineReads(SOUND_LINE, Label("sound", "mix"), 10s));
-	ASSERT_TRUE(MoveMenuFocus(x, SOUND_LINE, 0));
+	ASSERT_TRUE(MenuLineReads(SoundLine(), Label("sound", "mix"), 10s));
+	ASSERT_TRUE(MoveMenuFocus(x, SoundLine(), 0));
 
 	// The tape through the browser: auto-play resets into 48K BASIC, types LOAD "" and
 	// starts the tape; the status line shows the blocks going by with a bar.
