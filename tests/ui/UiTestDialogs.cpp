@@ -22,6 +22,7 @@
 #include "tests/ui/UiPixels.h"
 #include "ui/Desktop.h"
 #include "ui/FileOpenDialog.h"
+#include "ui/KeysDialog.h"
 #include "ui/Io.h"
 #include "ui/List.h"
 #include "ui/MainDialog.h"
@@ -516,4 +517,45 @@ TEST_F(Browser, FolderBeyondThePathBufferIsNotEntered)
 	Choose("..");
 	EXPECT_EQ(std::string(b->Path()), deep);
 	EXPECT_EQ(std::string(b->List()->ItemText(b->List()->Selected())), "ok");
+}
+
+TEST_F(Dialogs, KeysLineOpensTheButtonMapOfTheLastFilesGame)
+{
+	const auto line = [](const char* name, const char* value) {
+		const std::string n(name), v(value);
+		return n + std::string(size_t(xUi::eKeysDialog::LINE_CHARS) - n.size() - v.size(), ' ') + v;
+	};
+	const auto row = [](int button) { return 22 + 6 * button; };
+	Tap('m');
+	Tap('d', xTest::MenuLineOf("keys"));
+	Tap('f');
+	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_KEYS);
+	EXPECT_EQ(TextMismatch(14, 14, "keys: open a game first"), -1) << "the last file is \"/\"";
+	EXPECT_EQ(static_cast<xUi::eDialog*>(handler.MainDialog()->Shown())->ChildCount(), 0);
+	Tap('m');
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU) << "escape goes back to the menu";
+
+	OpLastFile((root->Dir() + "/jet.tap").c_str());
+	Option("joystick")->Value("cursor");
+	Tap('f'); // the menu opens on the line it was left on: "keys"
+	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_KEYS);
+	EXPECT_EQ(TextMismatch(14, 14, "keys of jet"), -1);
+	const char* now[][2] = {{"up", "(caps shift+7)"}, {"down", "(caps shift+6)"}, {"left", "(caps shift+5)"},
+		{"right", "(caps shift+8)"}, {"lctrl", "(0)"}, {"lalt", "(enter)"}, {"lshift", "(space)"}, {"space", "(1)"}};
+	for(int b = 0; b < xPlatform::BUTTONS; ++b)
+		EXPECT_EQ(TextMismatch(14, row(b), line(now[b][0], now[b][1])), -1) << now[b][0];
+	EXPECT_EQ(Background(14, row(0), 170, row(1)), xUi::COLOR_FOCUS.Word()) << "the first line has the focus";
+
+	Tap('d', xPlatform::BUTTON_LALT);
+	Tap('r', 2);
+	EXPECT_EQ(TextMismatch(14, row(xPlatform::BUTTON_LALT), line("lalt", "2")), -1);
+	EXPECT_STREQ(OpKeyMaps(), "jet:-----2--") << "kept at once";
+	Tap('l', 3); // 1, the default, and round to the last target
+	EXPECT_EQ(TextMismatch(14, row(xPlatform::BUTTON_LALT), line("lalt", "kempston fire")), -1);
+	EXPECT_STREQ(OpKeyMaps(), "jet:-----f--");
+	Tap('f'); // pressing the line steps forwards: round to the default
+	EXPECT_EQ(TextMismatch(14, row(xPlatform::BUTTON_LALT), line("lalt", "(enter)")), -1);
+	EXPECT_STREQ(OpKeyMaps(), "") << "a map of defaults only is no map";
+	Tap('m');
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
 }
