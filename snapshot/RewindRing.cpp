@@ -7,6 +7,7 @@
 #include <string>
 
 #include "disk/WD1793.h"
+#include "machine/Rom.h"
 #include "machine/Ula.h"
 #include "machine/Vazeze.h"
 #include "snapshot/Snapshot.h"
@@ -53,6 +54,8 @@ public:
 		packer.avail_out = uInt(out.size());
 		for(const eSpan& s : {first, second})
 		{
+			if(!s.size)
+				continue; // deflate makes no progress on nothing and says so
 			packer.next_in = const_cast<Bytef*>(s.data);
 			packer.avail_in = uInt(s.size);
 			if(deflate(&packer, Z_NO_FLUSH) != Z_OK || packer.avail_in)
@@ -231,8 +234,8 @@ void eRewindRing::Capture(eVazeze* vazeze)
 	if(!work.Capture(vazeze, &error))
 		return; // no RAM page at C000: nothing a state could describe
 	const eMemory* memory = vazeze->Memory();
-	if(!work.mode48 && memory->Page(0) == ROM_128)
-		work.rom = ROM_128;
+	if(!work.mode48 && (memory->Page(0) == ROM_128 || vazeze->Device<eRom>(DEVICE_ROM)->Page() == ROM_SERVICE))
+		work.rom = memory->Page(0);
 	const eSlot* previous = count ? &Slot(0) : nullptr;
 	eSlot& slot = slots[size_t(head)];
 	Release(slot); // the oldest, when the ring is full

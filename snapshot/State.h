@@ -30,7 +30,7 @@ struct eRegisters
 	bool pc_on_stack = false; // 48K SNA: PC is popped at load
 	bool write_7ffd = false;  // a 128K state: port_7ffd goes to port 7FFD
 	byte port_7ffd = 0;	   // RAM page at C000 (bits 0-2), shadow screen (bit 3), ROM bit (4)
-	int rom = ROM_48;	   // the page mapped into slot 0 at the end
+	int rom = ROM_48;	   // the page mapped into slot 0 at the end (ROM_SERVICE: its pair stays in)
 	bool mode48 = false;	   // Capture: the machine was in 48K mode
 };
 
