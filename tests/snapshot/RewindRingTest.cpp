@@ -42,48 +42,6 @@ const byte scribbler[] = {
 };
 const byte idler[] = {0x18, 0xFE}; // 8000 JR 8000h
 
-struct eMoment
-{
-	xTest::eMachinePicture machine;
-	std::vector<byte> picture;
-	int t;
-
-	static eMoment Of(eVazeze& m)
-	{
-		const byte* p = m.Device<eUla>(DEVICE_ULA)->Screen();
-		return {xTest::eMachinePicture::Of(m), std::vector<byte>(p, p + eUla::SCREEN_SIZE), m.CPU()->t};
-	}
-	bool operator==(const eMoment& o) const { return machine == o.machine && picture == o.picture && t == o.t; }
-};
-
-// What differs between the machine now and a moment taken earlier.
-testing::AssertionResult Equals(eVazeze& m, const eMoment& want)
-{
-	const eMoment is = eMoment::Of(m);
-	if(is == want)
-		return testing::AssertionSuccess();
-	testing::AssertionResult r = testing::AssertionFailure();
-	if(!(is.machine.regs == want.machine.regs))
-		r << "registers " << is.machine.regs << " instead of " << want.machine.regs << "; ";
-	for(size_t i = 0; i < is.machine.ram.size(); ++i)
-	{
-		if(is.machine.ram[i] != want.machine.ram[i])
-		{
-			r << "RAM differs first in page " << i / 16384 << " at " << i % 16384 << "; ";
-			break;
-		}
-	}
-	if(!(is.machine == want.machine))
-		r << "map, ROM, border or screen page; ";
-	const auto diff = std::mismatch(is.picture.begin(), is.picture.end(), want.picture.begin()).first;
-	if(diff != is.picture.end())
-		r << "the picture at pixel " << (diff - is.picture.begin()) % eUla::WIDTH << ", "
-		  << (diff - is.picture.begin()) / eUla::WIDTH << "; ";
-	if(is.t != want.t)
-		r << "T-state " << is.t << " instead of " << want.t;
-	return r;
-}
-
 class RewindRing : public testing::Test
 {
 protected:
@@ -117,26 +75,26 @@ TEST_F(RewindRing, AStateComesBackExactlyAndRunsOnAsItDid)
 	Run(scribbler);
 	Frames(1);
 	ring.Capture(&Machine());
-	const eMoment first = eMoment::Of(Machine());
+	const xTest::eMoment first = xTest::eMoment::Of(Machine());
 	Frames(1);
-	const eMoment first_next = eMoment::Of(Machine());
+	const xTest::eMoment first_next = xTest::eMoment::Of(Machine());
 	Frames(10);
 	ring.Capture(&Machine());
-	const eMoment second = eMoment::Of(Machine());
+	const xTest::eMoment second = xTest::eMoment::Of(Machine());
 	Frames(7);
-	ASSERT_FALSE(eMoment::Of(Machine()) == second);
+	ASSERT_FALSE(xTest::eMoment::Of(Machine()) == second);
 
 	ASSERT_TRUE(ring.Restore(&Machine(), 1));
-	EXPECT_TRUE(Equals(Machine(), first)) << "the first state";
+	EXPECT_TRUE(xTest::Equals(Machine(), first)) << "the first state";
 	Frames(1);
-	EXPECT_TRUE(Equals(Machine(), first_next)) << "the frame after it is the frame that followed it";
+	EXPECT_TRUE(xTest::Equals(Machine(), first_next)) << "the frame after it is the frame that followed it";
 	ASSERT_TRUE(ring.Restore(&Machine(), 0));
-	EXPECT_TRUE(Equals(Machine(), second)) << "the newest state";
+	EXPECT_TRUE(xTest::Equals(Machine(), second)) << "the newest state";
 
-	const eMoment now = eMoment::Of(Machine());
+	const xTest::eMoment now = xTest::eMoment::Of(Machine());
 	EXPECT_FALSE(ring.Restore(&Machine(), 2)) << "there are two states";
 	EXPECT_FALSE(ring.Restore(&Machine(), -1));
-	EXPECT_TRUE(eMoment::Of(Machine()) == now) << "a state that is not there changes nothing";
+	EXPECT_TRUE(xTest::eMoment::Of(Machine()) == now) << "a state that is not there changes nothing";
 }
 
 TEST_F(RewindRing, FramesCaptureOnceASecondAndDropForgetsTheNewest)
