@@ -132,6 +132,8 @@ TEST_F(OptionsFile, ReadingCases)
 		{"unknown elements are skipped", Document("<colour>red</colour><volume>20%</volume>"), "volume", "20%"},
 		{"an empty element keeps a list value", Document("<joystick/><volume>70%</volume>"), "joystick", "kempston"},
 		{"an empty last file is empty", Document("<last_file></last_file>"), "last file", ""},
+		{"key maps are kept as they stand", Document("<key_maps>Jet%20Set:-----2--,odd</key_maps>"), "key maps",
+			"Jet%20Set:-----2--,odd"},
 		{"the pause is read but not stored", Document("<pause>on</pause>"), "pause", "on"},
 		{"a name longer than any option", Document("<" + std::string(300, 'v') + ">x</" + std::string(300, 'v') +
 												   "><volume>30%</volume>"),

@@ -239,7 +239,8 @@ TEST_F(WindowSession, TapeFromTheBrowserRunsAndItsStateSurvivesSaveResetAndLoad)
 
 	ASSERT_TRUE(x.Press({"Return", "Escape"}));
 	EXPECT_EQ(x.WaitExit(20s), 0);
-	EXPECT_NE(Options().find("<last_file>" + sna + "</last_file>"), std::string::npos) << Options();
+	EXPECT_NE(Options().find("<last_file>" + games + "/munchkin.tap</last_file>"), std::string::npos)
+		<< "the game stays the last file: " << Options();
 }
 
 TEST_F(WindowSession, OnScreenKeyboardTypesOneKeyIntoBasic)
