@@ -240,16 +240,7 @@ TEST_F(WindowButtons, BrowserOpensTheTapeInFivePressesAndTheStatusLineSaysWhatHa
 	// What the headless machine shows: the loading screen at the loader's PAUSE 0, then the
 	// game's title after SPACE.
 	ePicture loading;
-	{
-		xTools::eHeadless h;
-		ASSERT_TRUE(h.Handler().OpenFile("munchkin.tap", tap.data(), tap.size()));
-		const size_t picture = LoadingScreenData(tap);
-		ASSERT_LT(picture, tap.size()) << "the tape holds no loading screen";
-		const byte* screen = h.Machine().Memory()->PagePtr(RAM_5);
-		ASSERT_TRUE(h.RunUntil([&] { return std::memcmp(screen, tap.data() + picture, 6912) == 0; }, 2000));
-		h.RunFrames(25);
-		loading = PictureOf(h);
-	}
+	ASSERT_NO_FATAL_FAILURE(LoadingPicture(&loading));
 	const std::string raw = root->Dir() + "/audio.raw";
 	ASSERT_NO_FATAL_FAILURE(Start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, "SDL_DISKAUDIODELAY=93"}));
 	ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu";
@@ -277,7 +268,7 @@ TEST_F(WindowButtons, BrowserOpensTheTapeInFivePressesAndTheStatusLineSaysWhatHa
 	eFrame controls;
 	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(title.Picture()) > 1000; }, 20s, &controls))
 		<< "the control menu";
-	ASSERT_TRUE(x.Tap("Alt_L"));
+	ASSERT_TRUE(x.Tap("space"));
 	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(controls.Picture()) > 1000; }, 20s))
 		<< "the game";
 	// The sound with the default options (the mixed source at 50%): not silence. The tape's
