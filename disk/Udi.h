@@ -37,6 +37,11 @@ public:
 		};
 
 		int Length() const { return length; }
+		// The track's Length() bytes and its mark bits (MarksLength() bytes, one bit a byte);
+		// null for a track the disk does not have.
+		const byte* Bytes() const { return data; }
+		const byte* Marks() const { return marks; }
+		int MarksLength() const { return (length + 7) / 8; }
 		bool HasData() const { return data != nullptr; }
 		// The byte at a position; 0 outside the track.
 		byte Read(int pos) const { return InRange(pos) ? data[pos] : 0; }

@@ -227,6 +227,25 @@ void eUla::FrameUpdate()
 	}
 }
 
+void eUla::Picture(const byte* pixels)
+{
+	std::memcpy(screen, pixels, SCREEN_SIZE);
+	// What is recorded as drawn described the picture replaced.
+	ForgetDrawn();
+}
+
+int eUla::FlashFrame() const
+{
+	return frame_counter + (colours == colour_tables.b ? FLASH_FRAMES : 0);
+}
+
+void eUla::FlashFrame(int frame)
+{
+	frame = std::clamp(frame, 0, 2 * FLASH_FRAMES - 1);
+	colours = frame < FLASH_FRAMES ? colour_tables.a : colour_tables.b;
+	frame_counter = frame % FLASH_FRAMES;
+}
+
 void eUla::Reset()
 {
 	ForgetDrawn();

@@ -88,6 +88,12 @@ public:
 
 	// The picture: WIDTH x HEIGHT colour indices, row by row from the top left.
 	const byte* Screen() const { return screen; }
+	// A picture and flash phase taken earlier, put back between frames (a machine state
+	// that comes back shows what it showed then). The phase counts frames, 0 to
+	// 2 * FLASH_FRAMES - 1, the second half in the inverted colours.
+	void Picture(const byte* pixels);
+	int FlashFrame() const;
+	void FlashFrame(int frame);
 	// The screen page the beam reads: SCREEN_BYTES of pixels and attributes from here.
 	const byte* ScreenBase() const { return screen_base; }
 	static constexpr int SCREEN_BYTES = 6912;

@@ -1,12 +1,16 @@
-// The sixteen options of the machine and the platform, in the order of the menu and the
+// The options of the machine and the platform, in the order of the menu and the
 // options file ("open file" belongs to the user interface), and the accessors of
 // MachineOptions.h. Options that act on the machine reach it through the handler and do
 // nothing when there is no machine (before start-up, in tests of the options alone).
 
 #include "options/MachineOptions.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "machine/Report.h"
 #include "machine/Rom.h"
@@ -32,6 +36,26 @@ public:
 	const char* Name() const override { return "last file"; }
 } op_last_file;
 
+// The state commands work on the files of the game but leave the game as it is: the last
+// file stays the image the user opened, so that the slots, the resume state and the button
+// map keep following its name.
+class eLastFileKept
+{
+public:
+	eLastFileKept() : kept(OpLastFile()) {}
+	~eLastFileKept() { OpLastFile(kept.c_str()); }
+
+private:
+	std::string kept;
+};
+
+// Whether a file of that name may be there: only "no such file" says it is not.
+bool MayExist(const char* name)
+{
+	struct stat st;
+	return stat(name, &st) == 0 || errno != ENOENT;
+}
+
 class eOptionSaveState : public eOptionState
 {
 public:
@@ -39,11 +63,16 @@ public:
 	int Order() const override { return 1; }
 	void Change(bool) override
 	{
-		const char* name = SnapshotName();
+		const int slot = OpStateSlot();
+		const char* name = SlotFileName(slot);
 		if(!name)
-			ReportError("no state can be saved: %s", NoSnapshotName());
-		else if(Handler() && Handler()->StoreFile(name)) // a failure reports itself
-			ReportNotice("state saved");
+			return ReportError("no state can be saved: %s", NoSnapshotName());
+		if(!Handler())
+			return;
+		const std::string file = name;
+		eLastFileKept keep;
+		if(Handler()->StoreFile(file.c_str())) // a failure reports itself
+			ReportNotice("state %d saved", slot);
 	}
 } op_save_state;
 
@@ -54,11 +83,21 @@ public:
 	int Order() const override { return 2; }
 	void Change(bool) override
 	{
-		const char* name = SnapshotName();
+		const int slot = OpStateSlot();
+		const char* name = SlotFileName(slot);
 		if(!name)
-			ReportError("no state can be loaded: %s", NoSnapshotName());
-		else if(Handler() && Handler()->OpenFile(name, nullptr, 0)) // a failure reports itself
-			ReportNotice("state loaded");
+			return ReportError("no state can be loaded: %s", NoSnapshotName());
+		if(!Handler())
+			return;
+		const std::string file = name;
+		if(!MayExist(file.c_str()))
+		{
+			ReportError("slot %d is empty", slot);
+			return;
+		}
+		eLastFileKept keep;
+		if(Handler()->OpenFile(file.c_str(), nullptr, 0)) // a failure reports itself
+			ReportNotice("state %d loaded", slot);
 	}
 } op_load_state;
 
@@ -79,6 +118,52 @@ private:
 		return n;
 	}
 };
+
+// The save slot of "save state" and "load state".
+class eOptionStateSlot : public eOptionList<3, 0, STORED>
+{
+public:
+	const char* Name() const override { return "state slot"; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", nullptr};
+		return values;
+	}
+} op_state_slot;
+
+// Each press goes REWIND_STEP seconds further back in the machine's last half minute; the
+// line shows how far back the machine stands until the menu closes.
+class eOptionRewind : public xOptions::eOptionB
+{
+public:
+	eOptionRewind() : eOptionB(MENU, NOT_STORED) {}
+	const char* Name() const override { return "rewind"; }
+	int Order() const override { return 4; }
+	const char* Value() const override
+	{
+		static char text[16];
+		const eVazezeHandler* h = VazezeHandler();
+		const int seconds = h ? h->RewoundSeconds() : 0;
+		text[0] = '\0';
+		if(seconds > 0)
+			std::snprintf(text, sizeof(text), "-%ds", seconds);
+		return text;
+	}
+	void Change(bool) override
+	{
+		if(eVazezeHandler* h = VazezeHandler())
+			h->RewindStep();
+	}
+} op_rewind;
+
+// The button maps of every game, as one text (platform/ButtonMap.h).
+class eOptionKeyMaps : public xOptions::eOptionString
+{
+public:
+	eOptionKeyMaps() : eOptionString(NO_MENU, STORED) {}
+	const char* Name() const override { return "key maps"; }
+	int Order() const override { return 5; }
+} op_key_maps;
 
 class eOptionJoy : public eOptionList<10, 0, STORED>
 {
@@ -234,6 +319,13 @@ public:
 	}
 } op_tape_start;
 
+// At exit the machine is kept beside the last file, and at start-up it comes back there.
+class eOptionResume : public eOptionSwitch<57, false, STORED>
+{
+public:
+	const char* Name() const override { return "resume"; }
+} op_resume;
+
 class eOptionDrive : public eOptionList<60, 0, NOT_STORED>
 {
 public:
@@ -349,6 +441,31 @@ bool OpDiskWrite()
 bool OpTapeStart128k()
 {
 	return op_tape_start.Get() == 0;
+}
+
+void OpAutoPlayImage(bool on)
+{
+	op_auto_play_image.Set(on);
+}
+
+int OpStateSlot()
+{
+	return op_state_slot.Get() + 1;
+}
+
+bool OpResume()
+{
+	return op_resume.Get();
+}
+
+const char* OpKeyMaps()
+{
+	return op_key_maps.Value();
+}
+
+void OpKeyMaps(const char* maps)
+{
+	op_key_maps.Value(maps);
 }
 
 bool OpQuit()

@@ -25,6 +25,13 @@ bool OpAutoPlayImage();
 bool OpDiskWrite();
 // Whether the "tape start" option starts tapes through the 128K editor's Tape Loader.
 bool OpTapeStart128k();
+void OpAutoPlayImage(bool on);
+// The save slot, 1 to 9.
+int OpStateSlot();
+bool OpResume();
+// Every game's button map as one text (platform/ButtonMap.h).
+const char* OpKeyMaps();
+void OpKeyMaps(const char* maps);
 bool OpQuit();
 void OpQuit(bool on);
 const char* OpLastFile();

@@ -1,5 +1,6 @@
 #include "options/OptionState.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "options/MachineOptions.h"
@@ -32,6 +33,19 @@ constexpr char SNA[] = ".sna";
 
 const char* eOptionState::SnapshotName() const
 {
+	return StateFileName("");
+}
+
+const char* SlotFileName(int slot)
+{
+	char suffix[8] = "";
+	if(slot != 1)
+		std::snprintf(suffix, sizeof(suffix), "-%d", slot);
+	return StateFileName(suffix);
+}
+
+const char* StateFileName(const char* suffix)
+{
 	static char name[NAME_SIZE];
 	const char* last = OpLastFile();
 	const size_t n = std::strlen(last);
@@ -41,10 +55,12 @@ const char* eOptionState::SnapshotName() const
 	if(dot == 0)
 		return nullptr;
 	const size_t stem = dot - 1;
-	if(stem + sizeof(SNA) > NAME_SIZE)
+	const size_t more = std::strlen(suffix);
+	if(stem + more + sizeof(SNA) > NAME_SIZE)
 		return nullptr;
 	std::memcpy(name, last, stem);
-	std::memcpy(name + stem, SNA, sizeof(SNA));
+	std::memcpy(name + stem, suffix, more);
+	std::memcpy(name + stem + more, SNA, sizeof(SNA));
 	return name;
 }
 

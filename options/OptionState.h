@@ -1,17 +1,24 @@
 #pragma once
 // eOptionState: the base of the "save state" and "load state" commands. Both work on the
-// snapshot named after the last file: its extension replaced by ".sna".
+// snapshot of the chosen slot, named after the last file: its extension replaced by ".sna"
+// (slot 1) or by "-n.sna" (slot n).
 
 #include "options/OptionB.h"
 
 namespace xPlatform
 {
+// The name of a state file of the last file: its extension replaced by `suffix` and
+// ".sna" ("-2" gives /games/jet-2.sna for /games/jet.tap). In a static buffer of 1024 bytes,
+// valid until the next call; null when the last file is empty, ends with a separator, has
+// no extension after its last separator, or the name would not fit.
+const char* StateFileName(const char* suffix);
+// Save slot n (1 to 9): NAME.sna for slot 1, NAME-n.sna for the others.
+const char* SlotFileName(int slot);
+
 class eOptionState : public xOptions::eOptionB
 {
 public:
-	// The snapshot name in a static buffer of 1024 bytes, valid until the next call; null
-	// when the last file is empty, ends with a separator, has no extension after its last
-	// separator, or would not fit with ".sna".
+	// The snapshot name of slot 1 (StateFileName("")).
 	const char* SnapshotName() const;
 	// Why SnapshotName gives none, for the user.
 	const char* NoSnapshotName() const;

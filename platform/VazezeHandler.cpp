@@ -15,11 +15,16 @@
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
+#include "options/OptionState.h"
 #include "options/OptionsFile.h"
 #include "sound/DeviceSound.h"
+#include "platform/ButtonMap.h"
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
 #include "platform/Macro.h"
+#include "snapshot/RewindRing.h"
+#include "snapshot/Snapshot.h"
+#include "snapshot/State.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
 #include "ui/Desktop.h"
@@ -92,6 +97,10 @@ void eVazezeHandler::OnInit()
 	xUi::eMenu::ForgetLine();
 	xUi::eFileOpenDialog::ForgetFolder();
 	vazeze = new eVazeze;
+	rewind = new xSnapshot::eRewindRing;
+	rewind_held = false;
+	rewind_back = 0;
+	game_opened = false;
 	sound_sources[0] = vazeze->Device<eDeviceSound>(DEVICE_BEEPER);
 	sound_sources[1] = vazeze->Device<eDeviceSound>(DEVICE_AY);
 	sound_sources[2] = vazeze->Device<eDeviceSound>(DEVICE_TAPE);
@@ -118,17 +127,22 @@ void eVazezeHandler::OnInit()
 	xOptions::eOptionB* mode48 = xOptions::eOptionB::Find("mode 48k");
 	if(mode48 && mode48->Value() && std::strcmp(mode48->Value(), "on") == 0)
 		vazeze->Reset();
+	if(OpResume())
+		ResumeAtStart();
 }
 
 void eVazezeHandler::OnDone()
 {
 	if(!vazeze && !desktop)
 		return;
+	if(OpResume())
+		StoreResume();
 	if(persist_options)
 		xOptions::Store();
 	if(vazeze)
 		WriteBackDisks(*vazeze);
 	SAFE_DELETE(macro);
+	SAFE_DELETE(rewind);
 	SAFE_DELETE(vazeze);
 	main_dialog = nullptr;
 	status_line = nullptr;
@@ -137,15 +151,54 @@ void eVazezeHandler::OnDone()
 
 void eVazezeHandler::OnLoop()
 {
-	if(FastTapeActive() || !pause_count)
+	if(rewind_held && !MenuOpen())
+	{
+		// The menu has closed: on from the moment shown, whose later states are gone.
+		rewind->Drop(rewind_back);
+		rewind_held = false;
+		rewind_back = 0;
+	}
+	if(!rewind_held && (FastTapeActive() || !pause_count))
 	{
 		if(macro && !macro->Update())
 			SAFE_DELETE(macro);
 		vazeze->Update();
 		WriteBackDueDisks(*vazeze);
+		rewind->Frame(vazeze);
 	}
 	UpdateStatus();
 	desktop->Update();
+}
+
+void eVazezeHandler::RewindStep()
+{
+	const int oldest = std::min(rewind ? rewind->Count() - 1 : -1, xSnapshot::eRewindRing::SECONDS);
+	if(oldest < 0)
+	{
+		ReportError("nothing to rewind yet");
+		return;
+	}
+	const int back = std::min(rewind_held ? rewind_back + REWIND_STEP : REWIND_STEP, oldest);
+	if(rewind_held && back == rewind_back)
+	{
+		ReportNotice("%d s back, as far as it goes", back);
+		return;
+	}
+	SetMacro(nullptr);
+	if(!rewind->Restore(vazeze, back))
+	{
+		ReportError("cannot rewind");
+		return;
+	}
+	rewind_held = true;
+	rewind_back = back;
+	ReportNotice("%d s back", back);
+}
+
+bool eVazezeHandler::MenuOpen() const
+{
+	const xUi::eControl* shown = main_dialog ? main_dialog->Shown() : nullptr;
+	return shown && shown->id == xUi::eMainDialog::ID_MENU;
 }
 
 eTapeState eVazezeHandler::TapeState() const
@@ -207,12 +260,21 @@ void eVazezeHandler::OnKey(char key, dword flags)
 		if(UiShown())
 			return;
 	}
+	if(!(flags & KEY_FLAG_BYPASS_UI))
+	{
+		// A button: its game's map may send it elsewhere.
+		eButtonMap map;
+		const bool mapped = game_opened && FindMap(OpKeyMaps(), GameName(OpLastFile()), &map);
+		if(buttons.Route(vazeze, mapped ? &map : nullptr, key, flags))
+			return;
+	}
 	const bool down = flags & KEY_FLAG_DOWN;
 	if(flags & KEY_FLAG_KEMPSTON)
 		vazeze->Device<eKempstonJoy>(DEVICE_KEMPSTON_JOY)->OnKey(key, down);
-	bool shift = flags & KEY_FLAG_SHIFT;
+	bool shift = (flags & KEY_FLAG_SHIFT) || buttons.CapsHeld();
 	key = RemapJoystickKey(key, flags, &shift);
-	vazeze->Device<eKeyboard>(DEVICE_KEYBOARD)->OnKey(key, down, shift, flags & KEY_FLAG_CTRL, flags & KEY_FLAG_ALT);
+	vazeze->Device<eKeyboard>(DEVICE_KEYBOARD)
+		->OnKey(key, down, shift, flags & KEY_FLAG_CTRL, (flags & KEY_FLAG_ALT) || buttons.SymbolHeld());
 }
 
 void eVazezeHandler::OnMouse(int event, byte a, byte b)
@@ -289,8 +351,51 @@ bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 	if(!opened)
 		return ReportFileError(name, why);
 	RecordLastFile(name);
+	game_opened = true;
+	// The states behind belong to the tape and disks that were in: another image ends them.
+	const eFileType* type = eFileType::FindByName(name);
+	const bool snapshot = type && (!std::strcmp(type->Extension(), "sna") || !std::strcmp(type->Extension(), "z80"));
+	if(!snapshot && rewind)
+		rewind->Clear();
 	ReportNotice("%s", BaseName(name));
 	return true;
+}
+
+void eVazezeHandler::ResumeAtStart()
+{
+	const char* state_name = StateFileName("-resume");
+	if(!state_name)
+		return; // no file opened before: nothing to resume
+	const std::string state = state_name, game = OpLastFile();
+	xIo::eFileBytes data;
+	eLoadError why;
+	if(!data.Read(state.c_str(), xIo::MAX_FILE_SIZE, &why))
+	{
+		ReportError("cannot resume %s: %s %s", BaseName(game.c_str()), BaseName(state.c_str()), why.c_str());
+		return;
+	}
+	xSnapshot::eState parsed;
+	if(!xSnapshot::Parse("sna", data.Data(), data.Size(), &parsed, &why))
+	{
+		ReportError("cannot resume %s: %s: %s", BaseName(game.c_str()), BaseName(state.c_str()), why.c_str());
+		return;
+	}
+	const bool auto_play = OpAutoPlayImage();
+	OpAutoPlayImage(false);
+	const bool opened = OpenFile(game.c_str(), nullptr, 0);
+	OpAutoPlayImage(auto_play);
+	if(!opened)
+		return; // OpenFile has said why
+	xSnapshot::Restore(vazeze, parsed);
+	rewind->Clear();
+	ReportNotice("resumed %s", BaseName(game.c_str()));
+}
+
+void eVazezeHandler::StoreResume()
+{
+	const char* name = StateFileName("-resume");
+	if(name && vazeze && !xSnapshot::Store(vazeze, name))
+		ReportError("cannot keep the machine for resume in %s", BaseName(name));
 }
 
 bool eVazezeHandler::StoreFile(const char* name)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ButtonRouter.h"
 #include "platform/Handler.h"
 
 class eVazeze;
@@ -19,6 +20,11 @@ class eDesktop;
 class eMainDialog;
 class eStatusLine;
 } // namespace xUi
+
+namespace xSnapshot
+{
+class eRewindRing;
+}
 
 namespace xPlatform
 {
@@ -85,6 +91,15 @@ public:
 	// headless runner and tests may run on the defaults without touching it).
 	void PersistOptions(bool on) { persist_options = on; }
 
+	// The machine's last half minute. Each RewindStep goes REWIND_STEP seconds further back
+	// (up to the ring's oldest state) and holds the machine there while the menu stays
+	// open; when it closes, the machine goes on from there and the later states are gone.
+	xSnapshot::eRewindRing* Rewind() const { return rewind; }
+	void RewindStep();
+	// How many seconds back the machine is held, -1 when it is not.
+	int RewoundSeconds() const { return rewind_held ? rewind_back : -1; }
+	static constexpr int REWIND_STEP = 5;
+
 	static constexpr int SOUND_SOURCES = 3;
 
 private:
@@ -95,6 +110,12 @@ private:
 	void UpdateStatus();
 	// The mix of the three sources' ready samples, in `mix`; its size in bytes.
 	dword Mix() const;
+	// The options menu itself is shown (not the browser or the keyboard).
+	bool MenuOpen() const;
+	// The last file opened again without auto-play and its resume state loaded; a missing or
+	// refused state leaves the machine as it starts, with the reason on the status line.
+	void ResumeAtStart();
+	void StoreResume();
 
 	eVazeze* vazeze = nullptr;
 	xUi::eDesktop* desktop = nullptr;
@@ -106,6 +127,12 @@ private:
 	xUi::eStatusLine* status_line = nullptr; // owned by the desktop
 	std::string missing_resources;			 // the message, until a button is pressed
 	mutable std::vector<dword> mix;
+	xSnapshot::eRewindRing* rewind = nullptr;
+	bool rewind_held = false;
+	int rewind_back = 0;
+	// A file was opened in this run: the button map of its game applies.
+	bool game_opened = false;
+	eButtonRouter buttons;
 };
 
 // The registered handler as this system's own, or null when there is none or another one

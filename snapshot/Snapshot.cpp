@@ -29,11 +29,16 @@ bool Load(eVazeze* vazeze, const char* type, const void* data, size_t size, eLoa
 	eState state;
 	if(!Parse(type, data, size, &state, why))
 		return false;
+	Restore(vazeze, state);
+	return true;
+}
+
+void Restore(eVazeze* vazeze, const eState& state)
+{
 	vazeze->Reset();
 	vazeze->Devices().FrameStart();
 	state.Apply(vazeze);
 	vazeze->CloseFrame();
-	return true;
 }
 
 bool Store(eVazeze* vazeze, const char* path, eLoadError* why)

@@ -29,6 +29,9 @@ struct eState;
 bool Load(eVazeze* vazeze, const char* type, const void* data, size_t size, eLoadError* why = nullptr);
 // True when the whole SNA file was written and has replaced any file of that name.
 bool Store(eVazeze* vazeze, const char* path, eLoadError* why = nullptr);
+// Resets the machine and puts a checked state in, closing a frame for the devices at the
+// moment of the load.
+void Restore(eVazeze* vazeze, const eState& state);
 // Parses and checks without touching any machine.
 bool Parse(const char* type, const void* data, size_t size, eState* state, eLoadError* why);
 } // namespace xSnapshot

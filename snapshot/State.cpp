@@ -69,9 +69,13 @@ void eState::Apply(eVazeze* vazeze) const
 	// service ROM: enter the 128K editor / 48K BASIC pair as the service ROM's BASIC entries
 	// do, page the stored RAM, screen and ROM, and let the interface page TR-DOS in over
 	// 48K BASIC when it was active.
-	vazeze->EnterBasicRoms();
+	// A state taken in the service ROM (the rewind ring's, early in a run) keeps the pair
+	// the reset has paged in: service ROM with bit 4 clear.
+	const bool basic = rom != ROM_SERVICE;
+	if(basic)
+		vazeze->EnterBasicRoms();
 	if(write_7ffd)
-		vazeze->Devices().Out(PORT_7FFD, byte(rom == ROM_128 ? port_7ffd & ~0x10 : port_7ffd | 0x10), cpu->t);
+		vazeze->Devices().Out(PORT_7FFD, byte(rom == ROM_128 || !basic ? port_7ffd & ~0x10 : port_7ffd | 0x10), cpu->t);
 	eRom* rom_device = vazeze->Device<eRom>(DEVICE_ROM);
 	if(rom == ROM_TRDOS)
 		rom_device->TrDosSwitch(0x3D00);

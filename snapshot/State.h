@@ -18,7 +18,23 @@ class eVazeze;
 
 namespace xSnapshot
 {
-struct eState
+// Everything of a state but its RAM: small enough to keep many of (the rewind ring does).
+struct eRegisters
+{
+	word af = 0, bc = 0, de = 0, hl = 0;
+	word alt_af = 0, alt_bc = 0, alt_de = 0, alt_hl = 0;
+	word ix = 0, iy = 0, sp = 0, pc = 0;
+	byte i = 0, r_low = 0, r_hi = 0;
+	byte im = 0, iff1 = 0, iff2 = 0;
+	byte border = 0;	   // written to port FE as it stands
+	bool pc_on_stack = false; // 48K SNA: PC is popped at load
+	bool write_7ffd = false;  // a 128K state: port_7ffd goes to port 7FFD
+	byte port_7ffd = 0;	   // RAM page at C000 (bits 0-2), shadow screen (bit 3), ROM bit (4)
+	int rom = ROM_48;	   // the page mapped into slot 0 at the end (ROM_SERVICE: its pair stays in)
+	bool mode48 = false;	   // Capture: the machine was in 48K mode
+};
+
+struct eState : eRegisters
 {
 	static constexpr int RAM_PAGES = 8;
 	static constexpr int PAGE_SIZE = eMemory::PAGE_SIZE;
@@ -41,18 +57,6 @@ struct eState
 	// Takes the running machine's state with every RAM page; false when slot 3 shows no
 	// RAM page (which no snapshot can describe).
 	bool Capture(eVazeze* vazeze, eLoadError* why);
-
-	word af = 0, bc = 0, de = 0, hl = 0;
-	word alt_af = 0, alt_bc = 0, alt_de = 0, alt_hl = 0;
-	word ix = 0, iy = 0, sp = 0, pc = 0;
-	byte i = 0, r_low = 0, r_hi = 0;
-	byte im = 0, iff1 = 0, iff2 = 0;
-	byte border = 0;	   // written to port FE as it stands
-	bool pc_on_stack = false; // 48K SNA: PC is popped at load
-	bool write_7ffd = false;  // a 128K state: port_7ffd goes to port 7FFD
-	byte port_7ffd = 0;	   // RAM page at C000 (bits 0-2), shadow screen (bit 3), ROM bit (4)
-	int rom = ROM_48;	   // the page mapped into slot 0 at the end
-	bool mode48 = false;	   // Capture: the machine was in 48K mode
 
 private:
 	static const byte* NoPage()

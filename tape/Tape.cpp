@@ -200,6 +200,21 @@ void eTape::End()
 	Stop();
 }
 
+eTape::ePosition eTape::Position() const
+{
+	ePosition p;
+	p.block = CurrentBlock();
+	p.playing = Started();
+	return p;
+}
+
+void eTape::Position(const ePosition& p)
+{
+	Select(p.block);
+	if(p.playing && Inserted())
+		Start();
+}
+
 bool eTape::TakeEdge(std::uint64_t frame_start, dword tact)
 {
 	// Only edges of the current frame sound; they sound at the time of the read.

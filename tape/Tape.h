@@ -97,6 +97,18 @@ public:
 	void Skip(const byte* to);
 	std::uint64_t NextEdge() const { return next_edge; }
 
+	// Where the tape stands, for a machine state that is put back later (rewinding): the
+	// block it is in and whether it plays. Pulses are made as the tape plays, so a position
+	// put back starts that block again from its beginning.
+	struct ePosition
+	{
+		bool playing = false;
+		int block = 0;
+	};
+	ePosition Position() const;
+	// Puts a position back on the same tape; one beyond its end leaves the tape stopped.
+	void Position(const ePosition& p);
+
 	void Init() override;
 	void Reset() override;
 	bool DecodeRead(word port) const override { return !(port & 1); }

@@ -3,6 +3,7 @@
 #include "options/MachineOptions.h"
 #include "platform/Handler.h"
 #include "ui/FileOpenDialog.h"
+#include "ui/KeysDialog.h"
 #include "ui/OnScreenKeyboard.h"
 #include "ui/Menu.h"
 #include "ui/OptionOpenFile.h"
@@ -92,6 +93,13 @@ void eMainDialog::Update()
 		OptionTapeBlocks().request = false;
 		DestroyChildren();
 		Show(new eTapeBlocksDialog, ID_TAPE_BLOCKS);
+	}
+	eOptionDialog& keys = OptionKeys();
+	if(keys.open_request)
+	{
+		keys.open_request = false;
+		DestroyChildren();
+		Show(new eKeysDialog, ID_KEYS);
 	}
 }
 } // namespace xUi

@@ -1,9 +1,10 @@
 #pragma once
 // eMainDialog: the invisible dialog under the desktop that shows at most one of the file
-// browser (id 0), the on-screen keyboard (id 1) and the options menu (id 2). 'k' toggles
-// the keyboard and 'm' the menu, each replacing whatever else was shown; the menu's "open
-// file" line makes it replace the menu by the browser on the next update, its "tape blocks"
-// line by the tape's block list (id 3), which closes once a block is chosen. The user
+// browser (id 0), the on-screen keyboard (id 1), the options menu (id 2), the tape's block
+// list (id 3) and the button map (id 4). 'k' toggles the keyboard and 'm' the menu, each
+// replacing whatever else was shown; the menu's "open file", "tape blocks" and "keys" lines
+// make it replace the menu by the browser, the block list (which closes once a block is
+// chosen) or the button map on the next update. The user
 // interface counts as shown while the main dialog shows one of them. The keys of the
 // on-screen keyboard and the file chosen in the browser go to the machine handler.
 
@@ -20,6 +21,7 @@ public:
 		ID_KEYBOARD = 1,
 		ID_MENU = 2,
 		ID_TAPE_BLOCKS = 3,
+		ID_KEYS = 4,
 	};
 
 	bool OnKey(char key, unsigned int flags) override;

@@ -1,5 +1,6 @@
 #include "ui/OptionButton.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "options/OptionB.h"
@@ -7,27 +8,25 @@
 
 namespace xUi
 {
+std::string LineLabel(const char* name, const char* value, int width)
+{
+	const int glyph = FontSize().first;
+	const int chars = glyph > 0 ? width / glyph : 0;
+	const int pad = chars - int(std::strlen(name)) - int(std::strlen(value));
+	std::string label = name;
+	label.append(size_t(pad > 0 ? pad : 0), ' ');
+	label += value;
+	label.resize(std::min(label.size(), size_t(eButton::MAX_TEXT)));
+	return label;
+}
+
 void eOptionButton::Label()
 {
-	const char* name = option->Name();
 	const char* value = option->Value();
 	if(!value)
 		value = "";
 	shown_value = value;
-	const int glyph = FontSize().first;
-	const int chars = glyph > 0 ? rect.Width() / glyph : 0;
-	const int pad = chars - int(std::strlen(name)) - int(std::strlen(value));
-	char label[MAX_TEXT + 1];
-	int n = 0;
-	auto append = [&](const char* s, int len) {
-		for(int i = 0; i < len && n < MAX_TEXT; ++i)
-			label[n++] = s ? s[i] : ' ';
-	};
-	append(name, int(std::strlen(name)));
-	append(nullptr, pad > 0 ? pad : 0);
-	append(value, int(std::strlen(value)));
-	label[n] = '\0';
-	Text(label);
+	Text(LineLabel(option->Name(), value, rect.Width()).c_str());
 }
 
 bool eOptionButton::OnKey(char key, unsigned int flags)

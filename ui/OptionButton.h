@@ -16,6 +16,9 @@ class eOptionB;
 
 namespace xUi
 {
+// A line's label: `name` at the left and `value` at the right of `width` pixels of glyphs.
+std::string LineLabel(const char* name, const char* value, int width);
+
 class eOptionButton : public eButton
 {
 public:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/Report.h"
 #include "machine/Rom.h"
 #include "machine/Ula.h"
 #include "machine/Vazeze.h"
@@ -21,6 +22,7 @@
 #include "tests/options/OptionsGuard.h"
 #include "tests/platform/FakeHandler.h"
 #include "tests/support/RomRoot.h"
+#include "tests/support/TestData.h"
 #include "tests/tape/ImageBuilder.h"
 
 using namespace xPlatform;
@@ -38,11 +40,13 @@ struct eRecordingHandler : public eFakeHandler
 	bool OpenFile(const char* name, const void*, size_t) override
 	{
 		opened.push_back(name);
-		return false;
+		OpLastFile(name); // as the handler does
+		return open_result;
 	}
 	bool StoreFile(const char* name) override
 	{
 		stored.push_back(name);
+		OpLastFile(name);
 		return true;
 	}
 	int DoAction(int action) override
@@ -52,6 +56,7 @@ struct eRecordingHandler : public eFakeHandler
 	}
 	std::vector<std::string> opened, stored;
 	int result = 0;
+	bool open_result = false;
 };
 } // namespace
 
@@ -104,8 +109,8 @@ TEST(LastFolder, UpToTheLastSeparator)
 		{"C:\\games\\jet.tap", "C:\\games\\"},
 		{"jet.tap", "jet.tap"},
 		{"", ""},
-		{"/" + std::string(1030, 'd') + "/jet.tap", "/"}, // a folder beyond the buffer: the root
-		{"/" + std::string(1030, 'f'), "/"},
+		{std::string("/") + std::string(1030, 'd') + "/jet.tap", "/"}, // a folder beyond the buffer: the root
+		{std::string("/") + std::string(1030, 'f'), "/"},
 	};
 	for(const auto& [last, folder] : cases)
 	{
@@ -114,7 +119,7 @@ TEST(LastFolder, UpToTheLastSeparator)
 	}
 }
 
-TEST(Commands, SaveAndLoadStateUseTheSnapshotName)
+TEST(Commands, SaveAndLoadStateUseTheChosenSlotAndKeepTheGame)
 {
 	eOptionsGuard guard;
 	eRecordingHandler handler;
@@ -123,11 +128,44 @@ TEST(Commands, SaveAndLoadStateUseTheSnapshotName)
 	Option("load state")->Change(false);
 	EXPECT_TRUE(handler.stored.empty());
 	EXPECT_TRUE(handler.opened.empty());
-	OpLastFile("/games/jet.tap");
-	Option("save state")->Change(false);
+
+	xTest::eRomRoot dir(xTest::eRomSet::Shared); // a private folder; the ROMs are not needed
+	const std::string game = dir.Dir() + "/jet.tap";
+	for(const char* present : {"/jet.sna", "/jet-3.sna"})
+		ASSERT_TRUE(xTest::WriteTextFile(dir.Dir() + present, "x"));
+	handler.open_result = true;
+	struct
+	{
+		int slot;
+		const char* command;
+		const char* file; // what the handler is asked for; null: nothing
+		const char* status;
+	} cases[] = {
+		{1, "save state", "/jet.sna", "state 1 saved"},
+		{1, "load state", "/jet.sna", "state 1 loaded"},
+		{3, "save state", "/jet-3.sna", "state 3 saved"},
+		{3, "load state", "/jet-3.sna", "state 3 loaded"},
+		{9, "save state", "/jet-9.sna", "state 9 saved"},
+		{2, "load state", nullptr, "slot 2 is empty"},
+	};
+	for(const auto& c : cases)
+	{
+		OpLastFile(game.c_str());
+		Option("state slot")->Value(std::to_string(c.slot).c_str());
+		EXPECT_EQ(OpStateSlot(), c.slot);
+		handler.stored.clear();
+		handler.opened.clear();
+		Option(c.command)->Change(true);
+		const std::vector<std::string>& asked = std::string(c.command) == "save state" ? handler.stored : handler.opened;
+		EXPECT_EQ(asked, c.file ? std::vector<std::string>{dir.Dir() + c.file} : std::vector<std::string>{})
+			<< c.command << " " << c.slot;
+		EXPECT_STREQ(LastReport().text, c.status) << c.command << " " << c.slot;
+		EXPECT_EQ(std::string(OpLastFile()), game) << "the game stays the last file";
+	}
+	handler.open_result = false;
+	Option("state slot")->Value("1");
 	Option("load state")->Change(true);
-	EXPECT_EQ(handler.stored, std::vector<std::string>{"/games/jet.sna"});
-	EXPECT_EQ(handler.opened, std::vector<std::string>{"/games/jet.sna"});
+	EXPECT_STRNE(LastReport().text, "state 1 loaded") << "a refused state is not reported as loaded";
 }
 
 TEST(Commands, TapeStepsToggleTheTapeWhoseStateTheLineShows)

@@ -22,11 +22,11 @@ TEST(OptionList, SortedIntoTheMenuAndFileOrder)
 		last_order = o->Order();
 		names.push_back(o->Name());
 	}
-	ASSERT_EQ(names.size(), 20u);
+	ASSERT_EQ(names.size(), 25u);
 	// The two options of order 0 may come in either order; after them the order is fixed.
-	const std::vector<std::string> rest = {"save state", "load state", "joystick", "sound", "sound chip", "ay stereo",
-		"volume", "tape", "tape blocks", "fast tape", "auto play image", "tape start", "drive", "disk write", "mode 48k",
-		"pause", "reset", "quit"};
+	const std::vector<std::string> rest = {"save state", "load state", "state slot", "rewind", "key maps", "joystick",
+		"keys", "sound", "sound chip", "ay stereo", "volume", "tape", "tape blocks", "fast tape", "auto play image",
+		"tape start", "resume", "drive", "disk write", "mode 48k", "pause", "reset", "quit"};
 	EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), rest);
 	EXPECT_TRUE((names[0] == "last file" && names[1] == "open file") || (names[0] == "open file" && names[1] == "last file"));
 	eOptionB::SortByOrder(); // a second sort changes nothing
@@ -151,7 +151,11 @@ TEST(OptionValues, DefaultsAndWhatIsShownAndKept)
 		{"open file", ">", true, false},
 		{"save state", nullptr, true, false},
 		{"load state", nullptr, true, false},
+		{"state slot", "1", true, true},
+		{"rewind", "", true, false},
+		{"key maps", "", false, true},
 		{"joystick", "kempston", true, true},
+		{"keys", ">", true, false},
 		{"sound", "mix", true, true},
 		{"sound chip", "ay", true, true},
 		{"ay stereo", "abc", true, true},
@@ -161,6 +165,7 @@ TEST(OptionValues, DefaultsAndWhatIsShownAndKept)
 		{"fast tape", "on", true, true},
 		{"auto play image", "on", true, true},
 		{"tape start", "128k", true, true},
+		{"resume", "off", true, true},
 		{"drive", "A", true, false},
 		{"disk write", "on", true, true},
 		{"mode 48k", "off", true, true},

@@ -76,9 +76,10 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 {
 	xPlatform::OpLastFile("/");
 	ASSERT_TRUE(xOptions::Store());
-	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"joystick", "kempston"},
-		{"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"}, {"volume", "50%"}, {"fast_tape", "on"},
-		{"auto_play_image", "on"}, {"tape_start", "128k"}, {"disk_write", "on"}, {"mode_48k", "off"}};
+	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"state_slot", "1"},
+		{"key_maps", ""}, {"joystick", "kempston"}, {"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"},
+		{"volume", "50%"}, {"fast_tape", "on"}, {"auto_play_image", "on"}, {"tape_start", "128k"}, {"resume", "off"},
+		{"disk_write", "on"}, {"mode_48k", "off"}};
 	EXPECT_EQ(Stored(), expected);
 	std::string text;
 	ASSERT_TRUE(xTest::ReadFile("zorvexa.xml", &text));
@@ -91,10 +92,11 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	EXPECT_EQ(text, document);
 
 	// Change everything stored, read the file back: the stored defaults return.
-	for(const char* name : {"joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape", "auto play image",
-			 "tape start", "disk write"})
+	for(const char* name : {"state slot", "joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape",
+			 "auto play image", "tape start", "resume", "disk write"})
 		Option(name)->Change(true);
 	xPlatform::OpLastFile("/elsewhere/x.tap");
+	xPlatform::OpKeyMaps("x:-----2--");
 	xOptions::Load();
 	for(const auto& [element, value] : expected)
 	{
@@ -117,10 +119,10 @@ TEST_F(OptionsFile, ElementsInAnyOrderAreWrittenBackSorted)
 	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/games/jet.tap");
 	ASSERT_TRUE(xOptions::Store());
 	const auto stored = Stored();
-	ASSERT_EQ(stored.size(), 11u);
+	ASSERT_EQ(stored.size(), 14u);
 	EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"last_file", "/games/jet.tap"}));
-	EXPECT_EQ(stored[1], (std::pair<std::string, std::string>{"joystick", "qaop"}));
-	EXPECT_EQ(stored[5], (std::pair<std::string, std::string>{"volume", "80%"}));
+	EXPECT_EQ(stored[3], (std::pair<std::string, std::string>{"joystick", "qaop"}));
+	EXPECT_EQ(stored[7], (std::pair<std::string, std::string>{"volume", "80%"}));
 	EXPECT_EQ(stored.back(), (std::pair<std::string, std::string>{"mode_48k", "off"}));
 }
 
@@ -138,6 +140,8 @@ TEST_F(OptionsFile, ReadingCases)
 		{"unknown elements are skipped", Document("<colour>red</colour><volume>20%</volume>"), "volume", "20%"},
 		{"an empty element keeps a list value", Document("<joystick/><volume>70%</volume>"), "joystick", "kempston"},
 		{"an empty last file is empty", Document("<last_file></last_file>"), "last file", ""},
+		{"key maps are kept as they stand", Document("<key_maps>Jet%20Set:-----2--,odd</key_maps>"), "key maps",
+			"Jet%20Set:-----2--,odd"},
 		{"the pause is read but not stored", Document("<pause>on</pause>"), "pause", "on"},
 		{"a name longer than any option", Document("<" + std::string(300, 'v') + ">x</" + std::string(300, 'v') +
 												   "><volume>30%</volume>"),

@@ -121,7 +121,8 @@ TEST_F(StoreFault, WorkingFolderGetsEachFile)
 	EXPECT_EQ(after.at("game.sna").size(), 131103u);
 	EXPECT_EQ(after.at("game-001.png"), "an older picture");
 	EXPECT_EQ(after.at("game-002.png").substr(1, 3), "PNG");
-	EXPECT_NE(after.at("zorvexa.xml").find("<last_file>game.sna</last_file>"), std::string::npos);
+	// A saved state leaves the game the last file, so the slots keep its name.
+	EXPECT_NE(after.at("zorvexa.xml").find("<last_file>game.tap</last_file>"), std::string::npos);
 }
 
 // Without a usable snapshot name the state commands store and open nothing, and say why.

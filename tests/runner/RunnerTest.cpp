@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/MenuLines.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
 #include "machine/Types.h"
-#include "tests/tape/MenuLines.h"
+#include "tests/support/MenuLines.h"
 
 namespace
 {
@@ -94,13 +95,17 @@ TEST(Runner, OpensTypesAndWritesPictureAndSound)
 TEST(Runner, MenuKeysChangeAnOptionThatTheOptionsFileKeeps)
 {
 	ZORVEXA_ROM_ROOT(root, xTest::eRomSet::Shared);
-	const eRun run = RunRunner("--root " + root.Dir() + " --options --frames 80 --keys 10:MENU,DOWN,DOWN,DOWN,DOWN,ENTER");
+	std::string to_sound = "10:MENU";
+	for(int k = 0; k < xTest::MenuLineOf("sound"); ++k)
+		to_sound += ",DOWN";
+	const std::string keys = " --keys " + to_sound + ",ENTER";
+	const eRun run = RunRunner("--root " + root.Dir() + " --options --frames 100" + keys);
 	ASSERT_EQ(run.status, 0);
 	std::string xml;
 	ASSERT_TRUE(xTest::ReadFile(root.Dir() + "/zorvexa.xml", &xml));
 	EXPECT_NE(xml.find("<sound>beeper</sound>"), std::string::npos) << xml;
 	// Read back on the next run: one more press steps on to the AY.
-	RunRunner("--root " + root.Dir() + " --options --frames 80 --keys 10:MENU,DOWN,DOWN,DOWN,DOWN,ENTER");
+	RunRunner("--root " + root.Dir() + " --options --frames 100" + keys);
 	ASSERT_TRUE(xTest::ReadFile(root.Dir() + "/zorvexa.xml", &xml));
 	EXPECT_NE(xml.find("<sound>ay</sound>"), std::string::npos) << xml;
 }

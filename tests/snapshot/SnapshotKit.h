@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -95,6 +96,52 @@ struct eMachinePicture
 			rom_page == o.rom_page && border == o.border && screen_page == o.screen_page;
 	}
 };
+
+// The machine at one moment: what a snapshot holds, the picture and the T-state.
+struct eMoment
+{
+	xTest::eMachinePicture machine;
+	std::vector<byte> picture;
+	int t;
+
+	static eMoment Of(eVazeze& m)
+	{
+		const byte* p = m.Device<eUla>(DEVICE_ULA)->Screen();
+		return {xTest::eMachinePicture::Of(m), std::vector<byte>(p, p + eUla::SCREEN_SIZE), m.CPU()->t};
+	}
+	bool operator==(const eMoment& o) const { return machine == o.machine && picture == o.picture && t == o.t; }
+};
+
+// What differs between the machine now and a moment taken earlier.
+// `with_t` false: a state through a snapshot file, which keeps no T-state.
+inline testing::AssertionResult Equals(eVazeze& m, eMoment want, bool with_t = true)
+{
+	eMoment is = eMoment::Of(m);
+	if(!with_t)
+		is.t = want.t;
+	if(is == want)
+		return testing::AssertionSuccess();
+	testing::AssertionResult r = testing::AssertionFailure();
+	if(!(is.machine.regs == want.machine.regs))
+		r << "registers " << is.machine.regs << " instead of " << want.machine.regs << "; ";
+	for(size_t i = 0; i < is.machine.ram.size(); ++i)
+	{
+		if(is.machine.ram[i] != want.machine.ram[i])
+		{
+			r << "RAM differs first in page " << i / 16384 << " at " << i % 16384 << "; ";
+			break;
+		}
+	}
+	if(!(is.machine == want.machine))
+		r << "map, ROM, border or screen page; ";
+	const auto diff = std::mismatch(is.picture.begin(), is.picture.end(), want.picture.begin()).first;
+	if(diff != is.picture.end())
+		r << "the picture at pixel " << (diff - is.picture.begin()) % eUla::WIDTH << ", "
+		  << (diff - is.picture.begin()) / eUla::WIDTH << "; ";
+	if(is.t != want.t)
+		r << "T-state " << is.t << " instead of " << want.t;
+	return r;
+}
 
 // A folder under /tmp, removed with everything in it.
 class eTempDir

@@ -9,7 +9,7 @@
 #include "options/OptionB.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
-#include "tests/tape/MenuLines.h"
+#include "tests/support/MenuLines.h"
 #include "tests/tape/TapeStart.h"
 #include "ui/ListControl.h"
 #include "ui/MainDialog.h"

@@ -17,10 +17,12 @@
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
 #include "tests/platform/FakeHandler.h"
+#include "tests/support/MenuLines.h"
 #include "tests/support/RomRoot.h"
 #include "tests/ui/UiPixels.h"
 #include "ui/Desktop.h"
 #include "ui/FileOpenDialog.h"
+#include "ui/KeysDialog.h"
 #include "ui/Io.h"
 #include "ui/ListControl.h"
 #include "ui/MainDialog.h"
@@ -127,20 +129,23 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	EXPECT_EQ(handler.UiScreenData(), xUi::Screen());
 	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
 	auto* menu = static_cast<xUi::eDialog*>(handler.MainDialog()->Shown());
-	EXPECT_EQ(menu->ChildCount(), 19);
-	EXPECT_EQ(menu->rect, (xUi::eRect{8, 8, 138, 134}));
+	const int n = xTest::MenuLineCount();
+	const int bottom = 20 + 6 * n;
+	EXPECT_EQ(menu->ChildCount(), n);
+	EXPECT_EQ(menu->rect, (xUi::eRect{8, 8, 138, bottom}));
 	EXPECT_EQ(Pixel(8, 8), xUi::COLOR_PANEL.Word());
-	EXPECT_EQ(Pixel(137, 133), xUi::COLOR_PANEL.Word());
+	EXPECT_EQ(Pixel(137, bottom - 1), xUi::COLOR_PANEL.Word());
 	EXPECT_EQ(Pixel(138, 8), 0u);
-	EXPECT_EQ(Pixel(137, 134), 0u);
+	EXPECT_EQ(Pixel(137, bottom), 0u);
 	EXPECT_EQ(Pixel(7, 50), 0u);
 	EXPECT_EQ(Background(14, MenuRow(0), 132, MenuRow(1)), xUi::COLOR_FOCUS.Word()) << "first line focused";
-	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"joystick", "kempston"},
-		{"sound", "mix"}, {"sound chip", "ay"}, {"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"},
-		{"tape blocks", ">"}, {"fast tape", "on"}, {"auto play image", "on"}, {"tape start", "128k"}, {"drive", "A"},
-		{"disk write", "on"}, {"mode 48k", "off"}, {"pause", "off"}, {"reset", ""}, {"quit", ""}};
-	for(int k = 0; k < 19; ++k)
-		EXPECT_EQ(TextMismatch(16, MenuRow(k), Line(lines[k][0], lines[k][1])), -1) << lines[k][0];
+	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"state slot", "1"},
+		{"rewind", ""}, {"joystick", "kempston"}, {"keys", ">"}, {"sound", "mix"}, {"sound chip", "ay"},
+		{"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"}, {"tape blocks", ">"}, {"fast tape", "on"},
+		{"auto play image", "on"}, {"tape start", "128k"}, {"resume", "off"}, {"drive", "A"}, {"disk write", "on"},
+		{"mode 48k", "off"}, {"pause", "off"}, {"reset", ""}, {"quit", ""}};
+	for(const auto& [name, value] : lines)
+		EXPECT_EQ(TextMismatch(16, MenuRow(xTest::MenuLineOf(name)), Line(name, value)), -1) << name;
 	// Keys stay with the interface while it is shown.
 	Press('u');
 	EXPECT_EQ(Port(0x001F) & 0x08, 0) << "up did not reach the Kempston joystick";
@@ -148,7 +153,7 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	Tap('m');
 	EXPECT_FALSE(Shown());
 	EXPECT_EQ(Pixel(8, 8), 0u) << "the menu is gone from the layer";
-	EXPECT_EQ(Pixel(137, 121), 0u);
+	EXPECT_EQ(Pixel(137, bottom - 1), 0u);
 	Press('u');
 	EXPECT_EQ(Port(0x001F) & 0x08, 0x08) << "with nothing shown the joystick gets it";
 	Release('u');
@@ -156,17 +161,18 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 
 TEST_F(Dialogs, RightStepsTheJoystickLineInPlace)
 {
+	const int joystick = xTest::MenuLineOf("joystick");
 	Tap('m');
-	Tap('d', 3);
-	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick   kempston"), -1);
+	Tap('d', joystick);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick   kempston"), -1);
 	Tap('r');
-	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick     cursor"), -1);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick     cursor"), -1);
 	EXPECT_EQ(OpJoyKeyFlags(), dword(KEY_FLAG_CURSOR));
-	EXPECT_EQ(Background(14, MenuRow(3), 132, MenuRow(4)), xUi::COLOR_FOCUS.Word());
+	EXPECT_EQ(Background(14, MenuRow(joystick), 132, MenuRow(joystick + 1)), xUi::COLOR_FOCUS.Word());
 	Tap('l', 2);
-	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick  sinclair2"), -1);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick  sinclair2"), -1);
 	Tap('f'); // pressing the line steps forwards
-	EXPECT_EQ(TextMismatch(16, MenuRow(3), "joystick   kempston"), -1);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick   kempston"), -1);
 	EXPECT_EQ(OpJoyKeyFlags(), dword(KEY_FLAG_KEMPSTON));
 }
 
@@ -179,32 +185,34 @@ TEST_F(Dialogs, CommandLinesIgnoreLeftAndRight)
 	EXPECT_EQ(TextMismatch(16, MenuRow(1), "save state"), -1);
 	Tap('f'); // the last file is "/": there is no snapshot to save
 	EXPECT_EQ(std::string(OpLastFile()), "/");
-	Tap('d', 17); // "quit"
+	const int quit = xTest::MenuLineOf("quit");
+	Tap('d', quit - 1);
 	Tap('r');
 	Tap('l');
 	EXPECT_FALSE(OpQuit());
-	EXPECT_EQ(TextMismatch(16, MenuRow(18), "quit"), -1);
-	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(18), 132, MenuRow(19))) << "quit shows no value";
+	EXPECT_EQ(TextMismatch(16, MenuRow(quit), "quit"), -1);
+	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(quit), 132, MenuRow(quit + 1))) << "quit shows no value";
 	Tap('f');
 	EXPECT_TRUE(OpQuit());
 }
 
 TEST_F(Dialogs, SpaceOnALineStepsOnceAndLatchesInvisibly)
 {
+	const int sound = xTest::MenuLineOf("sound");
 	Tap('m');
-	Tap('d', 4); // "sound"
+	Tap('d', sound);
 	Tap(' ');
 	EXPECT_EQ(OpSound(), 0) << "from mix round to the beeper";
-	EXPECT_EQ(Background(14, MenuRow(4), 132, MenuRow(5)), xUi::COLOR_FOCUS.Word()) << "no latch colour in the menu";
+	EXPECT_EQ(Background(14, MenuRow(sound), 132, MenuRow(sound + 1)), xUi::COLOR_FOCUS.Word()) << "no latch colour in the menu";
 	Tap(' '); // releases the latch: no step
 	EXPECT_EQ(OpSound(), 0);
 }
 
 TEST_F(Dialogs, MenuWrapsRoundAndOpensOnTheLineItWasLeftOn)
 {
-	int lines = 0;
+	const int n = xTest::MenuLineCount(), sound = xTest::MenuLineOf("sound");
 	const auto focused = [&] {
-		for(int k = 0; k < lines; ++k)
+		for(int k = 0; k < n; ++k)
 		{
 			if(Background(14, MenuRow(k), 132, MenuRow(k + 1)) == xUi::COLOR_FOCUS.Word())
 				return k;
@@ -212,21 +220,20 @@ TEST_F(Dialogs, MenuWrapsRoundAndOpensOnTheLineItWasLeftOn)
 		return -1;
 	};
 	Tap('m');
-	lines = static_cast<xUi::eDialog*>(handler.MainDialog()->Shown())->ChildCount();
 	EXPECT_EQ(focused(), 0);
 	Tap('u');
-	EXPECT_EQ(focused(), lines - 1) << "up from the first line: the last";
+	EXPECT_EQ(focused(), n - 1) << "up from the first line: the last";
 	Tap('d');
 	EXPECT_EQ(focused(), 0) << "down from the last line: the first";
-	Tap('d', 4);
-	EXPECT_EQ(focused(), 4);
+	Tap('d', sound);
+	EXPECT_EQ(focused(), sound);
 	Tap('m');
 	Tap('m');
-	EXPECT_EQ(focused(), 4) << "the menu opens again where it was left";
+	EXPECT_EQ(focused(), sound) << "the menu opens again where it was left";
 	Tap('k'); // the keyboard in between
 	Tap('m');
-	EXPECT_EQ(focused(), 4);
-	EXPECT_EQ(TextMismatch(16, MenuRow(4), Line("sound", "mix")), -1);
+	EXPECT_EQ(focused(), sound);
+	EXPECT_EQ(TextMismatch(16, MenuRow(sound), Line("sound", "mix")), -1);
 }
 
 TEST_F(Dialogs, MenuAndKeyboardReplaceEachOther)
@@ -511,4 +518,45 @@ TEST_F(Browser, FolderBeyondThePathBufferIsNotEntered)
 	Choose("..");
 	EXPECT_EQ(std::string(b->Path()), deep);
 	EXPECT_EQ(std::string(b->List()->ItemText(b->List()->Selected())), "ok");
+}
+
+TEST_F(Dialogs, KeysLineOpensTheButtonMapOfTheLastFilesGame)
+{
+	const auto line = [](const char* name, const char* value) {
+		const std::string n(name), v(value);
+		return n + std::string(size_t(xUi::eKeysDialog::LINE_CHARS) - n.size() - v.size(), ' ') + v;
+	};
+	const auto row = [](int button) { return 22 + 6 * button; };
+	Tap('m');
+	Tap('d', xTest::MenuLineOf("keys"));
+	Tap('f');
+	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_KEYS);
+	EXPECT_EQ(TextMismatch(14, 14, "keys: open a game first"), -1) << "the last file is \"/\"";
+	EXPECT_EQ(static_cast<xUi::eDialog*>(handler.MainDialog()->Shown())->ChildCount(), 0);
+	Tap('m');
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU) << "escape goes back to the menu";
+
+	OpLastFile((root->Dir() + "/jet.tap").c_str());
+	Option("joystick")->Value("cursor");
+	Tap('f'); // the menu opens on the line it was left on: "keys"
+	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_KEYS);
+	EXPECT_EQ(TextMismatch(14, 14, "keys of jet"), -1);
+	const char* now[][2] = {{"up", "(caps shift+7)"}, {"down", "(caps shift+6)"}, {"left", "(caps shift+5)"},
+		{"right", "(caps shift+8)"}, {"lctrl", "(0)"}, {"lalt", "(enter)"}, {"lshift", "(space)"}, {"space", "(1)"}};
+	for(int b = 0; b < xPlatform::BUTTONS; ++b)
+		EXPECT_EQ(TextMismatch(14, row(b), line(now[b][0], now[b][1])), -1) << now[b][0];
+	EXPECT_EQ(Background(14, row(0), 170, row(1)), xUi::COLOR_FOCUS.Word()) << "the first line has the focus";
+
+	Tap('d', xPlatform::BUTTON_LALT);
+	Tap('r', 2);
+	EXPECT_EQ(TextMismatch(14, row(xPlatform::BUTTON_LALT), line("lalt", "2")), -1);
+	EXPECT_STREQ(OpKeyMaps(), "jet:-----2--") << "kept at once";
+	Tap('l', 3); // 1, the default, and round to the last target
+	EXPECT_EQ(TextMismatch(14, row(xPlatform::BUTTON_LALT), line("lalt", "kempston fire")), -1);
+	EXPECT_STREQ(OpKeyMaps(), "jet:-----f--");
+	Tap('f'); // pressing the line steps forwards: round to the default
+	EXPECT_EQ(TextMismatch(14, row(xPlatform::BUTTON_LALT), line("lalt", "(enter)")), -1);
+	EXPECT_STREQ(OpKeyMaps(), "") << "a map of defaults only is no map";
+	Tap('m');
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
 }

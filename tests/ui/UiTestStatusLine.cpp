@@ -221,10 +221,16 @@ TEST_F(StatusOfTheHandler, OpenedFilesSavedStatesAndFailures)
 	EXPECT_EQ(Shown(), "jet.tap") << "the name without its folder";
 	Option("save state")->Change(true);
 	Loop();
-	EXPECT_EQ(Shown(), "state saved");
+	EXPECT_EQ(Shown(), "state 1 saved");
 	Option("load state")->Change(true);
 	Loop();
-	EXPECT_EQ(Shown(), "state loaded");
+	EXPECT_EQ(Shown(), "state 1 loaded");
+	Option("state slot")->Value("3");
+	testing::internal::CaptureStderr();
+	Option("load state")->Change(true);
+	Loop();
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "zorvexa: slot 3 is empty\n");
+	EXPECT_EQ(Shown(), "slot 3 is empty");
 	testing::internal::CaptureStderr();
 	EXPECT_FALSE(handler.OpenFile((dir + "/gone.sna").c_str(), nullptr, 0));
 	Loop();

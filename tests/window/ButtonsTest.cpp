@@ -4,7 +4,8 @@
 // presses, the status line names it and says "state saved"; the modifiers TAB and BACKSPACE
 // shift the buttons pressed with them and act only when tapped alone; a real-speed load shows
 // its progress; the default sound plays a game's music; without res/ the screen names what is
-// missing.
+// missing; a button map set with the buttons holds for its game at the next start and not
+// for another; "resume" brings a game back after a quit, or says why it cannot.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "machine/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
+#include "platform/ButtonMap.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"
 #include "tests/support/RomRoot.h"
@@ -31,10 +33,18 @@
 
 using namespace std::chrono_literals;
 using namespace xTest;
+using xPlatform::BUTTON_LALT;
 
 namespace
 {
-constexpr int SAVE_LINE = 1, SOUND_LINE = 4;
+int SaveLine()
+{
+	return MenuLineOf("save state");
+}
+int SoundLine()
+{
+	return MenuLineOf("sound");
+}
 
 void WriteFile(const std::string& path, const std::string& data)
 {
@@ -62,6 +72,12 @@ std::string Status(const eFrame& f)
 std::string Label(const std::string& name, const std::string& value)
 {
 	return name + std::string(19 - name.size() - value.size(), ' ') + value;
+}
+
+// A line of the keys dialog: 26 characters.
+std::string Label26(const std::string& name, const std::string& value)
+{
+	return name + std::string(26 - name.size() - value.size(), ' ') + value;
 }
 
 // The label of menu line k, read back (it starts 2 pixels into the line).
@@ -100,6 +116,52 @@ protected:
 		ASSERT_TRUE(ReadFile(tap_file, &tap));
 		WriteFile(dir + "/munchkin.tap", tap);
 		have_munchkin = true;
+	}
+	// Opens the menu and moves its focus to `line`, from the line it opens on.
+	void MenuTo(int line)
+	{
+		ASSERT_TRUE(x.Tap("Escape"));
+		int at = -1;
+		ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return (at = Highlighted(f.Picture(), MenuLines(), FOCUS_565)) >= 0; }, 10s))
+			<< "the menu";
+		ASSERT_TRUE(MoveMenuFocus(x, at, line));
+	}
+	// The menu's "quit": the buttons held for quitting would stay down for the next start.
+	void QuitThroughTheMenu()
+	{
+		ASSERT_NO_FATAL_FAILURE(MenuTo(MenuLineOf("quit")));
+		ASSERT_TRUE(x.Tap("Control_L"));
+		ASSERT_EQ(x.WaitExit(20s), 0);
+		ASSERT_TRUE(x.Release({"Control_L"}));
+	}
+	// LSHIFT (SPACE) at the loading screen until the title comes: the rest of the game loads
+	// behind the picture, and the loader's PAUSE 0 takes the key only once that is done.
+	bool PastTheLoader(const ePicture& loading, eFrame* title)
+	{
+		for(int i = 0; i < 10; ++i)
+		{
+			if(!x.Tap("Shift_L"))
+				return false;
+			if(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(loading) > 10000; }, 3s, title))
+				return true;
+		}
+		return false;
+	}
+	// What the headless machine shows at munchkin's loading screen, where the fast load
+	// stops at the loader's PAUSE 0.
+	void LoadingPicture(ePicture* loading)
+	{
+		xTools::eHeadless h;
+		ASSERT_TRUE(h.Handler().OpenFile("munchkin.tap", tap.data(), tap.size()));
+		const size_t picture = LoadingScreenData(tap);
+		ASSERT_LT(picture, tap.size()) << "the tape holds no loading screen";
+		const byte* screen = h.Machine().Memory()->PagePtr(RAM_5);
+		ASSERT_TRUE(h.RunUntil([&] { return std::memcmp(screen, tap.data() + picture, 6912) == 0; }, 2000));
+		// Fast loading keeps the tape's pauses, so the loader's last block (and its border
+		// stripes) ends some frames after the picture is complete.
+		ASSERT_TRUE(h.RunUntil([&] { return !h.Machine().Device<eTape>(DEVICE_TAPE)->Started(); }, 2000));
+		h.RunFrames(25);
+		*loading = PictureOf(h);
 	}
 	void Start(const std::vector<std::string>& env = {"SDL_AUDIODRIVER=dummy"})
 	{
@@ -168,19 +230,7 @@ TEST_F(WindowButtons, BrowserOpensTheTapeInFivePressesAndTheStatusLineSaysWhatHa
 	// What the headless machine shows: the loading screen at the loader's PAUSE 0, then the
 	// game's title after SPACE.
 	ePicture loading;
-	{
-		xTools::eHeadless h;
-		ASSERT_TRUE(h.Handler().OpenFile("munchkin.tap", tap.data(), tap.size()));
-		const size_t picture = LoadingScreenData(tap);
-		ASSERT_LT(picture, tap.size()) << "the tape holds no loading screen";
-		const byte* screen = h.Machine().Memory()->PagePtr(RAM_5);
-		ASSERT_TRUE(h.RunUntil([&] { return std::memcmp(screen, tap.data() + picture, 6912) == 0; }, 2000));
-		// Fast loading keeps the tape's pauses, so the loader's last block (and its border
-		// stripes) ends some frames after the picture is complete.
-		ASSERT_TRUE(h.RunUntil([&] { return !h.Machine().Device<eTape>(DEVICE_TAPE)->Started(); }, 2000));
-		h.RunFrames(25);
-		loading = PictureOf(h);
-	}
+	ASSERT_NO_FATAL_FAILURE(LoadingPicture(&loading));
 	const std::string raw = root->Dir() + "/audio.raw";
 	ASSERT_NO_FATAL_FAILURE(Start({"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw, eDiskAudio::DELAY}));
 	ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu";
@@ -191,15 +241,13 @@ TEST_F(WindowButtons, BrowserOpensTheTapeInFivePressesAndTheStatusLineSaysWhatHa
 	// The fast loader stops at the loader's PAUSE 0 on the loading screen; SPACE goes on
 	// into the game's title. SAVE STATE there.
 	ASSERT_TRUE(ShowsPicture(x, loading, 60s)) << "the loading screen";
-	ASSERT_TRUE(x.Tap("Shift_L"));
 	eFrame title;
-	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(loading) > 10000; }, 30s, &title))
-		<< "the game's title";
+	ASSERT_TRUE(PastTheLoader(loading, &title)) << "the game's title";
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s)) << "the menu opens where it was left";
-	ASSERT_TRUE(Step(x, "Down", MenuLines(), FOCUS_565, SAVE_LINE));
+	ASSERT_TRUE(Step(x, "Down", MenuLines(), FOCUS_565, SaveLine()));
 	ASSERT_TRUE(x.Tap("Control_L"));
-	ASSERT_TRUE(StatusShows("state saved", 10s));
+	ASSERT_TRUE(StatusShows("state 1 saved", 10s));
 	std::string sna;
 	EXPECT_TRUE(ReadFile(root->Dir() + "/munchkin.sna", &sna));
 	ASSERT_TRUE(x.Tap("Escape"));
@@ -248,19 +296,19 @@ TEST_F(WindowButtons, ModifiersShiftTheButtonsHeldWithThemAndActWhenTappedAlone)
 	ASSERT_TRUE(x.Chord({"BackSpace", "Down"}));
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
-	ASSERT_TRUE(MenuLineReads(SOUND_LINE, Label("sound", "mix"), 10s)) << "BACKSPACE with DOWN";
+	ASSERT_TRUE(MenuLineReads(SoundLine(), Label("sound", "mix"), 10s)) << "BACKSPACE with DOWN";
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, -1, 10s));
 	// Tapped alone, it steps the source.
 	ASSERT_TRUE(x.Tap("BackSpace"));
 	ASSERT_TRUE(x.Tap("Escape"));
-	ASSERT_TRUE(MenuLineReads(SOUND_LINE, Label("sound", "beeper"), 10s)) << "BACKSPACE tapped";
+	ASSERT_TRUE(MenuLineReads(SoundLine(), Label("sound", "beeper"), 10s)) << "BACKSPACE tapped";
 	// Back to the mix: the line pressed three times (beeper, ay, tape, mix).
-	ASSERT_TRUE(MoveMenuFocus(x, 0, SOUND_LINE));
+	ASSERT_TRUE(MoveMenuFocus(x, 0, SoundLine()));
 	for(int i = 0; i < 3; ++i)
 		ASSERT_TRUE(x.Tap("Control_L"));
-	ASSERT_TRUE(MenuLineReads(SOUND_LINE, Label("sound", "mix"), 10s));
-	ASSERT_TRUE(MoveMenuFocus(x, SOUND_LINE, 0));
+	ASSERT_TRUE(MenuLineReads(SoundLine(), Label("sound", "mix"), 10s));
+	ASSERT_TRUE(MoveMenuFocus(x, SoundLine(), 0));
 
 	// The tape through the browser: auto-play resets into 48K BASIC, types LOAD "" and
 	// starts the tape; the status line shows the blocks going by with a bar.
@@ -312,4 +360,153 @@ TEST_F(WindowButtons, WithoutResTheScreenNamesTheMissingFilesAndWhereItLooked)
 	ASSERT_TRUE(x.Press({"Return", "Escape"}));
 	EXPECT_EQ(x.WaitExit(20s), 0);
 	std::system(("rm -rf '" + empty + "'").c_str());
+}
+
+namespace
+{
+// The keys dialog's line of a button, read back: 26 characters from x 14.
+std::string KeysLine(const eFrame& f, int button)
+{
+	return UiText(f.Picture(), 14, 22 + 6 * button, 26);
+}
+} // namespace
+
+TEST_F(WindowButtons, AButtonMapPerGameIsSetWithTheButtonsAndComesBackWithTheGame)
+{
+	ASSERT_NO_FATAL_FAILURE(CopyMunchkin(root->Dir()));
+	if(!have_munchkin)
+		return;
+	ZORVEXA_REQUIRE_TESTDATA(tiny_file, "media/tiny-game.tap");
+	std::string tiny;
+	ASSERT_TRUE(ReadFile(tiny_file, &tiny));
+	WriteFile(root->Dir() + "/tiny-game.tap", tiny);
+	ePicture loading;
+	ASSERT_NO_FATAL_FAILURE(LoadingPicture(&loading));
+	// Through the title and the control menu, "1 KEYBOARD ... 2 KEMPSTON ...", with LALT:
+	// only a LALT that is 2 starts the game.
+	const auto into_the_game = [&](const char* what) {
+		ASSERT_TRUE(ShowsPicture(x, loading, 60s)) << "the loading screen " << what;
+		eFrame title, controls;
+		ASSERT_TRUE(PastTheLoader(loading, &title)) << "the title " << what;
+		ASSERT_TRUE(x.Tap("Shift_L"));
+		ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(title.Picture()) > 1000; }, 20s, &controls))
+			<< "the control menu " << what;
+		std::this_thread::sleep_for(1s);
+		ASSERT_TRUE(x.Grab(&controls));
+		ASSERT_TRUE(x.Tap("Alt_L"));
+		ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(controls.Picture()) > 1000; }, 20s))
+			<< "LALT chose no control: the game has not started " << what;
+		// Played with the arrows, on the Kempston joystick LALT chose.
+		for(const char* arrow : {"Left", "Right", "Up", "Down"})
+			ASSERT_TRUE(x.Tap(arrow, 1, 400ms));
+	};
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu";
+	int presses = 0;
+	ASSERT_NO_FATAL_FAILURE(OpenMunchkinThroughTheBrowser(&presses));
+	// While it loads: the menu, "keys", LALT stepped on twice from ENTER, to 2.
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
+	ASSERT_TRUE(MoveMenuFocus(x, 0, MenuLineOf("keys")));
+	ASSERT_TRUE(x.Tap("Control_L"));
+	eFrame last;
+	EXPECT_TRUE(x.WaitFor([&](const eFrame& f) { return KeysLine(f, BUTTON_LALT) == Upper(Label26("lalt", "(enter)")); },
+		10s, &last))
+		<< "the keys dialog shows \"" << KeysLine(last, BUTTON_LALT) << "\"";
+	for(int b = 0; b < BUTTON_LALT; ++b)
+		ASSERT_TRUE(x.Tap("Down"));
+	ASSERT_TRUE(x.Tap("Right", 2));
+	EXPECT_TRUE(x.WaitFor([&](const eFrame& f) { return KeysLine(f, BUTTON_LALT) == Upper(Label26("lalt", "2")); }, 10s, &last))
+		<< "LALT reads \"" << KeysLine(last, BUTTON_LALT) << "\"";
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, MenuLineOf("keys"), 10s)) << "back to the menu";
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, -1, 10s));
+	ASSERT_NO_FATAL_FAILURE(into_the_game("with the map just set"));
+	ASSERT_NO_FATAL_FAILURE(QuitThroughTheMenu());
+
+	// The next start: the map is in the options file and holds as soon as munchkin is open.
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu";
+
+	ASSERT_NO_FATAL_FAILURE(OpenMunchkinThroughTheBrowser(&presses));
+	ASSERT_NO_FATAL_FAILURE(into_the_game("at the next start"));
+
+	// Another game has no map: LALT is ENTER, which lists the loaded BASIC program.
+	ASSERT_NO_FATAL_FAILURE(MenuTo(0));
+	ASSERT_TRUE(x.Tap("Control_L"));
+	ASSERT_TRUE(Highlights(x, BrowserLines(4), SELECTION_565, 0, 10s)) << "the browser";
+	for(int k = 1; k <= 3; ++k) // "..", res, munchkin.tap, tiny-game.tap
+		ASSERT_TRUE(Step(x, "Down", BrowserLines(4), SELECTION_565, k));
+	ASSERT_TRUE(x.Tap("Control_L"));
+	ASSERT_TRUE(SpectrumShows("0 OK, 30:1", 60s)) << "tiny-game loaded";
+	ASSERT_TRUE(x.Tap("Alt_L"));
+	ASSERT_TRUE(SpectrumShows("10 CLEAR 24575", 20s)) << "LALT is ENTER in a game without a map";
+	ASSERT_TRUE(x.Press({"Return", "Escape"}));
+	EXPECT_EQ(x.WaitExit(20s), 0);
+	std::string xml;
+	ASSERT_TRUE(ReadFile(root->Dir() + "/zorvexa.xml", &xml));
+	EXPECT_NE(xml.find("<key_maps>munchkin:-----2--</key_maps>"), std::string::npos) << xml;
+}
+
+TEST_F(WindowButtons, ResumeBringsTheGameBackAfterAQuitOrSaysWhyNot)
+{
+	ASSERT_NO_FATAL_FAILURE(CopyMunchkin(root->Dir()));
+	if(!have_munchkin)
+		return;
+	WriteOptions(root->Dir(), {{"resume", "on"}, {"key_maps", "munchkin:-----2--"}});
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu";
+	int presses = 0;
+	ASSERT_NO_FATAL_FAILURE(OpenMunchkinThroughTheBrowser(&presses));
+	// Into the game with the Kempston joystick (2, the button LALT in munchkin's map), then
+	// paused from the menu so that its picture holds still; quit.
+	ePicture loading;
+	ASSERT_NO_FATAL_FAILURE(LoadingPicture(&loading));
+	eFrame title, controls, game;
+	ASSERT_TRUE(ShowsPicture(x, loading, 60s)) << "the loading screen";
+	ASSERT_TRUE(PastTheLoader(loading, &title));
+	ASSERT_TRUE(x.Tap("Shift_L"));
+	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(title.Picture()) > 1000; }, 20s, &controls));
+	ASSERT_TRUE(x.Tap("Alt_L"));
+	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(controls.Picture()) > 1000; }, 20s))
+		<< "the game";
+	std::this_thread::sleep_for(2s);
+	ASSERT_NO_FATAL_FAILURE(MenuTo(MenuLineOf("pause")));
+	ASSERT_TRUE(x.Tap("Control_L"));
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(StatusShows("paused", 10s));
+	const std::vector<xUi::eRect> above_status = {{0, 0, ePicture::WIDTH, 220}};
+	ASSERT_TRUE(x.Grab(&game));
+	ASSERT_NO_FATAL_FAILURE(QuitThroughTheMenu());
+	std::string state;
+	ASSERT_TRUE(ReadFile(root->Dir() + "/munchkin-resume.sna", &state)) << "kept beside the game at exit";
+
+	// The next start is the game where it stopped, and it goes on at once: the picture is
+	// the one at the quit but for the few pixels the figures have moved since.
+	const ePicture stopped = game.Picture();
+	ASSERT_GT(boot.Differences(stopped, above_status[0]), 10000) << "the game's picture is none of the program's own";
+	ASSERT_NO_FATAL_FAILURE(Start());
+	ASSERT_TRUE(StatusShows("resumed munchkin.tap", 20s));
+	eFrame back;
+	EXPECT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(stopped, above_status[0]) < 2000; }, 5s, &back))
+		<< back.Picture().Differences(stopped, above_status[0]) << " pixels differ from the picture at the quit";
+	// The player moves: the game goes on, and the map came back with it.
+	bool moved = false;
+	for(const char* arrow : {"Right", "Left", "Up", "Down", "Right", "Left", "Up", "Down"})
+	{
+		ASSERT_TRUE(x.Press({arrow}));
+		moved = moved || x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(stopped, above_status[0]) > 500; }, 1s);
+		ASSERT_TRUE(x.Release({arrow}));
+	}
+	EXPECT_TRUE(moved) << "the game goes on";
+	ASSERT_NO_FATAL_FAILURE(QuitThroughTheMenu());
+
+	// A damaged state: the boot menu as always, and the reason on the status line.
+	WriteFile(root->Dir() + "/munchkin-resume.sna", std::string(100, 'x'));
+	ASSERT_NO_FATAL_FAILURE(Start());
+	EXPECT_TRUE(StatusShows("this one 100", 20s)) << "why it did not resume";
+	EXPECT_TRUE(ShowsPicture(x, boot, 20s, above_status)) << "the boot menu";
+	ASSERT_TRUE(x.Press({"Return", "Escape"}));
+	EXPECT_EQ(x.WaitExit(20s), 0);
 }

@@ -34,7 +34,27 @@ constexpr xUi::eRect EDIT_LINE_START = {32, 24 + 23 * 8, 32 + 5 * 8, 24 + 24 * 8
 // The picture below the on-screen keyboard down to the editing line, where the lines a
 // key's repeats would fill appear.
 const std::vector<xUi::eRect> BELOW_KEYBOARD = {{0, KEYBOARD_AREA.bottom, ePicture::WIDTH, EDIT_LINE_START.top}};
-constexpr int JOYSTICK_LINE = 3, SAVE_LINE = 1, LOAD_LINE = 2, RESET_LINE = 17, QUIT_LINE = 18;
+// The menu's lines, by the option each shows.
+int JoystickLine()
+{
+	return MenuLineOf("joystick");
+}
+int SaveLine()
+{
+	return MenuLineOf("save state");
+}
+int LoadLine()
+{
+	return MenuLineOf("load state");
+}
+int ResetLine()
+{
+	return MenuLineOf("reset");
+}
+int QuitLine()
+{
+	return MenuLineOf("quit");
+}
 // The on-screen keys "1" and "P" (row 1, column 9).
 constexpr int KEY_1 = 0, KEY_P = 19;
 
@@ -117,7 +137,7 @@ ePicture JoystickLine(const char* value)
 	xTools::eHeadless h(true);
 	h.RunFrames(10);
 	PressKey(h, 'm');
-	for(int k = 0; k < JOYSTICK_LINE; ++k)
+	for(int k = 0; k < JoystickLine(); ++k)
 		PressKey(h, 'd');
 	const ePicture p = PictureOf(h);
 	joystick->Value(old.c_str());
@@ -168,8 +188,8 @@ TEST_F(WindowSession, TapeFromTheBrowserRunsAndItsStateSurvivesSaveResetAndLoad)
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(ShowsPicture(x, menu, 10s)) << "the menu over the boot menu";
 	const ePicture shown = Now().Picture();
-	for(int y = MENU_AREA.top; y < MenuLine(0).top; ++y)
-		for(int x0 = MENU_AREA.left; x0 < MENU_AREA.right; ++x0)
+	for(int y = MenuArea().top; y < MenuLine(0).top; ++y)
+		for(int x0 = MenuArea().left; x0 < MenuArea().right; ++x0)
 			ASSERT_EQ(shown.At(x0, y), PanelOver(boot.At(x0, y))) << "panel pixel " << x0 << "," << y;
 	EXPECT_EQ(Highlighted(shown, MenuLines(), FOCUS_565), 0) << "the focus starts on \"open file\"";
 
@@ -186,7 +206,7 @@ TEST_F(WindowSession, TapeFromTheBrowserRunsAndItsStateSurvivesSaveResetAndLoad)
 	// "save state" writes the last file's name with .sna.
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
-	ASSERT_TRUE(MoveMenuFocus(x, 0, SAVE_LINE));
+	ASSERT_TRUE(MoveMenuFocus(x, 0, SaveLine()));
 	ASSERT_TRUE(x.Tap("Control_L"));
 	const std::string sna = games + "/munchkin.sna";
 	std::string snapshot;
@@ -196,20 +216,21 @@ TEST_F(WindowSession, TapeFromTheBrowserRunsAndItsStateSurvivesSaveResetAndLoad)
 		<< sna << ": " << snapshot.size() << " bytes";
 
 	// "reset": the machine restarts into the boot menu under the open menu.
-	ASSERT_TRUE(MoveMenuFocus(x, SAVE_LINE, RESET_LINE));
+	ASSERT_TRUE(MoveMenuFocus(x, SaveLine(), ResetLine()));
 	ASSERT_TRUE(x.Tap("Control_L"));
-	ASSERT_TRUE(ShowsPicture(x, boot, 20s, BESIDE_MENU)) << "the boot menu after the reset";
+	ASSERT_TRUE(ShowsPicture(x, boot, 20s, BesideMenu())) << "the boot menu after the reset";
 
 	// "load state" brings the game back where it was saved.
-	ASSERT_TRUE(MoveMenuFocus(x, RESET_LINE, LOAD_LINE));
+	ASSERT_TRUE(MoveMenuFocus(x, ResetLine(), LoadLine()));
 	ASSERT_TRUE(x.Tap("Control_L"));
-	ASSERT_TRUE(ShowsPicture(x, title, 20s, BESIDE_MENU)) << "the game under the menu after loading";
+	ASSERT_TRUE(ShowsPicture(x, title, 20s, BesideMenu())) << "the game under the menu after loading";
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(ShowsPicture(x, title, 10s)) << "the game after the menu has closed";
 
 	ASSERT_TRUE(x.Press({"Return", "Escape"}));
 	EXPECT_EQ(x.WaitExit(20s), 0);
-	EXPECT_NE(Options().find("<last_file>" + sna + "</last_file>"), std::string::npos) << Options();
+	EXPECT_NE(Options().find("<last_file>" + games + "/munchkin.tap</last_file>"), std::string::npos)
+		<< "the game stays the last file: " << Options();
 }
 
 TEST_F(WindowSession, OnScreenKeyboardTypesOneKeyIntoBasic)
@@ -259,19 +280,19 @@ TEST_F(WindowSession, AChangedOptionOutlivesTheProgram)
 		basic = PictureOf(h);
 	}
 	const ePicture kempston = JoystickLine("kempston"), cursor = JoystickLine("cursor");
-	const std::vector<xUi::eRect> joystick_line = {MenuLine(JOYSTICK_LINE)};
-	ASSERT_GT(kempston.Differences(cursor, MenuLine(JOYSTICK_LINE)), 0);
+	const std::vector<xUi::eRect> joystick_line = {MenuLine(JoystickLine())};
+	ASSERT_GT(kempston.Differences(cursor, MenuLine(JoystickLine())), 0);
 
 	// The menu: "joystick" from "kempston" to "cursor", then "quit".
 	StartProgram();
 	ASSERT_TRUE(ShowsPicture(x, basic, 20s)) << "48K BASIC";
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
-	ASSERT_TRUE(MoveMenuFocus(x, 0, JOYSTICK_LINE));
+	ASSERT_TRUE(MoveMenuFocus(x, 0, JoystickLine()));
 	ASSERT_TRUE(ShowsPicture(x, kempston, 10s, joystick_line)) << "joystick: kempston";
 	ASSERT_TRUE(x.Tap("Right"));
 	ASSERT_TRUE(ShowsPicture(x, cursor, 10s, joystick_line)) << "joystick: cursor";
-	ASSERT_TRUE(MoveMenuFocus(x, JOYSTICK_LINE, QUIT_LINE));
+	ASSERT_TRUE(MoveMenuFocus(x, JoystickLine(), QuitLine()));
 	ASSERT_TRUE(x.Tap("Control_L"));
 	ASSERT_EQ(x.WaitExit(20s), 0) << "\"quit\" ends the program with status 0";
 	EXPECT_NE(Options().find("<joystick>cursor</joystick>"), std::string::npos) << Options();
@@ -282,7 +303,7 @@ TEST_F(WindowSession, AChangedOptionOutlivesTheProgram)
 	ASSERT_TRUE(ShowsPicture(x, basic, 20s)) << "48K BASIC again";
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
-	ASSERT_TRUE(MoveMenuFocus(x, 0, JOYSTICK_LINE));
+	ASSERT_TRUE(MoveMenuFocus(x, 0, JoystickLine()));
 	EXPECT_TRUE(ShowsPicture(x, cursor, 10s, joystick_line)) << "joystick: cursor after the restart";
 	ASSERT_TRUE(x.Press({"Return", "Escape"}));
 	EXPECT_EQ(x.WaitExit(20s), 0);

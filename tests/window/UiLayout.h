@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "tests/support/MenuLines.h"
 #include "tests/window/Frame.h"
 
 namespace xTest
@@ -18,8 +19,11 @@ constexpr xUi::eRect MenuLine(int k)
 {
 	return {14, 14 + GLYPH * k, 132, 20 + GLYPH * k};
 }
-constexpr int MENU_LINES = 19;
-constexpr xUi::eRect MENU_AREA = {8, 8, 138, 20 + GLYPH * MENU_LINES};
+// The menu's rectangle, as many lines high as it shows options.
+inline xUi::eRect MenuArea()
+{
+	return {8, 8, 138, 20 + GLYPH * MenuLineCount()};
+}
 
 // Browser line k of the first page: the dialog at 8, 8, its folder's line at 6, 6, its list
 // at 6, 14.
@@ -57,7 +61,7 @@ inline int Highlighted(const ePicture& p, const std::vector<xUi::eRect>& areas, 
 inline std::vector<xUi::eRect> MenuLines()
 {
 	std::vector<xUi::eRect> lines;
-	for(int k = 0; k < MENU_LINES; ++k)
+	for(int k = 0, n = MenuLineCount(); k < n; ++k)
 		lines.push_back(MenuLine(k));
 	return lines;
 }

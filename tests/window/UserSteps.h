@@ -24,8 +24,11 @@ using eMs = std::chrono::milliseconds;
 size_t LoadingScreenData(const std::string& tap);
 
 // The parts of the picture that the menu leaves uncovered.
-inline const std::vector<xUi::eRect> BESIDE_MENU = {{MENU_AREA.right, 0, ePicture::WIDTH, ePicture::HEIGHT},
-	{0, MENU_AREA.bottom, MENU_AREA.right, ePicture::HEIGHT}};
+inline std::vector<xUi::eRect> BesideMenu()
+{
+	const xUi::eRect menu = MenuArea();
+	return {{menu.right, 0, ePicture::WIDTH, ePicture::HEIGHT}, {0, menu.bottom, menu.right, ePicture::HEIGHT}};
+}
 
 // Waits until the areas of the screen's picture equal those of `expected`.
 testing::AssertionResult ShowsPicture(

@@ -233,6 +233,20 @@ bool eXSession::Chord(const std::vector<std::string>& keys, std::chrono::millise
 	return Xdotool(actions);
 }
 
+bool eXSession::Release(const std::vector<std::string>& keys)
+{
+	eSpawn s;
+	s.args = {"xdotool"};
+	for(const std::string& k : keys)
+		s.args.insert(s.args.end(), {"keyup", k});
+	s.env = {"DISPLAY=" + display};
+	pid_t pid = Spawn(s);
+	const int status = Wait(pid, 20s);
+	if(status < 0)
+		Kill(pid);
+	return status == 0;
+}
+
 bool eXSession::Press(const std::vector<std::string>& keys)
 {
 	std::vector<std::string> actions;

@@ -63,6 +63,9 @@ public:
 	bool Chord(const std::vector<std::string>& keys, std::chrono::milliseconds hold = HOLD);
 	// Presses the keys in order and leaves them down.
 	bool Press(const std::vector<std::string>& keys);
+	// Lets keys go on the display, with or without a program: the release of a key that
+	// ended the program has no window to go to and would leave the key down for the next.
+	bool Release(const std::vector<std::string>& keys);
 
 	bool Grab(eFrame* frame) const;
 	// Grabs the screen until `done(frame)` holds or `timeout` passes; the last frame read

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "machine/Vazeze.h"
 #include "platform/ScreenPng.h"
 #include "platform/VazezeHandler.h"
+#include "snapshot/RewindRing.h"
 #include "tools/runner/Headless.h"
 #include "tools/runner/ScreenText.h"
 #include "tools/runner/WavFile.h"
@@ -44,6 +46,8 @@ Runs the emulated machine without a window, at full speed, then reports.
                       the status line), as the display shows it
   --text              print the Spectrum screen's text (24 lines)
   --status            print what the status line shows at the end (a line "status: TEXT")
+  --rewind-stats      print the rewind ring's states and memory at the end and its peak,
+                      looked at once a second (a line "rewind: states N bytes B peak P")
   --regs              print the processor registers and the memory map
   --dump ADDR:LEN     print LEN bytes from ADDR (hexadecimal) as the processor sees them
   --wav FILE          write the sound of one source over the run (44100 Hz, 16-bit stereo)
@@ -63,6 +67,7 @@ struct eOptions
 	const char* png = nullptr;
 	bool png_ui = false;
 	bool status = false;
+	bool rewind_stats = false;
 	bool text = false;
 	bool regs = false;
 	std::vector<std::pair<unsigned, unsigned>> dumps;
@@ -120,6 +125,8 @@ int Parse(int argc, char** argv, eOptions* o)
 			o->png_ui = true;
 		else if(a == "--status")
 			o->status = true;
+		else if(a == "--rewind-stats")
+			o->rewind_stats = true;
 		else if(!has_value)
 			return Fail("missing value or unknown option " + a);
 		else if(a == "--root")
@@ -204,7 +211,15 @@ int main(int argc, char** argv)
 	}
 	if(o.wav)
 		headless.RecordSound(o.wav_source);
-	headless.RunFrames(o.frames);
+	size_t rewind_peak = 0;
+	const xSnapshot::eRewindRing& ring = *headless.Handler().Rewind();
+	for(int done = 0; done < o.frames;)
+	{
+		const int n = o.rewind_stats ? std::min(o.frames - done, xSnapshot::eRewindRing::FRAMES_PER_STATE) : o.frames;
+		headless.RunFrames(n);
+		done += n;
+		rewind_peak = std::max(rewind_peak, ring.MemoryBytes());
+	}
 
 	eVazeze& m = headless.Machine();
 	int status = 0;
@@ -223,6 +238,8 @@ int main(int argc, char** argv)
 	}
 	if(o.status)
 		std::printf("status: %s\n", headless.Handler().StatusLine()->Shown().c_str());
+	if(o.rewind_stats)
+		std::printf("rewind: states %d bytes %zu peak %zu\n", ring.Count(), ring.MemoryBytes(), rewind_peak);
 	const dword* ui = o.png_ui ? headless.Handler().UiScreenData() : nullptr;
 	if(o.png && !xPlatform::StoreScreenPng(headless.Handler().ScreenData(), ui, o.png))
 	{
