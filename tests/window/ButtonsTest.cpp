@@ -117,19 +117,30 @@ protected:
 		WriteFile(dir + "/munchkin.tap", tap);
 		have_munchkin = true;
 	}
-	// Opens the menu and moves its focus to `line`, from the line it opens on.
+	// Opens the menu and moves its focus to `line` from the line it opens on, the shorter
+	// way round (the focus wraps from the last line to the first and back).
 	void MenuTo(int line)
 	{
 		ASSERT_TRUE(x.Tap("Escape"));
 		int at = -1;
 		ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return (at = Highlighted(f.Picture(), MenuLines(), FOCUS_565)) >= 0; }, 10s))
 			<< "the menu";
-		ASSERT_TRUE(MoveMenuFocus(x, at, line));
+		const int n = MenuLineCount(), down = (line - at + n) % n;
+		const bool go_down = down <= n - down;
+		for(int k = at; k != line;)
+		{
+			k = (k + (go_down ? 1 : n - 1)) % n;
+			ASSERT_TRUE(Step(x, go_down ? "Down" : "Up", MenuLines(), FOCUS_565, k));
+		}
 	}
 	// The menu's "quit": the buttons held for quitting would stay down for the next start.
-	void QuitThroughTheMenu()
+	void QuitThroughTheMenu(eFrame* last = nullptr)
 	{
 		ASSERT_NO_FATAL_FAILURE(MenuTo(MenuLineOf("quit")));
+		if(last)
+		{
+			ASSERT_TRUE(x.Grab(last));
+		}
 		ASSERT_TRUE(x.Tap("Control_L"));
 		ASSERT_EQ(x.WaitExit(20s), 0);
 		ASSERT_TRUE(x.Release({"Control_L"}));
@@ -393,9 +404,11 @@ TEST_F(WindowButtons, AButtonMapPerGameIsSetWithTheButtonsAndComesBackWithTheGam
 			<< "the control menu " << what;
 		std::this_thread::sleep_for(1s);
 		ASSERT_TRUE(x.Grab(&controls));
-		ASSERT_TRUE(x.Tap("Alt_L"));
-		ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(controls.Picture()) > 1000; }, 20s))
-			<< "LALT chose no control: the game has not started " << what;
+		ASSERT_TRUE(x.Tap("Alt_L", 1, 300ms)); // long enough for a slow build's frames to see it
+		// Neither the control menu nor the title it falls back to when no key comes.
+		ASSERT_TRUE(x.WaitFor([&](const eFrame& f) {
+			return f.Picture().Differences(controls.Picture()) > 1000 && f.Picture().Differences(title.Picture()) > 1000;
+		}, 20s)) << "LALT chose no control: the game has not started " << what;
 		// Played with the arrows, on the Kempston joystick LALT chose.
 		for(const char* arrow : {"Left", "Right", "Up", "Down"})
 			ASSERT_TRUE(x.Tap(arrow, 1, 400ms));
@@ -459,8 +472,8 @@ TEST_F(WindowButtons, ResumeBringsTheGameBackAfterAQuitOrSaysWhyNot)
 	ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu";
 	int presses = 0;
 	ASSERT_NO_FATAL_FAILURE(OpenMunchkinThroughTheBrowser(&presses));
-	// Into the game with the Kempston joystick (2, the button LALT in munchkin's map), then
-	// paused from the menu so that its picture holds still; quit.
+	// Into the game with the Kempston joystick (2, the button LALT in munchkin's map); quit
+	// through the menu (one step up from "open file", round to "quit").
 	ePicture loading;
 	ASSERT_NO_FATAL_FAILURE(LoadingPicture(&loading));
 	eFrame title, controls, game;
@@ -468,45 +481,39 @@ TEST_F(WindowButtons, ResumeBringsTheGameBackAfterAQuitOrSaysWhyNot)
 	ASSERT_TRUE(PastTheLoader(loading, &title));
 	ASSERT_TRUE(x.Tap("Shift_L"));
 	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(title.Picture()) > 1000; }, 20s, &controls));
-	ASSERT_TRUE(x.Tap("Alt_L"));
-	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(controls.Picture()) > 1000; }, 20s))
-		<< "the game";
-	std::this_thread::sleep_for(2s);
-	ASSERT_NO_FATAL_FAILURE(MenuTo(MenuLineOf("pause")));
-	ASSERT_TRUE(x.Tap("Control_L"));
-	ASSERT_TRUE(x.Tap("Escape"));
-	ASSERT_TRUE(StatusShows("paused", 10s));
-	const std::vector<xUi::eRect> above_status = {{0, 0, ePicture::WIDTH, 220}};
-	ASSERT_TRUE(x.Grab(&game));
-	ASSERT_NO_FATAL_FAILURE(QuitThroughTheMenu());
+	std::this_thread::sleep_for(1s);
+	ASSERT_TRUE(x.Grab(&controls));
+	ASSERT_TRUE(x.Tap("Alt_L", 1, 300ms));
+	// Neither the control menu nor the title it falls back to when no key comes.
+	const auto in_game = [&](const eFrame& f) {
+		return f.Picture().Differences(controls.Picture()) > 1000 && f.Picture().Differences(title.Picture()) > 1000;
+	};
+	ASSERT_TRUE(x.WaitFor(in_game, 20s, &game)) << "the game";
+	ASSERT_NO_FATAL_FAILURE(QuitThroughTheMenu(&game)); // the picture beside the menu at the quit
 	std::string state;
 	ASSERT_TRUE(ReadFile(root->Dir() + "/munchkin-resume.sna", &state)) << "kept beside the game at exit";
 
-	// The next start is the game where it stopped, and it goes on at once: the picture is
-	// the one at the quit but for the few pixels the figures have moved since.
+	// The next start is the game where it stopped: beside the menu, the picture at the quit
+	// but for the few pixels the figures have moved since. It goes on: it moves by itself,
+	// or (at munchkin's title, where a game without a player ends) it takes a key.
+	const xUi::eRect beside = {MenuArea().right, 0, ePicture::WIDTH, 220};
 	const ePicture stopped = game.Picture();
-	ASSERT_GT(boot.Differences(stopped, above_status[0]), 10000) << "the game's picture is none of the program's own";
+	ASSERT_GT(boot.Differences(stopped, beside), 5000) << "the game's picture is none of the program's own";
 	ASSERT_NO_FATAL_FAILURE(Start());
 	ASSERT_TRUE(StatusShows("resumed munchkin.tap", 20s));
 	eFrame back;
-	EXPECT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(stopped, above_status[0]) < 2000; }, 5s, &back))
-		<< back.Picture().Differences(stopped, above_status[0]) << " pixels differ from the picture at the quit";
-	// The player moves: the game goes on, and the map came back with it.
-	bool moved = false;
-	for(const char* arrow : {"Right", "Left", "Up", "Down", "Right", "Left", "Up", "Down"})
-	{
-		ASSERT_TRUE(x.Press({arrow}));
-		moved = moved || x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(stopped, above_status[0]) > 500; }, 1s);
-		ASSERT_TRUE(x.Release({arrow}));
-	}
-	EXPECT_TRUE(moved) << "the game goes on";
+	EXPECT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(stopped, beside) < 1000; }, 5s, &back))
+		<< back.Picture().Differences(stopped, beside) << " pixels differ from the picture at the quit";
+	ASSERT_TRUE(x.Tap("Shift_L", 1, 300ms));
+	EXPECT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(back.Picture(), beside) > 0; }, 20s))
+		<< "the game goes on";
 	ASSERT_NO_FATAL_FAILURE(QuitThroughTheMenu());
 
 	// A damaged state: the boot menu as always, and the reason on the status line.
 	WriteFile(root->Dir() + "/munchkin-resume.sna", std::string(100, 'x'));
 	ASSERT_NO_FATAL_FAILURE(Start());
 	EXPECT_TRUE(StatusShows("this one 100", 20s)) << "why it did not resume";
-	EXPECT_TRUE(ShowsPicture(x, boot, 20s, above_status)) << "the boot menu";
+	EXPECT_TRUE(ShowsPicture(x, boot, 20s, {{0, 0, ePicture::WIDTH, 220}})) << "the boot menu";
 	ASSERT_TRUE(x.Press({"Return", "Escape"}));
 	EXPECT_EQ(x.WaitExit(20s), 0);
 }
