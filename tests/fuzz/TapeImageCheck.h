@@ -6,7 +6,7 @@
 // are made as the tape plays, so this runs the pulse source over the blocks as well.
 //
 // The parsers are fuzzed by ParseAndCheck alone (TapFuzz.cpp and its kin), which is fast;
-// playing costs a few thousand times more per input (a start readies at least 16 Ki
+// playing costs about a hundred times more per input (each start readies at least 16 Ki
 // pulses), so it has a target of its own (TapePlayFuzz.cpp).
 
 #include <cstdint>
