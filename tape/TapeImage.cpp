@@ -63,8 +63,8 @@ std::string BlockName(const eTapeImage& image, const eTapeBlock& b)
 	case 0x21:
 	case 0x30: return Text(f + 1, std::min<size_t>(f[0], b.size - 1));
 	case 0x32:
-		// Archive info: a list of (id, length, text); id 0 is the title.
-		for(size_t pos = 3, n = 0; n < fields.Get(2, 1) && fields.Has(pos, 2); ++n)
+		// Archive info: a count, then a list of (id, length, text); id 0 is the title.
+		for(size_t pos = 3, n = 0; fields.Has(2, 1) && n < fields.Get(2, 1) && fields.Has(pos, 2); ++n)
 		{
 			const size_t length = fields.Get(pos + 1, 1);
 			if(fields.Get(pos, 1) == 0 && fields.Has(pos + 2, length))

@@ -1,9 +1,10 @@
-// libFuzzer target: CSW images through the parser and the recorder.
+// libFuzzer target: the CSW parser and the image it builds (playing: TapePlayFuzz.cpp).
 
 #include "tape/CswImage.h"
-#include "tests/tape/FuzzTapeImage.h"
+#include "tests/fuzz/TapeImageCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-	return xFuzz::FuzzTapeImage(xTape::ParseCsw, "csw", data, size);
+	xFuzz::ParseAndCheck(xTape::ParseCsw, data, size);
+	return 0;
 }

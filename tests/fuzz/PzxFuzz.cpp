@@ -1,9 +1,10 @@
-// libFuzzer target: PZX images through the parser and the recorder.
+// libFuzzer target: the PZX parser and the image it builds (playing: TapePlayFuzz.cpp).
 
 #include "tape/PzxImage.h"
-#include "tests/tape/FuzzTapeImage.h"
+#include "tests/fuzz/TapeImageCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-	return xFuzz::FuzzTapeImage(xTape::ParsePzx, "pzx", data, size);
+	xFuzz::ParseAndCheck(xTape::ParsePzx, data, size);
+	return 0;
 }

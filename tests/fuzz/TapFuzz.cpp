@@ -1,9 +1,10 @@
-// libFuzzer target: TAP images through the parser and the recorder.
+// libFuzzer target: the TAP parser and the image it builds (playing: TapePlayFuzz.cpp).
 
 #include "tape/TapImage.h"
-#include "tests/tape/FuzzTapeImage.h"
+#include "tests/fuzz/TapeImageCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-	return xFuzz::FuzzTapeImage(xTape::ParseTap, "tap", data, size);
+	xFuzz::ParseAndCheck(xTape::ParseTap, data, size);
+	return 0;
 }

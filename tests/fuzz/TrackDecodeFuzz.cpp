@@ -9,67 +9,23 @@
 //
 // After the operations the disk is encoded as it would be written back. An image that is
 // offered must load back into a disk that encodes to the very same bytes; anything else
-// is a finding. Emulated time is bounded per input.
+// is a finding. Each input has a controller of its own (ControllerRig.h) and at most
+// INPUT_TACTS of emulated time.
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 #include "disk/Fdd.h"
 #include "disk/ImageEncoder.h"
-#include "disk/WD1793.h"
-#include "machine/Vazeze.h"
 #include "tests/disk/DiskFiles.h"
-#include "z80/Z80.h"
+#include "tests/fuzz/ControllerRig.h"
 
 namespace
 {
 constexpr int INPUT_TACTS = 3500000 * 4;	  // 4 s of emulated time
 constexpr int WAIT_TACTS = 3500000 * 5 / 4; // longer than any search
 constexpr int POLL = 56;					  // half a byte time, so no DRQ passes unseen
-
-// A machine of its own for each input, whose processor stands still: the controller's
-// ports are driven directly at T-states counted from the machine's start (no frames run,
-// so nothing but the controller spends time).
-struct eRig
-{
-	eVazeze machine;
-	eWD1793* fdc;
-	int tact = 0;
-
-	eRig() : fdc(machine.Device<eWD1793>(DEVICE_WD1793))
-	{
-		machine.CPU()->halted = 1;
-		machine.CPU()->iff1 = 0;
-		machine.Devices().Out(0x7FFD, 0x10, 0); // TR-DOS paged in: the ports are connected
-	}
-	bool TimeLeft() const { return tact < INPUT_TACTS; }
-	void Step(int tacts) { tact += tacts; }
-	byte In(word port)
-	{
-		byte value = 0xFF;
-		fdc->PortRead(port, &value, tact);
-		return value;
-	}
-	void Out(word port, byte value) { fdc->PortWrite(port, value, tact); }
-	// Polls the system port until one of `bits` is up; false after the wait bound, or when
-	// the command ended without it.
-	bool WaitFor(byte bits)
-	{
-		for(int waited = 0; waited < WAIT_TACTS && TimeLeft(); waited += POLL)
-		{
-			const byte request = In(0xFF);
-			if(request & bits)
-				return true;
-			if(request & eWD1793::RQ_INTRQ)
-				return false;
-			Step(POLL);
-		}
-		return false;
-	}
-};
 
 const xTest::eBytes& SmallFdi()
 {
@@ -112,9 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
 	if(size < 1)
 		return 0;
-	const std::unique_ptr<eRig> rig = std::make_unique<eRig>();
-	eRig& r = *rig;
-	eWD1793* fdc = r.fdc;
+	xFuzz::eControllerRig r(INPUT_TACTS);
+	eWD1793* fdc = &r.Fdc();
 	const bool trd = data[0] & 1;
 	eLoadError why;
 	if(trd)
@@ -127,21 +82,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 	for(size_t i = 1; i + 4 <= size && r.TimeLeft(); i += 4)
 	{
 		const byte op = data[i] & 15, value = data[i + 1];
-		r.Step(std::min(data[i + 2] | data[i + 3] << 8, INPUT_TACTS - r.tact));
+		r.Step(data[i + 2] | data[i + 3] << 8);
 		switch(op)
 		{
 		case 0:
 		case 1:
 		case 2: r.Out(registers[op], value); break;
 		case 3:
-			if(r.WaitFor(eWD1793::RQ_DRQ))
+			if(r.WaitFor(eWD1793::RQ_DRQ, WAIT_TACTS, POLL))
 				r.Out(0x7F, value);
 			break;
 		case 4: r.Out(0xFF, value); break;
 		case 7: r.Out(0x7F, value); break;
-		case 5: r.WaitFor(eWD1793::RQ_INTRQ); break;
+		case 5: r.WaitFor(eWD1793::RQ_INTRQ, WAIT_TACTS, POLL); break;
 		case 6:
-			if(r.WaitFor(eWD1793::RQ_DRQ))
+			if(r.WaitFor(eWD1793::RQ_DRQ, WAIT_TACTS, POLL))
 				r.In(0x7F);
 			break;
 		default: break;

@@ -1,9 +1,10 @@
-// libFuzzer target: TZX images through the parser and the recorder.
+// libFuzzer target: the TZX parser and the image it builds (playing: TapePlayFuzz.cpp).
 
 #include "tape/TzxImage.h"
-#include "tests/tape/FuzzTapeImage.h"
+#include "tests/fuzz/TapeImageCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
-	return xFuzz::FuzzTapeImage(xTape::ParseTzx, "tzx", data, size);
+	xFuzz::ParseAndCheck(xTape::ParseTzx, data, size);
+	return 0;
 }

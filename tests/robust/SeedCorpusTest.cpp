@@ -9,9 +9,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
+#include "disk/Fdd.h"
 #include "machine/Vazeze.h"
 #include "options/OptionsFile.h"
 #include "platform/FileType.h"
@@ -106,6 +109,64 @@ std::string Z80Version23(byte extra_length, byte mode, const std::vector<byte>& 
 	return AsText(z);
 }
 
+// One access of an input of the floppy controller's target (Wd1793Fuzz.cpp): the port,
+// written or read, the value written and the T-states that pass before it.
+struct eAccess
+{
+	word port;
+	bool read;
+	byte value;
+	dword step;
+};
+eAccess Write(word port, byte value, dword step = 0)
+{
+	return {port, false, value, step};
+}
+eAccess Read(word port, dword step = 0)
+{
+	return {port, true, 0, step};
+}
+
+// The target's input: the image's type (its index in the target's list) and 16-bit length,
+// the image, then four bytes an access: the port's index in the target's list with bit 3
+// for a read and the step's scale (a shift by twice bits 6-7), the value, the 16-bit step.
+std::string ControllerInput(byte type, const std::string& image, const std::vector<eAccess>& accesses)
+{
+	static const word ports[] = {0x1F, 0x3F, 0x5F, 0x7F, 0xFF};
+	eBytes input = {type};
+	PutLE(input, image.size(), 2);
+	input.insert(input.end(), image.begin(), image.end());
+	for(const eAccess& a : accesses)
+	{
+		const byte port = byte(std::find(std::begin(ports), std::end(ports), a.port) - std::begin(ports));
+		byte scale = 0;
+		while(a.step >> scale * 2 > 0xFFFF)
+			++scale;
+		input.push_back(byte(port | (a.read ? 0x08 : 0) | scale << 6));
+		input.push_back(a.value);
+		PutLE(input, a.step >> scale * 2, 2);
+	}
+	return AsText(input);
+}
+
+// A command, then every byte time a read (or a write) of the data port, `bytes` times.
+std::vector<eAccess> Transfer(byte command, bool read, int bytes)
+{
+	constexpr dword BYTE_TACTS = 112;
+	std::vector<eAccess> a = {Write(0x1F, command)};
+	for(int i = 0; i < bytes; ++i)
+		a.push_back(read ? Read(0x7F, BYTE_TACTS) : Write(0x7F, byte(i * 7), BYTE_TACTS));
+	a.push_back(Read(0x1F, BYTE_TACTS));
+	return a;
+}
+
+// Drive A, side 0, head loaded; a restore to cylinder 0, then the first index pulse of the
+// spinning disk (sector 1 passes soon after it).
+std::vector<eAccess> ControllerStart()
+{
+	return {Write(0xFF, 0x3C), Write(0x1F, 0x08), Read(0xFF, 100000), Read(0x1F, 600000), Write(0x5F, 1)};
+}
+
 std::vector<eSeed> Seeds()
 {
 	std::vector<eSeed> seeds;
@@ -140,6 +201,26 @@ std::vector<eSeed> Seeds()
 		if(ext == "sna" || ext == "z80")
 			seeds.push_back({"Snapshot", name, file});
 	}
+	// The disk images behind their type (its index in DiskImageFuzz.cpp's list), and the
+	// controller reading and writing them.
+	seeds.push_back({"DiskImage", "boot.trd", '\0' + AsText(trd)});
+	seeds.push_back({"DiskImage", "boot.scl", '\1' + scl});
+	seeds.push_back({"DiskImage", "boot.fdi", '\2' + fdi});
+	std::vector<eAccess> read = ControllerStart(), write = ControllerStart(), look = ControllerStart();
+	for(const eAccess& a : Transfer(0x80, true, 700)) // the search, then the sector
+		read.push_back(a);
+	for(const eAccess& a : Transfer(0xA0, false, 700))
+		write.push_back(a);
+	for(const eAccess& a : Transfer(0xC0, true, 400)) // read address
+		look.push_back(a);
+	look.push_back(Write(0x3F, 0));
+	look.push_back(Write(0x7F, 1));
+	look.push_back(Write(0x1F, 0x1C)); // seek cylinder 1 and verify
+	look.push_back(Read(0x1F, 700000));
+	seeds.push_back({"Wd1793", "read-sector.trd", ControllerInput(0, AsText(trd), read)});
+	seeds.push_back({"Wd1793", "write-sector.fdi", ControllerInput(2, fdi, write)});
+	seeds.push_back({"Wd1793", "address-seek.scl", ControllerInput(1, scl, look)});
+
 	seeds.push_back({"Zip", "members.zip", MakeZip({{"a.fuzz", "first"}, {"dir/b.fuzz", std::string(300, 'b')}})});
 	seeds.push_back({"Zip", "stored-member.zip", MakeZip({{"a.fuzz", "stored"}}, 0)});
 	seeds.push_back({"Zip", "nested-member.zip", MakeZip({{"inner.zip", MakeZip({{"a.fuzz", "deep"}})}})});
@@ -175,7 +256,17 @@ protected:
 	{
 		eLoadError reason;
 		bool ok = false;
-		if(s.target == "Options")
+		if(s.target == "DiskImage" || s.target == "Wd1793")
+		{
+			// The type, then (for the controller) the image's length and the accesses.
+			static const char* const types[] = {"trd", "scl", "fdi"};
+			const size_t at = s.target == "DiskImage" ? 1 : 3;
+			const size_t length = at == 1 ? s.bytes.size() - 1 : byte(s.bytes[1]) | byte(s.bytes[2]) << 8;
+			eFdd drive;
+			ok = drive.Open(types[byte(s.bytes[0])], s.bytes.data() + at, unsigned(length), &reason) &&
+				(s.bytes.size() - at - length) % 4 == 0;
+		}
+		else if(s.target == "Options")
 			ok = xOptions::Read(s.bytes.data(), s.bytes.size(), &reason);
 		else if(s.target == "Snapshot")
 		{

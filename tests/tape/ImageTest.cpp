@@ -215,6 +215,31 @@ TEST(TzxImage, InformationBlocksAreSkippedByTheirLength)
 	}
 }
 
+TEST(TzxImage, RecordsAreNamedByTheirOwnFields)
+{
+	struct eCase
+	{
+		const char* name;
+		eTzx tzx; // one record, last in the file: a read past its fields is one past the file
+		const char* record;
+	};
+	const eCase cases[] = {
+		{"archive info with a title", eTzx().Block(0x32, {{7, 2}}, {2, 1, 1, 'a', 0, 1, 'x'}), "x"},
+		{"archive info without a title", eTzx().Block(0x32, {{4, 2}}, {1, 1, 1, 'a'}), "information"},
+		// Not even its count: nothing but the length may be read (the sanitizers watch).
+		{"archive info of no fields", eTzx().Block(0x32, {{0, 2}}), "information"},
+		{"group start", eTzx().Block(0x21, {{3, 1}}, {'a', 'b', 'c'}), "abc"},
+		{"data", eTzx().Standard({0xFF, 1, 2, 0}), "data, 2 bytes"},
+	};
+	for(const eCase& c : cases)
+	{
+		xTape::eTapeImage image;
+		ASSERT_TRUE(xTape::ParseTzx(image, c.tzx.bytes.data(), c.tzx.bytes.size(), nullptr)) << c.name;
+		ASSERT_EQ(image.RecordCount(), 1) << c.name;
+		EXPECT_EQ(image.RecordName(0), c.record) << c.name;
+	}
+}
+
 TEST(TzxImage, BrokenFilesAreRefusedWithAReason)
 {
 	struct eCase
