@@ -225,25 +225,26 @@ public:
 	byte scratch;
 
 private:
-	// ---- access paths (inline: they are the hot path) ----
-	byte Read(word address) const { return read_slots[address >> 14][address & 0x3FFF]; }
+	// ---- access paths (always inline: they are the hot path, and the instruction
+	// handlers are many, so the compiler's growth limits would otherwise outline some) ----
+	[[gnu::always_inline]] byte Read(word address) const { return read_slots[address >> 14][address & 0x3FFF]; }
 	// Both bytes from one slot lookup unless the pair straddles two slots.
-	word Read16(word address) const
+	[[gnu::always_inline]] word Read16(word address) const
 	{
 		if((address & 0x3FFF) == 0x3FFF) [[unlikely]]
 			return word(Read(address) | Read(word(address + 1)) << 8);
 		const byte* p = read_slots[address >> 14] + (address & 0x3FFF);
 		return word(p[0] | p[1] << 8);
 	}
-	byte FetchM1()
+	[[gnu::always_inline]] byte FetchM1()
 	{
 		const byte op = Read(pc++);
 		++r_low;
 		t += 4;
 		return op;
 	}
-	byte Imm8() { return Read(pc++); }
-	word Imm16()
+	[[gnu::always_inline]] byte Imm8() { return Read(pc++); }
+	[[gnu::always_inline]] word Imm16()
 	{
 		const word v = Read16(pc);
 		pc += 2;
@@ -324,22 +325,25 @@ private:
 	static constexpr int RUN_TACTS = 2048;
 	static constexpr int NO_RUN = -0x7FFFFFFF;
 	// Both bytes are written at the same T-state, so the ULA catches up once at most; they
-	// go through one slot lookup unless they straddle two slots.
-	void Push(word value)
+	// go through one slot lookup unless they straddle two slots. Inline in every instruction
+	// that pushes (CALL, RST, PUSH): a call would cost about as much as the push.
+	[[gnu::always_inline]] void Push(word value)
 	{
 		sp -= 2;
 		if((sp & 0x3FFF) == 0x3FFF) [[unlikely]]
-		{
-			Write(word(sp + 1), byte(value >> 8));
-			Write(sp, byte(value));
-		}
-		else if(byte* page = write_slots[sp >> 14])
+			return PushStraddling(value);
+		if(byte* page = write_slots[sp >> 14])
 		{
 			byte* at = page + (sp & 0x3FFF);
 			CatchUpUlaFor(at, 2);
 			at[1] = byte(value >> 8);
 			at[0] = byte(value);
 		}
+	}
+	[[gnu::noinline]] void PushStraddling(word value)
+	{
+		Write(word(sp + 1), byte(value >> 8));
+		Write(sp, byte(value));
 	}
 	word Pop()
 	{
@@ -422,7 +426,7 @@ private:
 	void Di();
 	void Ei();
 	template<int CC> void CallCc();
-	void Call();
+	[[gnu::always_inline]] void Call();
 	template<int P> void Rst();
 	void PrefixCb();
 	void PrefixEd();
