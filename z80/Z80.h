@@ -22,9 +22,10 @@
 // In the main part of the frame the entries of ops_noprefix go on to the next instruction
 // themselves for a short run (Threaded), so that each has its own dispatch site; the order
 // of events is that of the plain loop. Inside a run an instruction tests only the run's end
-// and one address window (`watch`): the addresses where the TR-DOS switch can act under the
-// current ROM page. A change of the ROM page (the ROM device tells the processor) renews the
-// window and ends the run. The hook costs nothing in the instructions it is not called for:
+// and one address window: the addresses where the TR-DOS switch can act under the current
+// ROM page, left out of the memory's map for opcode fetches so that the fetch finds them. A
+// change of the ROM page (the ROM device tells the processor) renews the window and ends
+// the run. The hook costs nothing in the instructions it is not called for:
 // while one is set, the entries of ops_noprefix for the first bytes it asks for are
 // replaced by ones that call it first (Hooked); a change of the hook rewires them and ends
 // the run.
@@ -250,9 +251,8 @@ private:
 		pc += 2;
 		return v;
 	}
-	// Whether the instruction at pc needs the TR-DOS switch before its fetch.
-	bool Watched() const { return word(pc - watch_from) < watch_span; }
-	// Sets the window for the current ROM page and ends the current run.
+	// Sets the window for the current ROM page (in the memory's fetch map) and ends the
+	// current run.
 	static void PageChanged(void* cpu);
 	// Puts the hooked entries where the hook wants to be called, and ends the current run.
 	void HookChanged();
@@ -279,9 +279,16 @@ private:
 		(z->*OP)();
 		if(z->t >= z->run_until)
 			return;
-		if(z->Watched()) [[unlikely]]
+		// The fetch map leaves the watched window out: one lookup finds the opcode's page
+		// or tells that the TR-DOS switch comes first.
+		const byte* page = z->fetch_pages[z->pc >> 8];
+		if(!page) [[unlikely]]
 			return WatchedNext(z); // a jump: the common path saves no register for a call
-		z->Execute();
+		const byte op = page[z->pc & 0xFF];
+		++z->pc;
+		++z->r_low;
+		z->t += 4;
+		z->ops_noprefix[op](z);
 	}
 	[[gnu::noinline]] static void WatchedNext(eZ80* z)
 	{
@@ -488,8 +495,7 @@ private:
 	byte* const* write_slots;
 	int run_until; // instructions chain on while t is below this (NO_RUN outside the loop)
 	bool in_main_part; // Update runs the frame after the interrupt window: the hook is called
-	unsigned watch_span; // the window [watch_from, watch_from + watch_span), see Watched
-	word watch_from;
+	const byte* const* fetch_pages; // the memory's fetch map, without the watched window
 };
 
 inline eStepHookSlot& eStepHookSlot::operator=(eStepHook h)
