@@ -4,6 +4,17 @@
 // it reads and/or writes ports; the device table then asks DecodeRead/DecodeWrite once per
 // port when it builds its decode tables, and at run time calls PortRead/PortWrite only for
 // the ports the device claimed. `tact` is always the frame-relative T-state of the access.
+//
+// At run time the table reaches the devices of a port through a chain of plain functions
+// (ePortReader/ePortWriter, which the device names once in Reader/Writer when the tables
+// are built) rather than a virtual call each: every step handles its device and goes on to
+// the next step as its last act, so a port access is one call from the processor however
+// many devices answer it. The default steps make the virtual call; a device on a busy port
+// returns ReaderOf<itself> / WriterOf<itself>, which call its own handler directly, so the
+// compiler can inline it. Such a device must be final: a subclass's handler would be
+// passed by.
+
+#include <type_traits>
 
 #include "machine/Types.h"
 
@@ -28,6 +39,24 @@ enum ePortAccess : dword
 	PORT_WRITE = 2
 };
 
+class eDevice;
+// One step of a port's chain: its device, and the function that handles it and then calls
+// the step after it. The value read so far goes in and the port's answer comes out.
+struct ePortReadStep;
+struct ePortWriteStep;
+typedef byte (*ePortReader)(const ePortReadStep* step, word port, byte value, int tact);
+typedef void (*ePortWriter)(const ePortWriteStep* step, word port, byte value, int tact);
+struct ePortReadStep
+{
+	ePortReader read;
+	eDevice* device;
+};
+struct ePortWriteStep
+{
+	ePortWriter write;
+	eDevice* device;
+};
+
 class eDevice
 {
 public:
@@ -42,4 +71,31 @@ public:
 	virtual void PortRead(word /*port*/, byte* /*value*/, int /*tact*/) {}
 	virtual void PortWrite(word /*port*/, byte /*value*/, int /*tact*/) {}
 	virtual dword PortAccess() const { return 0; }
+	virtual ePortReader Reader() const { return &ReaderOf<eDevice>; }
+	virtual ePortWriter Writer() const { return &WriterOf<eDevice>; }
+
+	// The step that ends every chain.
+	static byte ReadDone(const ePortReadStep*, word, byte value, int) { return value; }
+	static void WriteDone(const ePortWriteStep*, word, byte, int) {}
+
+protected:
+	// For eDevice itself, the virtual handlers; for a device class D, D's own.
+	template<class D> static byte ReaderOf(const ePortReadStep* step, word port, byte value, int tact)
+	{
+		static_assert(std::is_same_v<D, eDevice> || std::is_final_v<D>);
+		if constexpr(std::is_same_v<D, eDevice>)
+			step->device->PortRead(port, &value, tact);
+		else
+			static_cast<D*>(step->device)->D::PortRead(port, &value, tact);
+		return step[1].read(step + 1, port, value, tact);
+	}
+	template<class D> static void WriterOf(const ePortWriteStep* step, word port, byte value, int tact)
+	{
+		static_assert(std::is_same_v<D, eDevice> || std::is_final_v<D>);
+		if constexpr(std::is_same_v<D, eDevice>)
+			step->device->PortWrite(port, value, tact);
+		else
+			static_cast<D*>(step->device)->D::PortWrite(port, value, tact);
+		step[1].write(step + 1, port, value, tact);
+	}
 };

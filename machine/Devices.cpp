@@ -29,8 +29,11 @@ eDevices::eDevices()
 	std::memset(write_list, 0, sizeof(write_list));
 	std::memset(read_masks, 0, sizeof(read_masks));
 	std::memset(write_masks, 0, sizeof(write_masks));
-	std::memset(read_sets, 0, sizeof(read_sets));
-	std::memset(write_sets, 0, sizeof(write_sets));
+	// Until Init, every port reaches no device.
+	for(auto& set : read_sets)
+		set[0] = {&eDevice::ReadDone, nullptr};
+	for(auto& set : write_sets)
+		set[0] = {&eDevice::WriteDone, nullptr};
 }
 
 eDevices::~eDevices()
@@ -56,7 +59,8 @@ bool eDevices::_Add(eDeviceId id, eDevice* device)
 	return true;
 }
 
-void eDevices::BuildSets(eDevice* const* list, eDevice* (*sets)[MAX_LISTED + 1])
+template<class Step, class Handler>
+void eDevices::BuildSets(eDevice* const* list, Step (*sets)[MAX_LISTED + 1], Handler handler, Step done)
 {
 	const int n = Count(list);
 	for(int m = 0; m < (1 << n); ++m)
@@ -65,9 +69,9 @@ void eDevices::BuildSets(eDevice* const* list, eDevice* (*sets)[MAX_LISTED + 1])
 		for(int l = 0; l < n; ++l)
 		{
 			if(m & (1 << l))
-				sets[m][k++] = list[l];
+				sets[m][k++] = {handler(list[l]), list[l]};
 		}
-		sets[m][k] = nullptr;
+		sets[m][k] = done;
 	}
 }
 
@@ -91,8 +95,8 @@ void eDevices::Init()
 		read_masks[p] = rm;
 		write_masks[p] = wm;
 	}
-	BuildSets(read_list, read_sets);
-	BuildSets(write_list, write_sets);
+	BuildSets(read_list, read_sets, [](eDevice* d) { return d->Reader(); }, {&eDevice::ReadDone, nullptr});
+	BuildSets(write_list, write_sets, [](eDevice* d) { return d->Writer(); }, {&eDevice::WriteDone, nullptr});
 }
 
 template<class Fn> void eDevices::Broadcast(Fn fn)

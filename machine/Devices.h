@@ -2,8 +2,9 @@
 // eDevices: the ten device slots, the broadcasts of reset and frame events in slot order,
 // and port dispatch. Port decoding is done ahead of time: Init asks every device once per
 // port and stores, per port, a bit mask of the devices (by their position in the read or
-// write list) that claim it, and per mask value the null-terminated set of those devices.
-// In and Out then cost two table lookups plus one call per interested device.
+// write list) that claim it, and per mask value the chain of those devices' handlers
+// (see eDevice). In and Out then cost two table lookups and one call into the chain, which
+// makes one plain call per interested device.
 //
 // A mask has eight bits, so each list holds at most eight devices; _Add refuses a ninth.
 
@@ -36,19 +37,18 @@ public:
 
 	byte In(word port, int tact)
 	{
-		byte value = 0xFF;
-		for(eDevice* const* d = read_sets[read_masks[port]]; *d; ++d)
-			(*d)->PortRead(port, &value, tact);
-		return value;
+		const ePortReadStep* chain = read_sets[read_masks[port]];
+		return chain->read(chain, port, 0xFF, tact);
 	}
 	void Out(word port, byte value, int tact)
 	{
-		for(eDevice* const* d = write_sets[write_masks[port]]; *d; ++d)
-			(*d)->PortWrite(port, value, tact);
+		const ePortWriteStep* chain = write_sets[write_masks[port]];
+		chain->write(chain, port, value, tact);
 	}
 
 private:
-	static void BuildSets(eDevice* const* list, eDevice* (*sets)[MAX_LISTED + 1]);
+	template<class Step, class Handler>
+	static void BuildSets(eDevice* const* list, Step (*sets)[MAX_LISTED + 1], Handler handler, Step done);
 	template<class Fn> void Broadcast(Fn fn);
 
 	eDevice* items[DEVICE_COUNT];
@@ -56,6 +56,6 @@ private:
 	eDevice* write_list[DEVICE_COUNT + 1];
 	byte read_masks[65536];
 	byte write_masks[65536];
-	eDevice* read_sets[256][MAX_LISTED + 1];
-	eDevice* write_sets[256][MAX_LISTED + 1];
+	ePortReadStep read_sets[256][MAX_LISTED + 1];
+	ePortWriteStep write_sets[256][MAX_LISTED + 1];
 };

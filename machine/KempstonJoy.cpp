@@ -7,11 +7,6 @@ bool eKempstonJoy::DecodeRead(word port) const
 	return !(port & 0x20) && !IsKempstonMousePort(port);
 }
 
-void eKempstonJoy::PortRead(word /*port*/, byte* value, int /*tact*/)
-{
-	*value = state;
-}
-
 void eKempstonJoy::OnKey(char key, bool down)
 {
 	// Key i drives bit i.

@@ -5,14 +5,15 @@
 
 #include "machine/Device.h"
 
-class eKempstonJoy : public eDevice
+class eKempstonJoy final : public eDevice
 {
 public:
 	void Init() override { Reset(); }
 	void Reset() override { state = 0; }
 	bool DecodeRead(word port) const override;
-	void PortRead(word port, byte* value, int tact) override;
+	void PortRead(word /*port*/, byte* value, int /*tact*/) override { *value = state; }
 	dword PortAccess() const override { return PORT_READ; }
+	ePortReader Reader() const override { return &ReaderOf<eKempstonJoy>; }
 
 	void OnKey(char key, bool down);
 

@@ -17,7 +17,7 @@ inline bool IsKempstonMousePort(word port)
 	return q == 0xFADF || q == 0xFBDF || q == 0xFFDF;
 }
 
-class eKempstonMouse : public eDevice
+class eKempstonMouse final : public eDevice
 {
 public:
 	void Init() override { Reset(); }
@@ -25,6 +25,7 @@ public:
 	bool DecodeRead(word port) const override { return IsKempstonMousePort(port); }
 	void PortRead(word port, byte* value, int tact) override;
 	dword PortAccess() const override { return PORT_READ; }
+	ePortReader Reader() const override { return &ReaderOf<eKempstonMouse>; }
 
 	void OnMouseMove(unsigned char dx, unsigned char dy);
 	// Buttons 0 to 7; any other number is ignored.

@@ -1,5 +1,6 @@
 #include "machine/KeyboardMatrix.h"
 
+#include <bit>
 #include <cstring>
 
 namespace
@@ -33,6 +34,19 @@ int KeyIndex(char key)
 void eKeyboard::Reset()
 {
 	std::memset(rows, 0xFF, sizeof(rows));
+	RowsChanged();
+}
+
+// A high byte selects the half-rows of its 0 bits: its value is that of the same byte with
+// the lowest 0 bit set (one half-row fewer, already made) ANDed with that half-row.
+void eKeyboard::RowsChanged()
+{
+	by_high[0xFF] = 0xBF;
+	for(int high = 0xFE; high >= 0; --high)
+	{
+		const int row = std::countr_one(unsigned(high));
+		by_high[high] = by_high[high | 1 << row] & rows[row];
+	}
 }
 
 void eKeyboard::SetKey(int index, bool down)
@@ -49,15 +63,5 @@ void eKeyboard::OnKey(char key, bool down, bool shift, bool /*ctrl*/, bool alt)
 		SetKey(index, down);
 	SetKey(CAPS_SHIFT, shift);
 	SetKey(SYMBOL_SHIFT, alt);
-}
-
-void eKeyboard::PortRead(word port, byte* value, int /*tact*/)
-{
-	byte v = 0xBF;
-	for(int r = 0; r < HALF_ROWS; ++r)
-	{
-		if(!(port & (0x100 << r)))
-			v &= rows[r];
-	}
-	*value = v;
+	RowsChanged();
 }

@@ -10,11 +10,13 @@
 // a key without its flags releases the shift with it.
 //
 // A read sets bits 5 and 7 and clears bit 6; the tape recorder reads the port after the
-// keyboard and puts the EAR input into bit 6.
+// keyboard and puts the EAR input into bit 6. Programs poll the port far more often than
+// keys change, so the answer for each of the 256 high bytes is kept ready and made again
+// on every change of a key.
 
 #include "machine/Device.h"
 
-class eKeyboard : public eDevice
+class eKeyboard final : public eDevice
 {
 public:
 	static constexpr int HALF_ROWS = 8;
@@ -23,13 +25,16 @@ public:
 	void Init() override { Reset(); }
 	void Reset() override;
 	bool DecodeRead(word port) const override { return !(port & 1); }
-	void PortRead(word port, byte* value, int tact) override;
+	void PortRead(word port, byte* value, int /*tact*/) override { *value = by_high[port >> 8]; }
 	dword PortAccess() const override { return PORT_READ; }
+	ePortReader Reader() const override { return &ReaderOf<eKeyboard>; }
 
 	void OnKey(char key, bool down, bool shift, bool ctrl, bool alt);
 
 private:
 	void SetKey(int index, bool down);
+	void RowsChanged();
 
 	byte rows[HALF_ROWS];
+	byte by_high[256]; // the port's value by its high byte: 0xBF AND the half-rows it selects
 };

@@ -4,6 +4,11 @@
 // an access is a shift, a mask and one pointer lookup. Slot 0 is never writable, whatever
 // page it shows; slots 1 to 3 write where they read. SetPage changes only the map: which
 // ROM the machine considers paged in is the ROM device's business (eRom).
+//
+// Opcode fetches have a map of their own (FetchPages), by 256-byte page of the address:
+// the same memory as the read map, except in one window of pages that the processor wants
+// to see before it fetches there (where the TR-DOS switch can act), which holds null. The
+// processor's fetch then tests for the window in the same lookup that finds the byte.
 
 #include "machine/Types.h"
 
@@ -46,13 +51,22 @@ public:
 	// The resolved slot pointers, for the processor's inline access paths.
 	byte* const* ReadSlots() const { return read; }
 	byte* const* WriteSlots() const { return write; }
+	static constexpr int FETCH_PAGES = 256;
+	const byte* const* FetchPages() const { return fetch; }
+	// Pages [from, from + span) of 256 bytes are left out of the fetch map (both multiples
+	// of 256 bytes; a span of 0 leaves none out).
+	void FetchWindow(word from, unsigned span);
 
 	// Test rigs that need RAM under 0000-3FFF (CP/M programs) map a page there writable;
 	// nothing in the emulated machine can do this.
 	void MapWritableForTest(int slot, int page);
 
 private:
+	void MapFetches(int slot);
+
 	byte* read[SLOT_COUNT];
 	byte* write[SLOT_COUNT];
 	byte* store;
+	const byte* fetch[FETCH_PAGES];
+	unsigned window_from = 0, window_end = 0; // in fetch pages
 };

@@ -452,40 +452,84 @@ const dword* eVazezeHandler::UiScreenData() const
 	return UiShown() || (status_line && status_line->Visible()) ? xUi::Screen() : nullptr;
 }
 
-void MixSamples(const dword* const* sources, const dword* lengths, int n, dword* out, dword count)
+namespace
 {
-	for(dword i = 0; i < count; ++i)
+// One stereo word of the sum of the sources, each channel saturated at the 16-bit limits.
+template<bool CHECK_ENDS> dword MixedSample(const dword* const* sources, const dword* lengths, int n, dword i)
+{
+	int left = 0, right = 0;
+	for(int s = 0; s < n; ++s)
 	{
-		int left = 0, right = 0;
-		for(int s = 0; s < n; ++s)
-		{
-			if(i >= lengths[s])
-				continue;
-			left += std::int16_t(sources[s][i] & 0xFFFF);
-			right += std::int16_t(sources[s][i] >> 16);
-		}
-		left = std::clamp(left, -32768, 32767);
-		right = std::clamp(right, -32768, 32767);
-		out[i] = dword(word(left)) | dword(word(right)) << 16;
+		if(CHECK_ENDS && i >= lengths[s])
+			continue;
+		left += std::int16_t(sources[s][i] & 0xFFFF);
+		right += std::int16_t(sources[s][i] >> 16);
 	}
+	left = std::clamp(left, -32768, 32767);
+	right = std::clamp(right, -32768, 32767);
+	return dword(word(left)) | dword(word(right)) << 16;
 }
 
+// Whether `n` sample words are all silence. Looked at in blocks, so that a source that
+// sounds is found so after a block or two.
+bool Silent(const dword* samples, dword n)
+{
+	constexpr dword BLOCK = 64;
+	for(dword at = 0; at < n; at += BLOCK)
+	{
+		dword any = 0;
+		for(dword i = at, end = std::min(n, at + BLOCK); i < end; ++i)
+			any |= samples[i];
+		if(any)
+			return false;
+	}
+	return true;
+}
+} // namespace
+
+void MixSamples(const dword* const* sources, const dword* lengths, int n, dword* out, dword count)
+{
+	// Up to the end of the shortest source every source adds to every sample.
+	dword common = count;
+	for(int s = 0; s < n; ++s)
+		common = std::min(common, lengths[s]);
+	for(dword i = 0; i < common; ++i)
+		out[i] = MixedSample<false>(sources, lengths, n, i);
+	for(dword i = common; i < count; ++i)
+		out[i] = MixedSample<true>(sources, lengths, n, i);
+}
+
+// Most frames have one source sounding or none (a game's beeper, the AY's music, a tape
+// loading): silent sources add nothing, and a lone source's samples are their own sum.
 dword eVazezeHandler::Mix() const
 {
-	const dword* sources[SOUND_SOURCES];
+	const dword* sounding[SOUND_SOURCES];
 	dword lengths[SOUND_SOURCES];
+	int n = 0;
 	dword count = 0;
 	for(int i = 0; i < SOUND_SOURCES; ++i)
 	{
-		lengths[i] = AudioDataReady(i) / 4;
-		sources[i] = static_cast<const dword*>(AudioData(i));
-		if(!sources[i])
-			lengths[i] = 0;
-		count = std::max(count, lengths[i]);
+		const dword* samples = static_cast<const dword*>(AudioData(i));
+		const dword length = samples ? AudioDataReady(i) / 4 : 0;
+		count = std::max(count, length);
+		if(length && !Silent(samples, length))
+		{
+			sounding[n] = samples;
+			lengths[n++] = length;
+		}
 	}
 	if(mix.size() < count)
 		mix.resize(count); // grows to a frame's worth once, then stays
-	MixSamples(sources, lengths, SOUND_SOURCES, mix.data(), count);
+	dword* out = mix.data();
+	if(n == 1)
+	{
+		std::copy_n(sounding[0], lengths[0], out);
+		std::fill(out + lengths[0], out + count, 0);
+	}
+	else if(n == 0)
+		std::fill(out, out + count, 0);
+	else
+		MixSamples(sounding, lengths, n, out, count);
 	return count * 4;
 }
 

@@ -15,7 +15,7 @@ eZ80::eZ80(eMemory* _memory, eDevices* _devices, unsigned _frame_length)
 	  pc(0), sp(0), r_low(0), i(0), r_hi(0), iff1(0), iff2(0), halted(0), memptr(0), ix(0), iy(0),
 	  bc(0), de(0), hl(0), af(0), alt_bc(0), alt_de(0), alt_hl(0), alt_af(0), scratch(0),
 	  read_slots(_memory->ReadSlots()), write_slots(_memory->WriteSlots()), run_until(NO_RUN), in_main_part(false),
-	  watch_span(0), watch_from(0)
+	  fetch_pages(_memory->FetchPages())
 {
 	InitOpNoPrefix();
 	InitOpCB();
@@ -49,8 +49,7 @@ void eZ80::PageChanged(void* cpu)
 {
 	eZ80* z = static_cast<eZ80*>(cpu);
 	const eRom::eWindow window = z->rom->PageWindow();
-	z->watch_from = window.from;
-	z->watch_span = window.span;
+	z->memory->FetchWindow(window.from, window.span);
 	z->EndRun();
 }
 

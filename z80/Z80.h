@@ -22,9 +22,10 @@
 // In the main part of the frame the entries of ops_noprefix go on to the next instruction
 // themselves for a short run (Threaded), so that each has its own dispatch site; the order
 // of events is that of the plain loop. Inside a run an instruction tests only the run's end
-// and one address window (`watch`): the addresses where the TR-DOS switch can act under the
-// current ROM page. A change of the ROM page (the ROM device tells the processor) renews the
-// window and ends the run. The hook costs nothing in the instructions it is not called for:
+// and one address window: the addresses where the TR-DOS switch can act under the current
+// ROM page, left out of the memory's map for opcode fetches so that the fetch finds them. A
+// change of the ROM page (the ROM device tells the processor) renews the window and ends
+// the run. The hook costs nothing in the instructions it is not called for:
 // while one is set, the entries of ops_noprefix for the first bytes it asks for are
 // replaced by ones that call it first (Hooked); a change of the hook rewires them and ends
 // the run.
@@ -225,33 +226,33 @@ public:
 	byte scratch;
 
 private:
-	// ---- access paths (inline: they are the hot path) ----
-	byte Read(word address) const { return read_slots[address >> 14][address & 0x3FFF]; }
+	// ---- access paths (always inline: they are the hot path, and the instruction
+	// handlers are many, so the compiler's growth limits would otherwise outline some) ----
+	[[gnu::always_inline]] byte Read(word address) const { return read_slots[address >> 14][address & 0x3FFF]; }
 	// Both bytes from one slot lookup unless the pair straddles two slots.
-	word Read16(word address) const
+	[[gnu::always_inline]] word Read16(word address) const
 	{
 		if((address & 0x3FFF) == 0x3FFF) [[unlikely]]
 			return word(Read(address) | Read(word(address + 1)) << 8);
 		const byte* p = read_slots[address >> 14] + (address & 0x3FFF);
 		return word(p[0] | p[1] << 8);
 	}
-	byte FetchM1()
+	[[gnu::always_inline]] byte FetchM1()
 	{
 		const byte op = Read(pc++);
 		++r_low;
 		t += 4;
 		return op;
 	}
-	byte Imm8() { return Read(pc++); }
-	word Imm16()
+	[[gnu::always_inline]] byte Imm8() { return Read(pc++); }
+	[[gnu::always_inline]] word Imm16()
 	{
 		const word v = Read16(pc);
 		pc += 2;
 		return v;
 	}
-	// Whether the instruction at pc needs the TR-DOS switch before its fetch.
-	bool Watched() const { return word(pc - watch_from) < watch_span; }
-	// Sets the window for the current ROM page and ends the current run.
+	// Sets the window for the current ROM page (in the memory's fetch map) and ends the
+	// current run.
 	static void PageChanged(void* cpu);
 	// Puts the hooked entries where the hook wants to be called, and ends the current run.
 	void HookChanged();
@@ -278,9 +279,16 @@ private:
 		(z->*OP)();
 		if(z->t >= z->run_until)
 			return;
-		if(z->Watched()) [[unlikely]]
+		// The fetch map leaves the watched window out: one lookup finds the opcode's page
+		// or tells that the TR-DOS switch comes first.
+		const byte* page = z->fetch_pages[z->pc >> 8];
+		if(!page) [[unlikely]]
 			return WatchedNext(z); // a jump: the common path saves no register for a call
-		z->Execute();
+		const byte op = page[z->pc & 0xFF];
+		++z->pc;
+		++z->r_low;
+		z->t += 4;
+		z->ops_noprefix[op](z);
 	}
 	[[gnu::noinline]] static void WatchedNext(eZ80* z)
 	{
@@ -324,22 +332,25 @@ private:
 	static constexpr int RUN_TACTS = 2048;
 	static constexpr int NO_RUN = -0x7FFFFFFF;
 	// Both bytes are written at the same T-state, so the ULA catches up once at most; they
-	// go through one slot lookup unless they straddle two slots.
-	void Push(word value)
+	// go through one slot lookup unless they straddle two slots. Inline in every instruction
+	// that pushes (CALL, RST, PUSH): a call would cost about as much as the push.
+	[[gnu::always_inline]] void Push(word value)
 	{
 		sp -= 2;
 		if((sp & 0x3FFF) == 0x3FFF) [[unlikely]]
-		{
-			Write(word(sp + 1), byte(value >> 8));
-			Write(sp, byte(value));
-		}
-		else if(byte* page = write_slots[sp >> 14])
+			return PushStraddling(value);
+		if(byte* page = write_slots[sp >> 14])
 		{
 			byte* at = page + (sp & 0x3FFF);
 			CatchUpUlaFor(at, 2);
 			at[1] = byte(value >> 8);
 			at[0] = byte(value);
 		}
+	}
+	[[gnu::noinline]] void PushStraddling(word value)
+	{
+		Write(word(sp + 1), byte(value >> 8));
+		Write(sp, byte(value));
 	}
 	word Pop()
 	{
@@ -422,7 +433,7 @@ private:
 	void Di();
 	void Ei();
 	template<int CC> void CallCc();
-	void Call();
+	[[gnu::always_inline]] void Call();
 	template<int P> void Rst();
 	void PrefixCb();
 	void PrefixEd();
@@ -484,8 +495,7 @@ private:
 	byte* const* write_slots;
 	int run_until; // instructions chain on while t is below this (NO_RUN outside the loop)
 	bool in_main_part; // Update runs the frame after the interrupt window: the hook is called
-	unsigned watch_span; // the window [watch_from, watch_from + watch_span), see Watched
-	word watch_from;
+	const byte* const* fetch_pages; // the memory's fetch map, without the watched window
 };
 
 inline eStepHookSlot& eStepHookSlot::operator=(eStepHook h)

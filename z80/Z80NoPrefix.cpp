@@ -354,7 +354,7 @@ template<int CC> void eZ80::CallCc()
 	else
 		t += 6;
 }
-void eZ80::Call()
+inline void eZ80::Call()
 {
 	const word nn = Imm16();
 	memptr = nn;

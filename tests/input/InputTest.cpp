@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "machine/Devices.h"
@@ -90,6 +91,48 @@ TEST(Keyboard, TwoHalfRowsSelectedTogetherAreAnded)
 	EXPECT_EQ(rig.In(0x7FFE), 0xAF);
 	EXPECT_EQ(rig.In(0x00FE), 0xAC);
 	EXPECT_EQ(rig.In(0xFFFE), 0xBF) << "no address line low selects nothing";
+}
+
+// Every one of the 256 high bytes reads the AND of the half-rows its 0 bits select, also
+// after keys were released again and after a reset.
+TEST(Keyboard, EveryHighByteReadsTheHalfRowsItSelects)
+{
+	eInputRig rig;
+	byte rows[8];
+	auto press = [&](const char* keys, bool down) {
+		for(const char* k = keys; *k; ++k)
+		{
+			rig.Key(*k, down);
+			for(int r = 0; r < 8; ++r)
+			{
+				if(const char* at = std::strchr(half_rows[r], *k))
+					rows[r] = down ? byte(rows[r] & ~(1 << (at - half_rows[r]))) : byte(rows[r] | 1 << (at - half_rows[r]));
+			}
+		}
+	};
+	auto expect_all = [&](const char* what) {
+		for(int high = 0; high < 256; ++high)
+		{
+			byte expected = 0xBF;
+			for(int r = 0; r < 8; ++r)
+			{
+				if(!(high & 1 << r))
+					expected &= rows[r];
+			}
+			ASSERT_EQ(rig.In(word(high << 8 | 0xFE)), expected) << what << ", high byte " << std::hex << high;
+		}
+	};
+	std::memset(rows, 0xFF, sizeof(rows));
+	expect_all("nothing pressed");
+	press("ZSE45PK", true);
+	expect_all("one key in every half-row but the last");
+	press("B NM", true);
+	expect_all("and three in the last");
+	press("SP ", false);
+	expect_all("three released");
+	rig.keyboard->Reset();
+	std::memset(rows, 0xFF, sizeof(rows));
+	expect_all("after a reset");
 }
 
 TEST(Keyboard, ShiftFlagAloneWithNoKeyPressesCapsShift)

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "machine/Devices.h"
+#include "machine/Keyboard.h"
+#include "tape/Tape.h"
 
 namespace
 {
@@ -164,4 +166,23 @@ TEST(Devices, InitTwiceGivesTheSameDispatch)
 	devices.Init();
 	for(int p = 0; p < 65536; ++p)
 		ASSERT_EQ(devices.In(word(p), 0), first[p]) << "port " << p;
+}
+
+// The machine's own devices answer through steps that call them directly, the probe through
+// its virtual PortRead; in one port's chain each sees what the one before it left.
+TEST(Devices, DirectAndVirtualStepsShareOneChain)
+{
+	std::vector<std::string> log;
+	eDevices devices;
+	eKeyboard* keyboard = new eKeyboard;
+	devices._Add(DEVICE_KEYBOARD, keyboard);
+	devices._Add(DEVICE_KEMPSTON_JOY, new eProbe("probe", &log, PORT_READ, EvenPort, 0xFE, 0x00));
+	devices._Add(DEVICE_TAPE, new eTape(nullptr)); // stopped: EAR high
+	devices.Init();
+	log.clear();
+	keyboard->OnKey('S', true, false, false, false);
+	// The keyboard's 0xBD, bit 0 cleared by the probe, bit 6 set by the tape.
+	EXPECT_EQ(devices.In(0xFDFE, 9), 0xFC);
+	EXPECT_EQ(log, std::vector<std::string>{"probe.In @9"});
+	EXPECT_EQ(devices.In(0xFDFF, 9), 0xFF) << "an odd port reaches none of them";
 }

@@ -261,3 +261,32 @@ TEST(RomImages, MissingAndShortFilesAreFilledWithFFAndReported)
 	EXPECT_EQ(err.find("sos128"), std::string::npos);
 	EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2);
 }
+
+// The opcode fetch map shows what the read map shows, 256 bytes at a time, except the
+// window left out, whichever of the two changed last.
+TEST(Paging, FetchMapFollowsTheReadMapOutsideItsWindow)
+{
+	eMemory memory;
+	auto expect_map = [&](unsigned from, unsigned span, const char* what) {
+		for(int p = 0; p < eMemory::FETCH_PAGES; ++p)
+		{
+			const bool left_out = unsigned(p) >= from >> 8 && unsigned(p) < (from + span) >> 8;
+			const byte* expected = left_out ? nullptr : memory.ReadSlots()[p / 64] + (p % 64) * 256;
+			ASSERT_EQ(memory.FetchPages()[p], expected) << what << ", page " << std::hex << p;
+		}
+	};
+	for(int s = 0; s < eMemory::SLOT_COUNT; ++s)
+		memory.SetPage(s, RAM_0 + s);
+	expect_map(0, 0, "no window");
+	memory.FetchWindow(0x3D00, 0x100);
+	expect_map(0x3D00, 0x100, "the 48K ROM's window");
+	memory.SetPage(0, ROM_TRDOS);
+	memory.SetPage(3, RAM_7);
+	expect_map(0x3D00, 0x100, "slots paged after the window was set");
+	memory.FetchWindow(0x4000, 0xC000);
+	expect_map(0x4000, 0xC000, "the TR-DOS ROM's window");
+	memory.MapWritableForTest(0, RAM_0 + 2);
+	expect_map(0x4000, 0xC000, "a test rig's RAM in slot 0");
+	memory.FetchWindow(0, 0);
+	expect_map(0, 0, "the window cleared");
+}

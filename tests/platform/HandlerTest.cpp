@@ -251,6 +251,69 @@ TEST_F(Handler, MixHasTheBeeperAndTheAyTogether)
 	EXPECT_GT(ay, 20 * neither) << "the AY's tone: " << ay << " against " << neither;
 }
 
+// Whatever sounds, the mix is the saturated sum of the three sources sample by sample:
+// with none sounding (the boot menu), with the beeper alone, with the beeper and the AY.
+TEST_F(Handler, MixIsTheSumOfTheSourcesWhicheverSound)
+{
+	struct
+	{
+		const char* what;
+		std::vector<byte> code; // run from 8000h, or nothing to stay in the boot menu
+		int sounding;			// sources that sound in the frames looked at
+	} cases[] = {
+		{"nothing sounding", {}, 0},
+		{"the beeper alone", xTest::BEEPER_LOOP, 1},
+		{"the beeper and the AY", [] {
+			 std::vector<byte> code(xTest::AY_TONE.begin(), xTest::AY_TONE.end() - 2);
+			 code.insert(code.end(), xTest::BEEPER_LOOP.begin(), xTest::BEEPER_LOOP.end());
+			 return code;
+		 }(),
+			2},
+	};
+	for(const auto& c : cases)
+	{
+		handler.Machine()->Reset();
+		handler.OnLoop();
+		for(int s = 0; s < 3; ++s)
+			handler.AudioDataUse(s, handler.AudioDataReady(s));
+		eVazeze& m = *handler.Machine();
+		if(!c.code.empty())
+		{
+			for(size_t i = 0; i < c.code.size(); ++i)
+				m.Memory()->WriteByte(word(0x8000 + i), c.code[i]);
+			m.CPU()->pc = 0x8000;
+			m.CPU()->iff1 = m.CPU()->iff2 = 0;
+			m.CPU()->halted = false;
+		}
+		for(int frame = 0; frame < 20; ++frame)
+		{
+			handler.OnLoop();
+			const dword* sources[3];
+			dword lengths[3], count = 0;
+			int sounding = 0;
+			for(int s = 0; s < 3; ++s)
+			{
+				sources[s] = static_cast<const dword*>(handler.AudioData(s));
+				lengths[s] = handler.AudioDataReady(s) / 4;
+				count = std::max(count, lengths[s]);
+				sounding += std::any_of(sources[s], sources[s] + lengths[s], [](dword v) { return v != 0; });
+			}
+			std::vector<dword> expected(count);
+			MixSamples(sources, lengths, 3, expected.data(), count);
+			const dword bytes = handler.AudioDataReady(SOUND_MIX);
+			const dword* mixed = static_cast<const dword*>(handler.AudioData(SOUND_MIX));
+			ASSERT_EQ(bytes, count * 4) << c.what << ", frame " << frame;
+			ASSERT_EQ(std::vector<dword>(mixed, mixed + count), expected) << c.what << ", frame " << frame;
+			if(frame >= 10)
+			{
+				EXPECT_EQ(sounding, c.sounding) << c.what << ", frame " << frame;
+			}
+			for(int s = 0; s < 3; ++s)
+				handler.AudioDataUse(s, handler.AudioDataReady(s));
+		}
+	}
+}
+
 // The audio output walks every source and queues the one selected: each of them, the mix
 // included, reaches the queue as the handler made it, and every buffer is emptied.
 TEST_F(Handler, TheAudioOutputQueuesWhicheverSourceIsSelected)
