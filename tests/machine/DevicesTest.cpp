@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "machine/Devices.h"
-#include "machine/Keyboard.h"
+#include "machine/KeyboardMatrix.h"
 #include "tape/Tape.h"
 
 namespace
