@@ -65,12 +65,13 @@ BUDGET_EMULATION=250000
 # opens the menu on "open file", fire opens the browser on "..", DOWN moves to the file.
 OPEN_KEYS="60:ESCAPE,70:LCTRL,80:DOWN,90:LCTRL"
 # From the boot menu into the 128K editor's Tape Loader, the tape opened without auto-play,
-# then the menu's "tape" line (the ninth) switched to "start".
+# then the menu's "tape" line (the twelfth) switched to "start".
 TAPE_LOADER_KEYS="60:DOWN,70:LALT,250:LALT,300:ESCAPE,310:LCTRL,320:DOWN,330:LCTRL,360:ESCAPE"
-TAPE_LOADER_KEYS+=",370:DOWN,380:DOWN,390:DOWN,400:DOWN,410:DOWN,420:DOWN,430:DOWN,440:DOWN,450:RIGHT,460:ESCAPE"
+TAPE_LOADER_KEYS+=",370:DOWN,380:DOWN,390:DOWN,400:DOWN,410:DOWN,420:DOWN,430:DOWN,440:DOWN,450:DOWN,460:DOWN"
+TAPE_LOADER_KEYS+=",470:DOWN,480:RIGHT,490:ESCAPE"
 # The same for the runner, by the names of its keys: ESCAPE is MENU, LCTRL FIRE, LALT ENTER.
 RUNNER_TAPE_LOADER_KEYS="--keys 60:DOWN --keys 70:ENTER --keys 250:ENTER --keys 300:MENU --keys 310:FIRE --keys 320:DOWN"
-RUNNER_TAPE_LOADER_KEYS+=" --keys 330:FIRE --keys 360:MENU,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,RIGHT,MENU"
+RUNNER_TAPE_LOADER_KEYS+=" --keys 330:FIRE --keys 360:MENU,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,RIGHT,MENU"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

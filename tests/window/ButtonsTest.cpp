@@ -24,6 +24,7 @@
 #include "platform/ButtonMap.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"
+#include "tests/support/OptionValue.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
 #include "tests/window/DiskAudio.h"
@@ -391,6 +392,10 @@ TEST_F(WindowButtons, AButtonMapPerGameIsSetWithTheButtonsAndComesBackWithTheGam
 	std::string tiny;
 	ASSERT_TRUE(ReadFile(tiny_file, &tiny));
 	WriteFile(root->Dir() + "/tiny-game.tap", tiny);
+	// Tapes start in 48K BASIC here, in the program and in the machine that makes the
+	// expected pictures: there ENTER after a program's report lists the program.
+	WriteOptions(root->Dir(), {{"tape_start", "48k"}});
+	const eOptionValue tape_start("tape start", "48k");
 	ePicture loading;
 	ASSERT_NO_FATAL_FAILURE(LoadingPicture(&loading));
 	// Through the title and the control menu, "1 KEYBOARD ... 2 KEMPSTON ...", with LALT:
