@@ -6,7 +6,7 @@
 #include "machine/Device.h"
 #include "machine/Memory.h"
 
-class eRam : public eDevice
+class eRam final : public eDevice
 {
 public:
 	explicit eRam(eMemory* memory) : memory(memory) {}
@@ -15,6 +15,7 @@ public:
 	bool DecodeWrite(word port) const override;
 	void PortWrite(word port, byte value, int tact) override;
 	dword PortAccess() const override { return PORT_WRITE; }
+	ePortWriter Writer() const override { return &WriterOf<eRam>; }
 
 	void Mode48k(bool on) { mode48 = on; }
 

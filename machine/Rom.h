@@ -15,7 +15,7 @@
 #include "machine/Device.h"
 #include "machine/Memory.h"
 
-class eRom : public eDevice
+class eRom final : public eDevice
 {
 public:
 	explicit eRom(eMemory* memory) : memory(memory) {}
@@ -25,6 +25,7 @@ public:
 	bool DecodeWrite(word port) const override;
 	void PortWrite(word port, byte value, int tact) override;
 	dword PortAccess() const override { return PORT_WRITE; }
+	ePortWriter Writer() const override { return &WriterOf<eRom>; }
 
 	void TrDosSwitch(word pc)
 	{

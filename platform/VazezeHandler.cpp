@@ -470,6 +470,24 @@ template<bool CHECK_ENDS> dword MixedSample(const dword* const* sources, const d
 	return dword(word(left)) | dword(word(right)) << 16;
 }
 
+// The first `count` words of the sum of N sources that all reach that far: with N fixed
+// the compiler unrolls the sources and vectorises the samples.
+template<int N> void MixCommon(const dword* const* sources, dword* out, dword count)
+{
+	const dword* s[N];
+	std::copy_n(sources, N, s);
+	for(dword i = 0; i < count; ++i)
+	{
+		int left = 0, right = 0;
+		for(int k = 0; k < N; ++k)
+		{
+			left += std::int16_t(s[k][i] & 0xFFFF);
+			right += std::int16_t(s[k][i] >> 16);
+		}
+		out[i] = dword(word(std::clamp(left, -32768, 32767))) | dword(word(std::clamp(right, -32768, 32767))) << 16;
+	}
+}
+
 // Whether `n` sample words are all silence. Looked at in blocks, so that a source that
 // sounds is found so after a block or two.
 bool Silent(const dword* samples, dword n)
@@ -493,8 +511,14 @@ void MixSamples(const dword* const* sources, const dword* lengths, int n, dword*
 	dword common = count;
 	for(int s = 0; s < n; ++s)
 		common = std::min(common, lengths[s]);
-	for(dword i = 0; i < common; ++i)
-		out[i] = MixedSample<false>(sources, lengths, n, i);
+	switch(n)
+	{
+	case 2: MixCommon<2>(sources, out, common); break;
+	case 3: MixCommon<3>(sources, out, common); break;
+	default:
+		for(dword i = 0; i < common; ++i)
+			out[i] = MixedSample<false>(sources, lengths, n, i);
+	}
 	for(dword i = common; i < count; ++i)
 		out[i] = MixedSample<true>(sources, lengths, n, i);
 }

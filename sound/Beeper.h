@@ -15,4 +15,5 @@ public:
 	bool DecodeWrite(word port) const override { return !(port & 1); }
 	void PortWrite(word port, byte value, int tact) override;
 	dword PortAccess() const override { return PORT_WRITE; }
+	ePortWriter Writer() const override { return &WriterOf<eBeeper>; }
 };

@@ -114,7 +114,7 @@ public:
 	bool DecodeRead(word port) const override { return !(port & 1); }
 	void PortRead(word, byte* value, int tact) override { *value |= Advance(tact) & 0x40; }
 	dword PortAccess() const override { return PORT_READ; }
-	ePortReader Reader() const override { return &Read; }
+	ePortReader Reader() const override { return &ReadStep; }
 
 private:
 	// Pulses are produced in pieces of this many; played pulses are forgotten in pieces of
@@ -142,14 +142,14 @@ private:
 	// The port's step in the device table (see eDevice). Most reads find the tape stopped (no
 	// edge to come, the level high) or between two edges: they only OR in the level, and
 	// only a read that finds an edge due goes the way that plays it.
-	static byte Read(const ePortReadStep* step, word port, byte value, int tact)
+	static byte ReadStep(const ePortReadStep* step, word port, byte value, int tact)
 	{
 		const eTape* tape = static_cast<const eTape*>(step->device);
 		if(tape->Started() && tape->next_edge < tape->FrameStartTime() + std::uint64_t(std::int64_t(tact))) [[unlikely]]
-			return ReadPlayingEdges(step, port, value, tact);
+			return ReadStepTakingEdges(step, port, value, tact);
 		return step[1].read(step + 1, port, byte(value | (tape->level & 0x40)), tact);
 	}
-	[[gnu::noinline]] static byte ReadPlayingEdges(const ePortReadStep* step, word port, byte value, int tact)
+	[[gnu::noinline]] static byte ReadStepTakingEdges(const ePortReadStep* step, word port, byte value, int tact)
 	{
 		return ReaderOf<eTape>(step, port, value, tact);
 	}
