@@ -63,7 +63,7 @@ std::vector<eTrDosFile> BootFiles()
 std::string RunRunner(const std::string& root, const std::string& args)
 {
 	std::string out;
-	FILE* p = popen((std::string(ZORVEXA_RUNNER) + " --root " + root + " " + args + " 2>&1").c_str(), "r");
+	FILE* p = popen((std::string(ZORVEXA_TARGET_EMULATOR ZORVEXA_RUNNER) + " --root " + root + " " + args + " 2>&1").c_str(), "r");
 	if(!p)
 		return "cannot start the runner";
 	char buf[4096];

@@ -81,6 +81,9 @@ void ExpectWholeFilesAndClearPictures(const std::string& dir, int round)
 
 TEST(KillLoop, StoresKilledAnywhereLeaveNoStrayFileAfterTheNextStart)
 {
+	if(*ZORVEXA_TARGET_EMULATOR)
+		GTEST_SKIP() << "the store loop is a program of this build, which runs under " << ZORVEXA_TARGET_EMULATOR
+					 << "here; it is killed at random moments only in a native build";
 	ZORVEXA_ROM_ROOT(root, xTest::eRomSet::Shared);
 	const std::string dir = root.Dir();
 	ASSERT_TRUE(fs::create_directory(dir + "/shots"));

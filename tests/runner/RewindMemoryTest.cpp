@@ -59,7 +59,7 @@ TEST(RunnerRewind, TheRingStaysBoundedOverTenMinutesOfPlay)
 		keys += " --keys " + std::to_string(at) + ":LEFT,LEFT,RIGHT,UP,DOWN,RIGHT,RIGHT";
 		keys += " --keys " + std::to_string(at + 300) + ":MENU," + (minute == 1 ? to_rewind : "") + "FIRE,FIRE,MENU";
 	}
-	const std::string run = std::string(ZORVEXA_RUNNER) + " --root " + root.Dir() + " --open " + tap + " --rewind-stats";
+	const std::string run = std::string(ZORVEXA_TARGET_EMULATOR ZORVEXA_RUNNER) + " --root " + root.Dir() + " --open " + tap + " --rewind-stats";
 	const eStats minute = StatsOf(Output(run + " --frames 2940" + keys));
 	const eStats ten = StatsOf(Output(run + " --frames 29400" + keys));
 	// The last rewind, 10 s back, half a minute before the end.

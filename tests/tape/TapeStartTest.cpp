@@ -95,7 +95,7 @@ TEST(TapeStart, Rainbow128ReachesItsDemoWithTheDefaultOptions)
 	// The runner's sound of the AY chip, as a user hears it: silent before the load, music
 	// after (no sound is kept while the tape loads fast, some 7 s of the 30).
 	const std::string wav = root.Dir() + "/rainbow.wav";
-	const std::string command = std::string(ZORVEXA_RUNNER) + " --root " + root.Dir() + " --open " + file +
+	const std::string command = std::string(ZORVEXA_TARGET_EMULATOR ZORVEXA_RUNNER) + " --root " + root.Dir() + " --open " + file +
 		" --frames 1500 --wav " + wav + " --wav-source ay > /dev/null 2>&1";
 	const int status = std::system(command.c_str());
 	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
