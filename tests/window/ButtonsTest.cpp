@@ -92,6 +92,7 @@ class WindowButtons : public testing::Test
 protected:
 	void SetUp() override
 	{
+		ZORVEXA_REQUIRE_NATIVE_PROGRAM();
 		const std::string missing = eXSession::Missing();
 		ASSERT_TRUE(missing.empty()) << missing << "is missing: the set-up installs it";
 		root = std::make_unique<eRomRoot>(eRomSet::Shared);
