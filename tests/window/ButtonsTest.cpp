@@ -165,15 +165,7 @@ protected:
 	void LoadingPicture(ePicture* loading)
 	{
 		xTools::eHeadless h;
-		ASSERT_TRUE(h.Handler().OpenFile("munchkin.tap", tap.data(), tap.size()));
-		const size_t picture = LoadingScreenData(tap);
-		ASSERT_LT(picture, tap.size()) << "the tape holds no loading screen";
-		const byte* screen = h.Machine().Memory()->PagePtr(RAM_5);
-		ASSERT_TRUE(h.RunUntil([&] { return std::memcmp(screen, tap.data() + picture, 6912) == 0; }, 2000));
-		// Fast loading keeps the tape's pauses, so the loader's last block (and its border
-		// stripes) ends some frames after the picture is complete.
-		ASSERT_TRUE(h.RunUntil([&] { return !h.Machine().Device<eTape>(DEVICE_TAPE)->Started(); }, 2000));
-		h.RunFrames(25);
+		ASSERT_TRUE(RunToLoadingScreen(h, tap));
 		*loading = PictureOf(h);
 	}
 	void Start(const std::vector<std::string>& env = {"SDL_AUDIODRIVER=dummy"})

@@ -166,14 +166,7 @@ TEST_F(WindowSession, TapeFromTheBrowserRunsAndItsStateSurvivesSaveResetAndLoad)
 	}
 	{
 		xTools::eHeadless h;
-		ASSERT_TRUE(h.Handler().OpenFile("munchkin.tap", tap.data(), tap.size()));
-		const size_t picture = LoadingScreenData(tap);
-		ASSERT_LT(picture, tap.size()) << "the tape holds no loading screen";
-		const byte* screen = h.Machine().Memory()->PagePtr(RAM_5);
-		ASSERT_TRUE(h.RunUntil([&] { return std::memcmp(screen, tap.data() + picture, 6912) == 0; }, 2000));
-		// Fast loading ends with the tape, where the loader waits in PAUSE 0.
-		ASSERT_TRUE(h.RunUntil([&] { return !h.Machine().Device<eTape>(DEVICE_TAPE)->Started(); }, 2000));
-		h.RunFrames(25);
+		ASSERT_TRUE(RunToLoadingScreen(h, tap));
 		loading = PictureOf(h);
 		ASSERT_TRUE(h.Schedule(std::to_string(h.Frame() + 1) + ":SPACE"));
 		h.RunFrames(300);

@@ -1,9 +1,19 @@
 #include "tests/window/UserSteps.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "machine/Memory.h"
+#include "machine/Vazeze.h"
+#include "platform/VazezeHandler.h"
+#include "tape/Tape.h"
 
 namespace xTest
 {
+namespace
+{
+// Where the data of the tape's first block of 6912 bytes (a picture) begins; past the end
+// when there is none. A TAP block: its length (16 bits), flag byte, data, checksum.
 size_t LoadingScreenData(const std::string& tap)
 {
 	for(size_t i = 0; i + 2 <= tap.size();)
@@ -14,6 +24,23 @@ size_t LoadingScreenData(const std::string& tap)
 		i += 2 + n;
 	}
 	return tap.size();
+}
+} // namespace
+
+testing::AssertionResult RunToLoadingScreen(xTools::eHeadless& h, const std::string& tap)
+{
+	if(!h.Handler().OpenFile("munchkin.tap", tap.data(), tap.size()))
+		return testing::AssertionFailure() << "the tape did not open";
+	const size_t picture = LoadingScreenData(tap);
+	if(picture >= tap.size())
+		return testing::AssertionFailure() << "the tape holds no loading screen";
+	const byte* screen = h.Machine().Memory()->PagePtr(RAM_5);
+	if(!h.RunUntil([&] { return std::memcmp(screen, tap.data() + picture, 6912) == 0; }, 2000))
+		return testing::AssertionFailure() << "the loading screen did not load";
+	if(!h.RunUntil([&] { return !h.Machine().Device<eTape>(DEVICE_TAPE)->Started(); }, 2000))
+		return testing::AssertionFailure() << "the tape did not end";
+	h.RunFrames(25);
+	return testing::AssertionSuccess();
 }
 
 namespace

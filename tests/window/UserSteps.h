@@ -13,15 +13,18 @@
 #include <vector>
 
 #include "tests/window/UiLayout.h"
+#include "tools/runner/Headless.h"
 #include "tests/window/XSession.h"
 
 namespace xTest
 {
 using eMs = std::chrono::milliseconds;
 
-// Where the data of the tape's first block of 6912 bytes (a picture) begins; past the end
-// when there is none. A TAP block: its length (16 bits), flag byte, data, checksum.
-size_t LoadingScreenData(const std::string& tap);
+// Opens the TAP image `tap` (auto-play) on the headless machine and runs it to its loading
+// screen: the picture loaded, the tape ended (fast loading keeps the tape's pauses, so the
+// last block and its border stripes end some frames later) and the loader waiting in its
+// PAUSE 0.
+testing::AssertionResult RunToLoadingScreen(xTools::eHeadless& h, const std::string& tap);
 
 // The parts of the picture that the menu leaves uncovered.
 inline std::vector<xUi::eRect> BesideMenu()
