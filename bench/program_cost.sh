@@ -28,8 +28,8 @@ tape=$testdata/media/munchkin.tap
 seconds=${SECONDS_MEASURED:-30}
 pause_seconds=${PAUSE_SECONDS:-10}
 delay=${DELAY:-12}
-# Menu lines from "open file": "pause" is line 13.
-pause_line=13
+# Menu lines from "open file": "pause" is line 20.
+pause_line=20
 
 for f in "$program" "$runner" "$tape"; do
 	[ -e "$f" ] || { echo "program_cost: $f is missing" >&2; exit 2; }

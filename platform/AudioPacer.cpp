@@ -57,6 +57,6 @@ eAudioPacer::eTime eAudioPacer::WakeAt(dword queued, eTime now) const
 
 eAudioPacer::eSpan eAudioPacer::QueueLatency() const
 {
-	return lead + period * FrameSpan(request);
+	return lead + EARLY + period * FrameSpan(request);
 }
 } // namespace xPlatform

@@ -22,6 +22,12 @@
 //
 // With requests of 12 ms a frame spans two of them: 16 ms of lead, 52 ms in all.
 //
+// A wake-up set for the moment a frame is wanted comes slightly early when the device runs
+// a little slower than its nominal rate (a request of 12 ms taken every 12.05 ms): the
+// moment assumed the requests in between on time. So a frame is wanted from EARLY before
+// its moment, and such a wake-up runs it instead of resting again for a few microseconds.
+// A sample may then wait EARLY longer.
+//
 //   eAudioPacer pacer;
 //   pacer.Start(2116, now);              // the device's request size
 //   pacer.Took(2116, when);              // the device took a request (any thread, locked)
@@ -48,6 +54,7 @@ public:
 	static constexpr double FRAME_BYTES = 71680.0 / 3500000.0 * 44100.0 * 4.0;
 	static constexpr eSpan LATENCY_TARGET = std::chrono::milliseconds(52);
 	static constexpr eSpan MIN_LEAD = std::chrono::milliseconds(6);
+	static constexpr eSpan EARLY = std::chrono::milliseconds(1);
 
 	// A device that takes `request` bytes at a time, started at `now`.
 	void Start(dword request, eTime now);
@@ -55,10 +62,10 @@ public:
 	// A request of another size than before resizes the pacing.
 	void Took(dword request, eTime when);
 
-	bool WantsFrame(dword queued, eTime now) const { return queued < Needed(now); }
-	// The first moment from `now` at which a frame will be wanted, with the device taking
-	// its requests on time; eTime::max() when the device is late for a request that must
-	// come first.
+	bool WantsFrame(dword queued, eTime now) const { return queued < Needed(now + EARLY); }
+	// The moment from `now` at which a frame will be wanted (EARLY before it at the
+	// soonest), with the device taking its requests on time; eTime::max() when the device
+	// is late for a request that must come first.
 	eTime WakeAt(dword queued, eTime now) const;
 
 	dword Request() const { return request; }

@@ -259,6 +259,28 @@ TEST(AudioPacer, WithTheRequestAskedForAKeyIsHeardWithin60Ms)
 	EXPECT_LE(sim.wakes, sim.frames + 5) << sim.wakes << " wakes for " << sim.frames << " frames";
 }
 
+// A real device is seldom exactly on its rate: SDL's disk driver, for one, sleeps the
+// request's length and then writes, so its requests come some tens of microseconds late
+// each. The loop's wake-ups, set on the nominal rate, come that much early; they still find
+// their frame instead of resting again for a moment.
+TEST(AudioPacer, ADeviceSlightlySlowerThanItsRateCostsNoExtraWakeUps)
+{
+	for(std::chrono::microseconds late : {20us, 60us, 150us})
+	{
+		eLoopSim sim(AUDIO_REQUEST_SAMPLES * 4);
+		sim.device_late = [&] { return late; };
+		sim.Run(1s);
+		sim.underruns = 0;
+		const int wakes = sim.wakes;
+		const std::int64_t frames = sim.frames;
+		sim.Run(20s);
+		EXPECT_EQ(sim.underruns, 0) << late.count();
+		EXPECT_LE(sim.wakes - wakes, sim.frames - frames + 5) << late.count() << " us late: " << sim.wakes - wakes
+															  << " wakes for " << sim.frames - frames << " frames";
+		EXPECT_LE(sim.longest_wait, sim.pacer.QueueLatency()) << late.count();
+	}
+}
+
 TEST(AudioPacer, AMainLoopLateByLessThanTheLeadNeverStarvesTheDevice)
 {
 	std::mt19937 random(12);
@@ -311,7 +333,8 @@ TEST(AudioPacer, ARequestOfAnotherSizeResizesThePacing)
 	EXPECT_NEAR(Ms(p.Period()), 92.88, 0.01);
 	EXPECT_EQ(p.Lead(), eAudioPacer::MIN_LEAD);
 	// Nothing is wanted until the lead time before the next request, then one request.
-	EXPECT_FALSE(p.WantsFrame(0, t0 + p.Period() - p.Lead() - 1us));
+	EXPECT_FALSE(p.WantsFrame(0, t0 + p.Period() - p.Lead() - eAudioPacer::EARLY - 1us));
+	EXPECT_TRUE(p.WantsFrame(0, t0 + p.Period() - p.Lead() - eAudioPacer::EARLY));
 	EXPECT_TRUE(p.WantsFrame(16380, t0 + p.Period() - p.Lead()));
 	EXPECT_FALSE(p.WantsFrame(16384, t0 + p.Period() - p.Lead()));
 	EXPECT_EQ(p.WakeAt(0, t0), t0 + p.Period() - p.Lead());
