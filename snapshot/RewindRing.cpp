@@ -12,6 +12,7 @@
 #include "machine/Rom.h"
 #include "machine/Ula.h"
 #include "machine/Vazeze.h"
+#include "snapshot/BlobPool.h"
 #include "snapshot/Snapshot.h"
 
 namespace xSnapshot
@@ -79,15 +80,21 @@ public:
 		}
 		return deflate(&packer, Z_FINISH) == Z_STREAM_END ? size_t(packer.total_out) : 0;
 	}
-	bool Unpack(const std::vector<byte>& in, byte* to, size_t size)
+	// Inflates a blob, fed piece by piece, into exactly `size` bytes.
+	bool Unpack(const eBlobPool& pool, int blob, byte* to, size_t size)
 	{
 		if(!ok || inflateReset(&unpacker) != Z_OK)
 			return false;
-		unpacker.next_in = const_cast<Bytef*>(in.data());
-		unpacker.avail_in = uInt(in.size());
 		unpacker.next_out = to;
 		unpacker.avail_out = uInt(size);
-		return inflate(&unpacker, Z_FINISH) == Z_STREAM_END && unpacker.total_out == size;
+		int result = Z_OK;
+		const bool fed = pool.Read(blob, [&](const byte* piece, size_t n) {
+			unpacker.next_in = const_cast<Bytef*>(piece);
+			unpacker.avail_in = uInt(n);
+			result = inflate(&unpacker, Z_NO_FLUSH);
+			return result == Z_OK;
+		});
+		return !fed && result == Z_STREAM_END && unpacker.total_out == size && !unpacker.avail_in;
 	}
 	size_t Bytes() const { return bytes; }
 
@@ -118,7 +125,7 @@ private:
 	bool ok = false;
 };
 
-eRewindRing::eRewindRing() : zlib(std::make_unique<eZlib>())
+eRewindRing::eRewindRing() : pool(std::make_unique<eBlobPool>()), zlib(std::make_unique<eZlib>())
 {
 	packed.resize(zlib->Bound(TRACK));
 	unpacked.resize(TRACK);
@@ -154,25 +161,13 @@ void eRewindRing::Frame(eVazeze* vazeze)
 		return;
 	}
 	frames = 0;
-	Capture(vazeze);
-}
-
-int eRewindRing::NewBlob()
-{
-	if(free_blobs.empty())
-	{
-		blobs.emplace_back();
-		return int(blobs.size() - 1);
-	}
-	const int b = free_blobs.back();
-	free_blobs.pop_back();
-	return b;
+	Take(vazeze);
 }
 
 void eRewindRing::Release(int& blob)
 {
-	if(blob >= 0 && --blobs[size_t(blob)].refs == 0)
-		free_blobs.push_back(blob);
+	if(blob >= 0)
+		pool->Release(blob);
 	blob = -1;
 }
 
@@ -220,24 +215,8 @@ void SumsOf(const eUdi::eTrack& t, dword* crc, dword* adler)
 
 bool eRewindRing::Fill(int blob, eSpan first, eSpan second)
 {
-	std::vector<byte>& data = blobs[size_t(blob)].data;
 	const size_t n = zlib->Pack(first, second, packed);
-	// The smallest buffer that fits, of this blob's and the free blobs': the buffers'
-	// sizes follow the sizes that come, and the pool stops growing.
-	size_t best = data.capacity() >= n ? data.capacity() : SIZE_MAX;
-	int swap_with = -1;
-	for(int f : free_blobs)
-	{
-		const size_t c = blobs[size_t(f)].data.capacity();
-		if(c >= n && c < best)
-		{
-			best = c;
-			swap_with = f;
-		}
-	}
-	if(swap_with >= 0)
-		data.swap(blobs[size_t(swap_with)].data);
-	data.assign(packed.begin(), packed.begin() + std::ptrdiff_t(n));
+	pool->Fill(blob, packed.data(), n);
 	return n != 0;
 }
 
@@ -268,12 +247,11 @@ void eRewindRing::KeepBlocks(const byte* live, byte* copy, int n, int* blobs_of,
 		if(previous && std::memcmp(live, copy, BLOCK) == 0)
 		{
 			blobs_of[i] = previous[i];
-			++blobs[size_t(previous[i])].refs;
+			pool->Hold(previous[i]);
 			continue;
 		}
 		std::memcpy(copy, live, BLOCK);
-		blobs_of[i] = NewBlob();
-		blobs[size_t(blobs_of[i])].refs = 1;
+		blobs_of[i] = pool->Make();
 		waiting.push_back({blobs_of[i], copy});
 	}
 }
@@ -284,7 +262,7 @@ void eRewindRing::KeepTrack(eTrackChunk* chunk, const eTrackChunk* previous, boo
 	if(had && same_disk && previous->writes == t.Writes())
 	{
 		*chunk = *previous;
-		++blobs[size_t(chunk->blob)].refs;
+		pool->Hold(chunk->blob);
 		return;
 	}
 	eTrackChunk c;
@@ -292,19 +270,20 @@ void eRewindRing::KeepTrack(eTrackChunk* chunk, const eTrackChunk* previous, boo
 	c.writes = t.Writes();
 	SumsOf(t, &c.crc, &c.adler);
 	if(had && previous->size == c.size && previous->crc == c.crc && previous->adler == c.adler)
+	{
 		c.blob = previous->blob; // written back as it was (a restore does that)
+		pool->Hold(c.blob);
+	}
 	else
 	{
-		c.blob = NewBlob();
-		blobs[size_t(c.blob)].refs = 0;
+		c.blob = pool->Make();
 		if(!Fill(c.blob, {t.Bytes(), size_t(t.Length())}, {t.Marks(), size_t(t.MarksLength())}))
 		{
-			free_blobs.push_back(c.blob);
+			pool->Release(c.blob);
 			*chunk = eTrackChunk(); // nothing kept: this track stays as it is on a restore
 			return;
 		}
 	}
-	++blobs[size_t(c.blob)].refs;
 	*chunk = c;
 }
 
@@ -341,6 +320,12 @@ void eRewindRing::KeepDisks(eVazeze* vazeze, eSlot& slot, const eSlot* previous)
 
 void eRewindRing::Capture(eVazeze* vazeze)
 {
+	Take(vazeze);
+	Settle();
+}
+
+void eRewindRing::Take(eVazeze* vazeze)
+{
 	Settle();
 	const eMemory* memory = vazeze->Memory();
 	const int top = memory->Page(3) - RAM_0;
@@ -376,7 +361,7 @@ void eRewindRing::Capture(eVazeze* vazeze)
 
 bool eRewindRing::Unpack(int blob, byte* to, size_t size)
 {
-	return blob >= 0 && zlib->Unpack(blobs[size_t(blob)].data, to, size);
+	return blob >= 0 && zlib->Unpack(*pool, blob, to, size);
 }
 
 bool eRewindRing::UnpackBlocks(const int* blobs_of, int n, byte* to)
@@ -488,10 +473,7 @@ unsigned eRewindRing::Serial(int back) const
 size_t eRewindRing::MemoryBytes() const
 {
 	size_t n = sizeof(*this) + size_t(eState::RAM_PAGES) * PAGE + picture.capacity() + packed.capacity() +
-		unpacked.capacity() + zlib->Bytes() + waiting.capacity() * sizeof(eWaiting) + blobs.capacity() * sizeof(eBlob) +
-		free_blobs.capacity() * sizeof(int);
-	for(const eBlob& b : blobs)
-		n += b.data.capacity();
+		unpacked.capacity() + zlib->Bytes() + waiting.capacity() * sizeof(eWaiting) + pool->MemoryBytes();
 	for(const eSlot& s : slots)
 	{
 		for(const eDrive& d : s.drives)

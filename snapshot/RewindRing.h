@@ -23,9 +23,9 @@
 // or a restore; dropping the newest state forgets it. Tracks, which change only when the
 // disk is written, are deflated at the capture itself.
 //
-// Blobs are counted references into a pool that keeps their buffers when they are freed (a
-// blob takes a free buffer that fits), and zlib works in streams made once: after the first
-// half minute neither a capture nor the deflating after it allocates.
+// Blobs live in an eBlobPool, whose store grows to the most the ring ever held, and zlib
+// works in streams made once: after the first half minute neither a capture nor the
+// deflating after it allocates.
 //
 //   ring.Frame(machine);         // after every emulated frame: a capture every second
 //   ring.Restore(machine, 10);   // the state 10 captures before the newest
@@ -51,6 +51,8 @@ class eVazeze;
 
 namespace xSnapshot
 {
+class eBlobPool;
+
 class eRewindRing
 {
 public:
@@ -73,8 +75,8 @@ public:
 	// Counts an emulated frame; every FRAMES_PER_STATE-th one is captured, the frames
 	// between deflate a share of what the last capture found changed.
 	void Frame(eVazeze* vazeze);
-	// Takes the machine's state now, replacing the oldest when the ring is full; its
-	// changed chunks wait for the frames that follow (or for Settle).
+	// Takes the machine's state now, replacing the oldest when the ring is full, and
+	// deflates it at once (Frame leaves that to the frames that follow).
 	void Capture(eVazeze* vazeze);
 	// Deflates every chunk still waiting.
 	void Settle();
@@ -123,11 +125,6 @@ private:
 		int picture[PICTURE_BLOCKS];
 		eDrive drives[DRIVES];
 	};
-	struct eBlob
-	{
-		std::vector<byte> data;
-		int refs = 0;
-	};
 	struct eSpan
 	{
 		const byte* data;
@@ -151,6 +148,8 @@ private:
 	// the block is copied into `kept`.
 	void KeepBlocks(const byte* live, byte* kept, int n, int* blobs_of, const int* previous);
 	void KeepDisks(eVazeze* vazeze, eSlot& slot, const eSlot* previous);
+	// Capture but for the deflating of the changed blocks, which wait.
+	void Take(eVazeze* vazeze);
 	void KeepTrack(eTrackChunk* chunk, const eTrackChunk* previous, bool same_disk, const eUdi::eTrack& track);
 	// Deflates the spans into the blob; false (the blob left empty) when zlib failed.
 	bool Fill(int blob, eSpan first, eSpan second = {nullptr, 0});
@@ -158,15 +157,13 @@ private:
 	bool Unpack(int blob, byte* to, size_t size);
 	bool UnpackBlocks(const int* blobs_of, int n, byte* to);
 	void RestoreDisks(eVazeze* vazeze, const eSlot& slot);
-	int NewBlob();
 
 	std::array<eSlot, CAPACITY> slots;
 	int head = 0;  // the slot the next capture goes into
 	int count = 0;
 	int frames = 0;
 	unsigned captures = 0;
-	std::vector<eBlob> blobs;
-	std::vector<int> free_blobs;
+	std::unique_ptr<eBlobPool> pool;
 	std::unique_ptr<eZlib> zlib;
 	std::vector<eWaiting> waiting;
 	size_t next_waiting = 0;
