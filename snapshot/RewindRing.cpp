@@ -327,22 +327,20 @@ void eRewindRing::Capture(eVazeze* vazeze)
 void eRewindRing::Take(eVazeze* vazeze)
 {
 	Settle();
-	const eMemory* memory = vazeze->Memory();
-	const int top = memory->Page(3) - RAM_0;
-	if(top < 0 || top >= eState::RAM_PAGES)
+	if(!work.CaptureRegisters(vazeze, nullptr))
 		return; // no RAM page at C000: nothing a state could describe
+	const eMemory* memory = vazeze->Memory();
 	const eSlot* previous = count ? &Slot(0) : nullptr;
 	const eSlot* same = previous && previous->serial == kept ? previous : nullptr; // what the copy holds
 	eSlot& slot = slots[size_t(head)];
 	Release(slot); // the oldest, when the ring is full
 	slot.serial = ++captures;
-	// The RAM is compared with the copy before the state's capture copies it.
+	// The state's RAM is the copy: compared block by block, copied where it differs.
 	for(int p = 0; p < eState::RAM_PAGES; ++p)
 		KeepBlocks(memory->PagePtr(RAM_0 + p), work.Ram(p), PAGE_BLOCKS, slot.ram[p], same ? same->ram[p] : nullptr);
 	const eUla* ula = vazeze->Device<eUla>(DEVICE_ULA);
 	KeepBlocks(ula->Screen(), picture.data(), PICTURE_BLOCKS, slot.picture, same ? same->picture : nullptr);
 	kept = slot.serial;
-	work.Capture(vazeze, nullptr); // cannot fail: slot 3 holds a RAM page
 	if(!work.mode48 && (memory->Page(0) == ROM_128 || vazeze->Device<eRom>(DEVICE_ROM)->Page() == ROM_SERVICE))
 		work.rom = memory->Page(0);
 	slot.registers = work;
