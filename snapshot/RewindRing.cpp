@@ -20,51 +20,54 @@ namespace xSnapshot
 namespace
 {
 constexpr size_t PAGE = eState::PAGE_SIZE;
-constexpr size_t BLOCK = eRewindRing::BLOCK;
+constexpr size_t RAM_BLOCK = eRewindRing::RAM_BLOCK;
+constexpr size_t PICTURE_BLOCK = eRewindRing::PICTURE_BLOCK;
 constexpr size_t TRACK = eUdi::TRACK_STORAGE;
-static_assert(PAGE % BLOCK == 0 && eUla::SCREEN_SIZE % BLOCK == 0, "pages and the picture are whole blocks");
-static_assert(TRACK >= BLOCK, "the buffers are sized for tracks");
+static_assert(PAGE % RAM_BLOCK == 0 && eUla::SCREEN_SIZE % PICTURE_BLOCK == 0, "pages and the picture are whole blocks");
+static_assert(TRACK >= PICTURE_BLOCK && TRACK >= RAM_BLOCK, "the buffers are sized for tracks");
 
 // Raw deflate streams (no header, no Adler-32: the blobs never leave memory), at zlib's
-// fastest level, with windows and hash tables no larger than a chunk needs: a kilobyte
-// block's small tables are quicker to reset, and a whole track fits the track stream's window.
-constexpr int BLOCK_WINDOW_BITS = 10, BLOCK_MEM_LEVEL = 3;
-constexpr int TRACK_WINDOW_BITS = 13, TRACK_MEM_LEVEL = 6;
+// fastest level, with windows and hash tables no larger than a chunk needs: a RAM block's
+// small tables are quicker to reset, and a whole track or picture block fits the other
+// stream's window.
+constexpr int SMALL_WINDOW_BITS = 10, SMALL_MEM_LEVEL = 3;
+constexpr int LARGE_WINDOW_BITS = 13, LARGE_MEM_LEVEL = 6;
+static_assert(RAM_BLOCK <= 1u << SMALL_WINDOW_BITS && TRACK <= 1u << LARGE_WINDOW_BITS, "a chunk fits its window");
 } // namespace
 
-// Two deflate streams (kilobyte blocks, tracks) and one inflate stream, made once; their
+// Two deflate streams (RAM blocks; picture blocks and tracks) and one inflate stream, made once; their
 // working memory is counted so that the ring can say what it takes.
 class eRewindRing::eZlib
 {
 public:
 	eZlib()
 	{
-		for(z_stream* z : {&blocks, &tracks, &unpacker})
+		for(z_stream* z : {&small, &large, &unpacker})
 		{
 			z->zalloc = Alloc;
 			z->zfree = Free;
 			z->opaque = this;
 		}
-		ok = deflateInit2(&blocks, Z_BEST_SPEED, Z_DEFLATED, -BLOCK_WINDOW_BITS, BLOCK_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK &&
-			deflateInit2(&tracks, Z_BEST_SPEED, Z_DEFLATED, -TRACK_WINDOW_BITS, TRACK_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK &&
+		ok = deflateInit2(&small, Z_BEST_SPEED, Z_DEFLATED, -SMALL_WINDOW_BITS, SMALL_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK &&
+			deflateInit2(&large, Z_BEST_SPEED, Z_DEFLATED, -LARGE_WINDOW_BITS, LARGE_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK &&
 			inflateInit2(&unpacker, -MAX_WBITS) == Z_OK;
 	}
 	~eZlib()
 	{
-		deflateEnd(&blocks);
-		deflateEnd(&tracks);
+		deflateEnd(&small);
+		deflateEnd(&large);
 		inflateEnd(&unpacker);
 	}
 	eZlib(const eZlib&) = delete;
 	eZlib& operator=(const eZlib&) = delete;
 
 	// The most a chunk of up to `size` bytes can deflate to.
-	size_t Bound(size_t size) { return deflateBound(&tracks, uLong(size)); }
+	size_t Bound(size_t size) { return deflateBound(&large, uLong(size)); }
 	// Deflates the two spans one after the other into `out`, which holds Bound of their
 	// size; the packed size, 0 when it failed.
 	size_t Pack(eSpan first, eSpan second, std::vector<byte>& out)
 	{
-		z_stream& packer = first.size + second.size > BLOCK ? tracks : blocks;
+		z_stream& packer = first.size + second.size > RAM_BLOCK ? large : small;
 		if(!ok || deflateReset(&packer) != Z_OK)
 			return 0;
 		packer.next_out = out.data();
@@ -118,8 +121,8 @@ private:
 		std::free(block);
 	}
 
-	z_stream blocks = {};
-	z_stream tracks = {};
+	z_stream small = {};
+	z_stream large = {};
 	z_stream unpacker = {};
 	size_t bytes = 0;
 	bool ok = false;
@@ -225,7 +228,7 @@ void eRewindRing::PackWaiting(int n)
 	for(; n > 0 && next_waiting < waiting.size(); --n, ++next_waiting)
 	{
 		const eWaiting& w = waiting[next_waiting];
-		if(!Fill(w.blob, {w.from, BLOCK}))
+		if(!Fill(w.blob, w.from))
 			kept = 0; // the blob stays empty: the next capture must not share it
 	}
 	if(next_waiting == waiting.size())
@@ -240,19 +243,19 @@ void eRewindRing::Settle()
 	PackWaiting(Waiting());
 }
 
-void eRewindRing::KeepBlocks(const byte* live, byte* copy, int n, int* blobs_of, const int* previous)
+void eRewindRing::KeepBlocks(const byte* live, byte* copy, size_t size, int n, int* blobs_of, const int* previous)
 {
-	for(int i = 0; i < n; ++i, live += BLOCK, copy += BLOCK)
+	for(int i = 0; i < n; ++i, live += size, copy += size)
 	{
-		if(previous && std::memcmp(live, copy, BLOCK) == 0)
+		if(previous && std::memcmp(live, copy, size) == 0)
 		{
 			blobs_of[i] = previous[i];
 			pool->Hold(previous[i]);
 			continue;
 		}
-		std::memcpy(copy, live, BLOCK);
+		std::memcpy(copy, live, size);
 		blobs_of[i] = pool->Make();
-		waiting.push_back({blobs_of[i], copy});
+		waiting.push_back({blobs_of[i], {copy, size}});
 	}
 }
 
@@ -337,9 +340,9 @@ void eRewindRing::Take(eVazeze* vazeze)
 	slot.serial = ++captures;
 	// The state's RAM is the copy: compared block by block, copied where it differs.
 	for(int p = 0; p < eState::RAM_PAGES; ++p)
-		KeepBlocks(memory->PagePtr(RAM_0 + p), work.Ram(p), PAGE_BLOCKS, slot.ram[p], same ? same->ram[p] : nullptr);
+		KeepBlocks(memory->PagePtr(RAM_0 + p), work.Ram(p), RAM_BLOCK, PAGE_BLOCKS, slot.ram[p], same ? same->ram[p] : nullptr);
 	const eUla* ula = vazeze->Device<eUla>(DEVICE_ULA);
-	KeepBlocks(ula->Screen(), picture.data(), PICTURE_BLOCKS, slot.picture, same ? same->picture : nullptr);
+	KeepBlocks(ula->Screen(), picture.data(), PICTURE_BLOCK, PICTURE_BLOCKS, slot.picture, same ? same->picture : nullptr);
 	kept = slot.serial;
 	if(!work.mode48 && (memory->Page(0) == ROM_128 || vazeze->Device<eRom>(DEVICE_ROM)->Page() == ROM_SERVICE))
 		work.rom = memory->Page(0);
@@ -362,11 +365,11 @@ bool eRewindRing::Unpack(int blob, byte* to, size_t size)
 	return blob >= 0 && zlib->Unpack(*pool, blob, to, size);
 }
 
-bool eRewindRing::UnpackBlocks(const int* blobs_of, int n, byte* to)
+bool eRewindRing::UnpackBlocks(const int* blobs_of, size_t size, int n, byte* to)
 {
-	for(int i = 0; i < n; ++i, to += BLOCK)
+	for(int i = 0; i < n; ++i, to += size)
 	{
-		if(!Unpack(blobs_of[i], to, BLOCK))
+		if(!Unpack(blobs_of[i], to, size))
 			return false;
 	}
 	return true;
@@ -420,10 +423,10 @@ bool eRewindRing::Restore(eVazeze* vazeze, int back)
 	kept = 0; // the copy is being overwritten
 	for(int p = 0; p < eState::RAM_PAGES; ++p)
 	{
-		if(!UnpackBlocks(slot.ram[p], PAGE_BLOCKS, work.Ram(p)))
+		if(!UnpackBlocks(slot.ram[p], RAM_BLOCK, PAGE_BLOCKS, work.Ram(p)))
 			return false;
 	}
-	if(!UnpackBlocks(slot.picture, PICTURE_BLOCKS, picture.data()))
+	if(!UnpackBlocks(slot.picture, PICTURE_BLOCK, PICTURE_BLOCKS, picture.data()))
 		return false;
 	kept = slot.serial;
 	xSnapshot::Restore(vazeze, work);

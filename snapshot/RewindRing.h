@@ -9,12 +9,12 @@
 // which the rest is laid over it, so the machine equals the one captured in RAM, registers
 // and picture. The sound chip and the floppy controller are left as the reset leaves them.
 //
-// Memory: the bulky parts are cut into chunks (a kilobyte of a RAM page or of the picture, a
-// track) that are deflated into blobs. A chunk that did not change since the previous
-// capture shares the previous capture's blob, so the parts of RAM a game does not touch and
-// the tracks of a disk cost nothing per second. The ring keeps the newest state's RAM and
+// Memory: the bulky parts are cut into chunks (a kilobyte of a RAM page, twelve rows of the
+// picture, a track) that are deflated into blobs. A chunk that did not change since the
+// previous capture shares the previous capture's blob, so the parts of RAM a game does not
+// touch and the tracks of a disk cost nothing per second. The ring keeps the newest state's RAM and
 // picture as they are (the state put together for Capture and Restore holds the RAM), so
-// that a capture tells an unchanged kilobyte by comparing bytes, and a track by its write
+// that a capture tells an unchanged block by comparing bytes, and a track by its write
 // count (its sums when the count moved, since a restore writes a track back unchanged).
 //
 // Time: a capture compares and copies; the chunks it found changed are deflated over the
@@ -67,10 +67,12 @@ public:
 	eRewindRing(const eRewindRing&) = delete;
 	eRewindRing& operator=(const eRewindRing&) = delete;
 
-	// Kilobytes: the chunks of a RAM page and of the picture (four of its rows).
-	static constexpr int BLOCK = 1024;
-	static constexpr int PAGE_BLOCKS = eState::PAGE_SIZE / BLOCK;
-	static constexpr int PICTURE_BLOCKS = eUla::SCREEN_SIZE / BLOCK;
+	// The chunks of a RAM page (a kilobyte: a game's variables and stack change a few
+	// of them a second) and of the picture (twelve rows: it changes in bands or whole).
+	static constexpr int RAM_BLOCK = 1024;
+	static constexpr int PICTURE_BLOCK = 12 * eUla::WIDTH;
+	static constexpr int PAGE_BLOCKS = eState::PAGE_SIZE / RAM_BLOCK;
+	static constexpr int PICTURE_BLOCKS = eUla::SCREEN_SIZE / PICTURE_BLOCK;
 
 	// Counts an emulated frame; every FRAMES_PER_STATE-th one is captured, the frames
 	// between deflate a share of what the last capture found changed.
@@ -134,7 +136,7 @@ private:
 	struct eWaiting
 	{
 		int blob;
-		const byte* from;
+		eSpan from;
 	};
 	class eZlib;
 
@@ -143,10 +145,10 @@ private:
 	void Release(eSlot& slot);
 	void Release(int& blob);
 	void Release(eTrackChunk& chunk);
-	// Fills `blobs_of` for `n` blocks of `live`: the previous capture's blob where the kept
-	// copy `kept` holds the same bytes (previous non-null), else a new blob that waits while
-	// the block is copied into `kept`.
-	void KeepBlocks(const byte* live, byte* kept, int n, int* blobs_of, const int* previous);
+	// Fills `blobs_of` for `n` blocks of `size` bytes of `live`: the previous capture's blob
+	// where the kept copy `kept` holds the same bytes (previous non-null), else a new blob
+	// that waits while the block is copied into `kept`.
+	void KeepBlocks(const byte* live, byte* kept, size_t size, int n, int* blobs_of, const int* previous);
 	void KeepDisks(eVazeze* vazeze, eSlot& slot, const eSlot* previous);
 	// Capture but for the deflating of the changed blocks, which wait.
 	void Take(eVazeze* vazeze);
@@ -155,7 +157,7 @@ private:
 	bool Fill(int blob, eSpan first, eSpan second = {nullptr, 0});
 	void PackWaiting(int n);
 	bool Unpack(int blob, byte* to, size_t size);
-	bool UnpackBlocks(const int* blobs_of, int n, byte* to);
+	bool UnpackBlocks(const int* blobs_of, size_t size, int n, byte* to);
 	void RestoreDisks(eVazeze* vazeze, const eSlot& slot);
 
 	std::array<eSlot, CAPACITY> slots;
