@@ -50,7 +50,7 @@ public:
 		}
 		ok = deflateInit2(&small, Z_BEST_SPEED, Z_DEFLATED, -SMALL_WINDOW_BITS, SMALL_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK &&
 			deflateInit2(&large, Z_BEST_SPEED, Z_DEFLATED, -LARGE_WINDOW_BITS, LARGE_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK &&
-			inflateInit2(&unpacker, -MAX_WBITS) == Z_OK;
+			inflateInit2(&unpacker, -LARGE_WINDOW_BITS) == Z_OK;
 	}
 	~eZlib()
 	{
