@@ -1,8 +1,11 @@
 // The rewind ring's once-a-second work, and its cost spread over the frames of a second.
 //   BM_CaptureIdle        a machine standing still: every part shared with the last state
+//   BM_CaptureFewBytes    a game's second: a byte of its variables and one of its stack
+//                         changed, two blocks packed anew
 //   BM_CaptureBusy        a Z80 loop rewriting the screen and the border all the time: the
 //                         screen page and the picture packed anew at every capture
-//   BM_CaptureBusyDisk    as BM_CaptureBusy with a TR-DOS disk in drive A (its tracks summed)
+//   BM_CaptureBusyDisk    as BM_CaptureBusy with a TR-DOS disk in drive A (its tracks known
+//                         unchanged by their write counts)
 //   BM_Restore            putting the newest state back
 //   BM_FramesWithRing     BM_FrameBusyWriter of FrameBench with the ring counting each frame
 // Run from the project root (it reads res/rom).
@@ -32,7 +35,8 @@ void Busy(eVazeze& m)
 	m.CPU()->halted = 0;
 }
 
-void Capture(benchmark::State& state, eVazeze& m, bool run)
+// Captures after `between` ran the machine on, once the ring is full.
+template<class Between> void Capture(benchmark::State& state, eVazeze& m, Between between)
 {
 	xSnapshot::eRewindRing ring;
 	for(int i = 0; i < xSnapshot::eRewindRing::CAPACITY; ++i)
@@ -42,12 +46,9 @@ void Capture(benchmark::State& state, eVazeze& m, bool run)
 	}
 	for(auto _ : state)
 	{
-		if(run)
-		{
-			state.PauseTiming();
-			m.Update();
-			state.ResumeTiming();
-		}
+		state.PauseTiming();
+		between();
+		state.ResumeTiming();
 		ring.Capture(&m);
 	}
 	state.counters["ring_bytes"] = double(ring.MemoryBytes());
@@ -57,15 +58,27 @@ void Capture(benchmark::State& state, eVazeze& m, bool run)
 static void BM_CaptureIdle(benchmark::State& state)
 {
 	eVazeze m;
-	Capture(state, m, false);
+	Capture(state, m, [] {});
 }
 BENCHMARK(BM_CaptureIdle)->Unit(benchmark::kMicrosecond);
+
+static void BM_CaptureFewBytes(benchmark::State& state)
+{
+	eVazeze m;
+	byte count = 0;
+	Capture(state, m, [&] {
+		++count;
+		m.Memory()->PagePtr(RAM_0 + 2)[0x1234] = count; // a variable
+		m.Memory()->PagePtr(RAM_0)[0x3F00] = byte(count * 3); // the stack
+	});
+}
+BENCHMARK(BM_CaptureFewBytes)->Unit(benchmark::kMicrosecond);
 
 static void BM_CaptureBusy(benchmark::State& state)
 {
 	eVazeze m;
 	Busy(m);
-	Capture(state, m, true);
+	Capture(state, m, [&] { m.Update(); });
 }
 BENCHMARK(BM_CaptureBusy)->Unit(benchmark::kMicrosecond);
 
@@ -76,7 +89,7 @@ static void BM_CaptureBusyDisk(benchmark::State& state)
 	trd[0x8E3] = 0x10; // a TR-DOS disk with 80 tracks, 2 sides
 	m.Device<eWD1793>(DEVICE_WD1793)->Open("trd", 0, trd.data(), unsigned(trd.size()));
 	Busy(m);
-	Capture(state, m, true);
+	Capture(state, m, [&] { m.Update(); });
 }
 BENCHMARK(BM_CaptureBusyDisk)->Unit(benchmark::kMicrosecond);
 

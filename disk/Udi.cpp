@@ -1,9 +1,15 @@
 #include "disk/Udi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
-eUdi::eUdi(int c, int s) : cylinders(std::clamp(c, 0, MAX_CYLINDERS)), sides(std::clamp(s, 0, MAX_SIDES))
+namespace
+{
+std::atomic<std::uint64_t> disks_made{0};
+}
+
+eUdi::eUdi(int c, int s) : serial(++disks_made), cylinders(std::clamp(c, 0, MAX_CYLINDERS)), sides(std::clamp(s, 0, MAX_SIDES))
 {
 	storage = new byte[size_t(cylinders) * sides * TRACK_STORAGE]();
 	for(int cyl = 0; cyl < cylinders; ++cyl)
@@ -28,6 +34,7 @@ void eUdi::eTrack::Write(int pos, byte value, bool marker)
 	if(!InRange(pos))
 		return;
 	data[pos] = value;
+	++writes;
 	const byte bit = byte(1 << (pos & 7));
 	marks[pos >> 3] = byte(marker ? marks[pos >> 3] | bit : marks[pos >> 3] & ~bit);
 }
@@ -37,6 +44,7 @@ void eUdi::eTrack::Clear()
 	header_count = 0;
 	if(!data)
 		return;
+	++writes;
 	std::memset(data, 0, length);
 	std::memset(marks, 0, (length + 7) / 8);
 }
@@ -45,6 +53,7 @@ bool eUdi::eTrack::CopyFrom(const eTrack& other)
 {
 	if(!data || !other.data || length != other.length)
 		return false;
+	++writes;
 	std::memcpy(data, other.data, length);
 	std::memcpy(marks, other.marks, (length + 7) / 8);
 	std::copy(other.headers, other.headers + other.header_count, headers);

@@ -12,6 +12,8 @@
 // field's cylinder byte and of the first data byte (or -1 when the ID has no data field).
 // Write changes bytes only; Update rebuilds the index from the bytes and marks.
 
+#include <cstdint>
+
 #include "machine/Types.h"
 
 class eUdi
@@ -43,6 +45,10 @@ public:
 		const byte* Marks() const { return marks; }
 		int MarksLength() const { return (length + 7) / 8; }
 		bool HasData() const { return data != nullptr; }
+		// How many times the bytes were changed (Write, Clear, CopyFrom): equal counts of one
+		// disk mean equal bytes, so a copy of the track can be known to be current without
+		// reading it.
+		unsigned Writes() const { return writes; }
 		// The byte at a position; 0 outside the track.
 		byte Read(int pos) const { return InRange(pos) ? data[pos] : 0; }
 		bool Marked(int pos) const { return InRange(pos) && (marks[pos >> 3] >> (pos & 7)) & 1; }
@@ -75,6 +81,7 @@ public:
 		byte* marks = nullptr;
 		eHeader headers[MAX_HEADERS] = {};
 		int header_count = 0;
+		unsigned writes = 0;
 	};
 
 	eUdi(int cylinders, int sides);
@@ -82,6 +89,9 @@ public:
 	eUdi(const eUdi&) = delete;
 	eUdi& operator=(const eUdi&) = delete;
 
+	// A number no other disk made in this run has: with the tracks' Writes() it tells a
+	// disk that is still the one seen before from another made at the same address.
+	std::uint64_t Serial() const { return serial; }
 	int Cylinders() const { return cylinders; }
 	int Sides() const { return sides; }
 	// A track of the table, or null outside 86 × 2.
@@ -97,6 +107,7 @@ public:
 	void Incomplete(bool on) { incomplete = on; }
 
 private:
+	std::uint64_t serial;
 	int cylinders;
 	int sides;
 	bool incomplete = false;

@@ -3,13 +3,16 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
-#include <string>
+#include <cstring>
+#include <iterator>
 
 #include "disk/WD1793.h"
 #include "machine/Rom.h"
 #include "machine/Ula.h"
 #include "machine/Vazeze.h"
+#include "snapshot/BlobPool.h"
 #include "snapshot/Snapshot.h"
 
 namespace xSnapshot
@@ -17,37 +20,54 @@ namespace xSnapshot
 namespace
 {
 constexpr size_t PAGE = eState::PAGE_SIZE;
-constexpr size_t LARGEST_CHUNK = std::max<size_t>({PAGE, eUla::SCREEN_SIZE, eUdi::TRACK_STORAGE});
+constexpr size_t RAM_BLOCK = eRewindRing::RAM_BLOCK;
+constexpr size_t PICTURE_BLOCK = eRewindRing::PICTURE_BLOCK;
+constexpr size_t TRACK = eUdi::TRACK_STORAGE;
+static_assert(PAGE % RAM_BLOCK == 0 && eUla::SCREEN_SIZE % PICTURE_BLOCK == 0, "pages and the picture are whole blocks");
+static_assert(TRACK >= PICTURE_BLOCK && TRACK >= RAM_BLOCK, "the buffers are sized for tracks");
+
+// Raw deflate streams (no header, no Adler-32: the blobs never leave memory), at zlib's
+// fastest level, with windows and hash tables no larger than a chunk needs: a RAM block's
+// small tables are quicker to reset, and a whole track or picture block fits the other
+// stream's window.
+constexpr int SMALL_WINDOW_BITS = 10, SMALL_MEM_LEVEL = 3;
+constexpr int LARGE_WINDOW_BITS = 13, LARGE_MEM_LEVEL = 6;
+static_assert(RAM_BLOCK <= 1u << SMALL_WINDOW_BITS && TRACK <= 1u << LARGE_WINDOW_BITS, "a chunk fits its window");
 } // namespace
 
-// One deflate and one inflate stream for every chunk, made once; their working memory is
-// counted so that the ring can say what it takes.
+// Two deflate streams (RAM blocks; picture blocks and tracks) and one inflate stream, made once; their
+// working memory is counted so that the ring can say what it takes.
 class eRewindRing::eZlib
 {
 public:
 	eZlib()
 	{
-		for(z_stream* z : {&packer, &unpacker})
+		for(z_stream* z : {&small, &large, &unpacker})
 		{
 			z->zalloc = Alloc;
 			z->zfree = Free;
 			z->opaque = this;
 		}
-		ok = deflateInit(&packer, Z_BEST_SPEED) == Z_OK && inflateInit(&unpacker) == Z_OK;
+		ok = deflateInit2(&small, Z_BEST_SPEED, Z_DEFLATED, -SMALL_WINDOW_BITS, SMALL_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK &&
+			deflateInit2(&large, Z_BEST_SPEED, Z_DEFLATED, -LARGE_WINDOW_BITS, LARGE_MEM_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK &&
+			inflateInit2(&unpacker, -LARGE_WINDOW_BITS) == Z_OK;
 	}
 	~eZlib()
 	{
-		deflateEnd(&packer);
+		deflateEnd(&small);
+		deflateEnd(&large);
 		inflateEnd(&unpacker);
 	}
 	eZlib(const eZlib&) = delete;
 	eZlib& operator=(const eZlib&) = delete;
 
-	size_t Bound(size_t size) { return deflateBound(&packer, uLong(size)); }
+	// The most a chunk of up to `size` bytes can deflate to.
+	size_t Bound(size_t size) { return deflateBound(&large, uLong(size)); }
 	// Deflates the two spans one after the other into `out`, which holds Bound of their
 	// size; the packed size, 0 when it failed.
 	size_t Pack(eSpan first, eSpan second, std::vector<byte>& out)
 	{
+		z_stream& packer = first.size + second.size > RAM_BLOCK ? large : small;
 		if(!ok || deflateReset(&packer) != Z_OK)
 			return 0;
 		packer.next_out = out.data();
@@ -63,15 +83,21 @@ public:
 		}
 		return deflate(&packer, Z_FINISH) == Z_STREAM_END ? size_t(packer.total_out) : 0;
 	}
-	bool Unpack(const std::vector<byte>& in, byte* to, size_t size)
+	// Inflates a blob, fed piece by piece, into exactly `size` bytes.
+	bool Unpack(const eBlobPool& pool, int blob, byte* to, size_t size)
 	{
 		if(!ok || inflateReset(&unpacker) != Z_OK)
 			return false;
-		unpacker.next_in = const_cast<Bytef*>(in.data());
-		unpacker.avail_in = uInt(in.size());
 		unpacker.next_out = to;
 		unpacker.avail_out = uInt(size);
-		return inflate(&unpacker, Z_FINISH) == Z_STREAM_END && unpacker.total_out == size;
+		int result = Z_OK;
+		const bool fed = pool.Read(blob, [&](const byte* piece, size_t n) {
+			unpacker.next_in = const_cast<Bytef*>(piece);
+			unpacker.avail_in = uInt(n);
+			result = inflate(&unpacker, Z_NO_FLUSH);
+			return result == Z_OK;
+		});
+		return !fed && result == Z_STREAM_END && unpacker.total_out == size && !unpacker.avail_in;
 	}
 	size_t Bytes() const { return bytes; }
 
@@ -95,16 +121,24 @@ private:
 		std::free(block);
 	}
 
-	z_stream packer = {};
+	z_stream small = {};
+	z_stream large = {};
 	z_stream unpacker = {};
 	size_t bytes = 0;
 	bool ok = false;
 };
 
-eRewindRing::eRewindRing() : zlib(std::make_unique<eZlib>())
+eRewindRing::eRewindRing() : pool(std::make_unique<eBlobPool>()), zlib(std::make_unique<eZlib>())
 {
-	packed.resize(zlib->Bound(LARGEST_CHUNK));
-	unpacked.resize(LARGEST_CHUNK);
+	packed.resize(zlib->Bound(TRACK));
+	unpacked.resize(TRACK);
+	picture.resize(eUla::SCREEN_SIZE);
+	waiting.reserve(size_t(eState::RAM_PAGES * PAGE_BLOCKS + PICTURE_BLOCKS));
+	for(eSlot& slot : slots)
+	{
+		std::fill(&slot.ram[0][0], &slot.ram[0][0] + eState::RAM_PAGES * PAGE_BLOCKS, -1);
+		std::fill(std::begin(slot.picture), std::end(slot.picture), -1);
+	}
 }
 
 eRewindRing::~eRewindRing() = default;
@@ -122,38 +156,42 @@ const eRewindRing::eSlot& eRewindRing::Slot(int back) const
 void eRewindRing::Frame(eVazeze* vazeze)
 {
 	if(++frames < FRAMES_PER_STATE)
-		return;
-	frames = 0;
-	Capture(vazeze);
-}
-
-int eRewindRing::NewBlob()
-{
-	if(free_blobs.empty())
 	{
-		blobs.emplace_back();
-		return int(blobs.size() - 1);
+		// An even share of what waits over the frames left before the next capture.
+		const int left = Waiting(), frames_left = FRAMES_PER_STATE - frames;
+		if(left)
+			PackWaiting((left + frames_left - 1) / frames_left);
+		return;
 	}
-	const int b = free_blobs.back();
-	free_blobs.pop_back();
-	return b;
+	frames = 0;
+	Take(vazeze);
 }
 
-void eRewindRing::Release(eChunk& chunk)
+void eRewindRing::Release(int& blob)
 {
-	if(chunk.blob >= 0 && --blobs[size_t(chunk.blob)].refs == 0)
-		free_blobs.push_back(chunk.blob);
-	chunk = eChunk();
+	if(blob >= 0)
+		pool->Release(blob);
+	blob = -1;
+}
+
+void eRewindRing::Release(eTrackChunk& chunk)
+{
+	Release(chunk.blob);
+	chunk = eTrackChunk();
 }
 
 void eRewindRing::Release(eSlot& slot)
 {
-	for(eChunk& c : slot.ram)
-		Release(c);
-	Release(slot.picture);
+	for(auto& page : slot.ram)
+	{
+		for(int& b : page)
+			Release(b);
+	}
+	for(int& b : slot.picture)
+		Release(b);
 	for(eDrive& d : slot.drives)
 	{
-		for(eChunk& c : d.tracks)
+		for(eTrackChunk& c : d.tracks)
 			Release(c);
 		d.tracks.clear();
 		d.present = false;
@@ -168,33 +206,87 @@ void Sums(const byte* data, size_t size, dword* crc, dword* adler)
 	*crc = dword(crc32(*crc, data, uInt(size)));
 	*adler = dword(adler32(*adler, data, uInt(size)));
 }
+
+void SumsOf(const eUdi::eTrack& t, dword* crc, dword* adler)
+{
+	*crc = dword(crc32(0, Z_NULL, 0));
+	*adler = dword(adler32(0, Z_NULL, 0));
+	Sums(t.Bytes(), size_t(t.Length()), crc, adler);
+	Sums(t.Marks(), size_t(t.MarksLength()), crc, adler);
+}
 } // namespace
 
-void eRewindRing::Keep(eChunk* chunk, const eChunk* previous, eSpan first, eSpan second)
+bool eRewindRing::Fill(int blob, eSpan first, eSpan second)
 {
-	eChunk c;
-	c.size = dword(first.size + second.size);
-	c.crc = dword(crc32(0, Z_NULL, 0));
-	c.adler = dword(adler32(0, Z_NULL, 0));
-	Sums(first.data, first.size, &c.crc, &c.adler);
-	if(second.size)
-		Sums(second.data, second.size, &c.crc, &c.adler);
-	if(previous && previous->blob >= 0 && previous->size == c.size && previous->crc == c.crc && previous->adler == c.adler)
+	const size_t n = zlib->Pack(first, second, packed);
+	pool->Fill(blob, packed.data(), n);
+	return n != 0;
+}
+
+void eRewindRing::PackWaiting(int n)
+{
+	for(; n > 0 && next_waiting < waiting.size(); --n, ++next_waiting)
+	{
+		const eWaiting& w = waiting[next_waiting];
+		if(!Fill(w.blob, w.from))
+			kept = 0; // the blob stays empty: the next capture must not share it
+	}
+	if(next_waiting == waiting.size())
+	{
+		waiting.clear();
+		next_waiting = 0;
+	}
+}
+
+void eRewindRing::Settle()
+{
+	PackWaiting(Waiting());
+}
+
+void eRewindRing::KeepBlocks(const byte* live, byte* copy, size_t size, int n, int* blobs_of, const int* previous)
+{
+	for(int i = 0; i < n; ++i, live += size, copy += size)
+	{
+		if(previous && std::memcmp(live, copy, size) == 0)
+		{
+			blobs_of[i] = previous[i];
+			pool->Hold(previous[i]);
+			continue;
+		}
+		std::memcpy(copy, live, size);
+		blobs_of[i] = pool->Make();
+		waiting.push_back({blobs_of[i], {copy, size}});
+	}
+}
+
+void eRewindRing::KeepTrack(eTrackChunk* chunk, const eTrackChunk* previous, bool same_disk, const eUdi::eTrack& t)
+{
+	const bool had = previous && previous->blob >= 0;
+	if(had && same_disk && previous->writes == t.Writes())
 	{
 		*chunk = *previous;
-		++blobs[size_t(chunk->blob)].refs;
+		pool->Hold(chunk->blob);
 		return;
 	}
-	const size_t n = zlib->Pack(first, second, packed);
-	if(!n)
+	eTrackChunk c;
+	c.size = dword(t.Length() + t.MarksLength());
+	c.writes = t.Writes();
+	SumsOf(t, &c.crc, &c.adler);
+	if(had && previous->size == c.size && previous->crc == c.crc && previous->adler == c.adler)
 	{
-		*chunk = eChunk(); // nothing kept: this part stays as it is on a restore
-		return;
+		c.blob = previous->blob; // written back as it was (a restore does that)
+		pool->Hold(c.blob);
 	}
-	c.blob = NewBlob();
-	eBlob& blob = blobs[size_t(c.blob)];
-	blob.data.assign(packed.begin(), packed.begin() + std::ptrdiff_t(n));
-	blob.refs = 1;
+	else
+	{
+		c.blob = pool->Make();
+		if(!Fill(c.blob, {t.Bytes(), size_t(t.Length())}, {t.Marks(), size_t(t.MarksLength())}))
+		{
+			pool->Release(c.blob);
+			*chunk = eTrackChunk(); // nothing kept: this track stays as it is on a restore
+			return;
+		}
+	}
 	*chunk = c;
 }
 
@@ -204,15 +296,17 @@ void eRewindRing::KeepDisks(eVazeze* vazeze, eSlot& slot, const eSlot* previous)
 	for(int d = 0; d < DRIVES; ++d)
 	{
 		eDrive& drive = slot.drives[d];
-		eUdi* disk = fdc ? fdc->Drive(d)->Disk() : nullptr;
+		const eUdi* disk = fdc ? fdc->Drive(d)->Disk() : nullptr;
 		drive.present = disk != nullptr;
 		if(!disk)
 			continue;
+		drive.disk = disk->Serial();
 		drive.cylinders = disk->Cylinders();
 		drive.sides = disk->Sides();
 		const eDrive* before = previous ? &previous->drives[d] : nullptr;
 		if(before && (!before->present || before->cylinders != drive.cylinders || before->sides != drive.sides))
 			before = nullptr;
+		const bool same_disk = before && before->disk == drive.disk;
 		drive.tracks.resize(size_t(drive.cylinders * drive.sides));
 		for(int cyl = 0; cyl < drive.cylinders; ++cyl)
 		{
@@ -221,8 +315,7 @@ void eRewindRing::KeepDisks(eVazeze* vazeze, eSlot& slot, const eSlot* previous)
 				const size_t i = size_t(cyl * drive.sides + side);
 				const eUdi::eTrack* t = disk->Track(cyl, side);
 				if(t && t->Bytes())
-					Keep(&drive.tracks[i], before ? &before->tracks[i] : nullptr, {t->Bytes(), size_t(t->Length())},
-						{t->Marks(), size_t(t->MarksLength())});
+					KeepTrack(&drive.tracks[i], before ? &before->tracks[i] : nullptr, same_disk, *t);
 			}
 		}
 	}
@@ -230,15 +323,29 @@ void eRewindRing::KeepDisks(eVazeze* vazeze, eSlot& slot, const eSlot* previous)
 
 void eRewindRing::Capture(eVazeze* vazeze)
 {
-	if(!work.Capture(vazeze, nullptr))
+	Take(vazeze);
+	Settle();
+}
+
+void eRewindRing::Take(eVazeze* vazeze)
+{
+	Settle();
+	if(!work.CaptureRegisters(vazeze, nullptr))
 		return; // no RAM page at C000: nothing a state could describe
 	const eMemory* memory = vazeze->Memory();
-	if(!work.mode48 && (memory->Page(0) == ROM_128 || vazeze->Device<eRom>(DEVICE_ROM)->Page() == ROM_SERVICE))
-		work.rom = memory->Page(0);
 	const eSlot* previous = count ? &Slot(0) : nullptr;
+	const eSlot* same = previous && previous->serial == kept ? previous : nullptr; // what the copy holds
 	eSlot& slot = slots[size_t(head)];
 	Release(slot); // the oldest, when the ring is full
 	slot.serial = ++captures;
+	// The state's RAM is the copy: compared block by block, copied where it differs.
+	for(int p = 0; p < eState::RAM_PAGES; ++p)
+		KeepBlocks(memory->PagePtr(RAM_0 + p), work.Ram(p), RAM_BLOCK, PAGE_BLOCKS, slot.ram[p], same ? same->ram[p] : nullptr);
+	const eUla* ula = vazeze->Device<eUla>(DEVICE_ULA);
+	KeepBlocks(ula->Screen(), picture.data(), PICTURE_BLOCK, PICTURE_BLOCKS, slot.picture, same ? same->picture : nullptr);
+	kept = slot.serial;
+	if(!work.mode48 && (memory->Page(0) == ROM_128 || vazeze->Device<eRom>(DEVICE_ROM)->Page() == ROM_SERVICE))
+		work.rom = memory->Page(0);
 	slot.registers = work;
 	const xZ80::eZ80* cpu = vazeze->CPU();
 	slot.halted = cpu->halted;
@@ -246,20 +353,26 @@ void eRewindRing::Capture(eVazeze* vazeze)
 	slot.t = cpu->t;
 	slot.ei_at = cpu->ei_at;
 	slot.step_hook = cpu->step_hook;
-	const eUla* ula = vazeze->Device<eUla>(DEVICE_ULA);
 	slot.flash = ula->FlashFrame();
 	slot.tape = vazeze->Device<eTape>(DEVICE_TAPE)->Position();
-	for(int p = 0; p < eState::RAM_PAGES; ++p)
-		Keep(&slot.ram[p], previous ? &previous->ram[p] : nullptr, {memory->PagePtr(RAM_0 + p), PAGE});
-	Keep(&slot.picture, previous ? &previous->picture : nullptr, {ula->Screen(), size_t(eUla::SCREEN_SIZE)});
 	KeepDisks(vazeze, slot, previous);
 	head = (head + 1) % CAPACITY;
 	count = std::min(count + 1, CAPACITY);
 }
 
-bool eRewindRing::Unpack(const eChunk& chunk, byte* to, size_t size)
+bool eRewindRing::Unpack(int blob, byte* to, size_t size)
 {
-	return chunk.blob >= 0 && chunk.size == size && zlib->Unpack(blobs[size_t(chunk.blob)].data, to, size);
+	return blob >= 0 && zlib->Unpack(*pool, blob, to, size);
+}
+
+bool eRewindRing::UnpackBlocks(const int* blobs_of, size_t size, int n, byte* to)
+{
+	for(int i = 0; i < n; ++i, to += size)
+	{
+		if(!Unpack(blobs_of[i], to, size))
+			return false;
+	}
+	return true;
 }
 
 void eRewindRing::RestoreDisks(eVazeze* vazeze, const eSlot& slot)
@@ -277,19 +390,19 @@ void eRewindRing::RestoreDisks(eVazeze* vazeze, const eSlot& slot)
 			disk = new eUdi(drive.cylinders, drive.sides);
 			fdd->Insert(disk);
 		}
+		const bool same_disk = disk->Serial() == drive.disk;
 		for(int cyl = 0; cyl < drive.cylinders; ++cyl)
 		{
 			for(int side = 0; side < drive.sides; ++side)
 			{
-				const eChunk& chunk = drive.tracks[size_t(cyl * drive.sides + side)];
+				const eTrackChunk& chunk = drive.tracks[size_t(cyl * drive.sides + side)];
 				eUdi::eTrack* t = disk->Track(cyl, side);
-				if(chunk.blob < 0 || !t || !t->Bytes())
+				if(chunk.blob < 0 || !t || !t->Bytes() || (same_disk && t->Writes() == chunk.writes))
 					continue;
-				const size_t length = size_t(t->Length());
-				dword crc = dword(crc32(0, Z_NULL, 0)), adler = dword(adler32(0, Z_NULL, 0));
-				Sums(t->Bytes(), length, &crc, &adler);
-				Sums(t->Marks(), size_t(t->MarksLength()), &crc, &adler);
-				if((crc == chunk.crc && adler == chunk.adler) || !Unpack(chunk, unpacked.data(), length + size_t(t->MarksLength())))
+				const size_t length = size_t(t->Length()), size = length + size_t(t->MarksLength());
+				dword crc, adler;
+				SumsOf(*t, &crc, &adler);
+				if((crc == chunk.crc && adler == chunk.adler) || chunk.size != size || !Unpack(chunk.blob, unpacked.data(), size))
 					continue;
 				const byte* marks = unpacked.data() + length;
 				for(size_t pos = 0; pos < length; ++pos)
@@ -304,15 +417,18 @@ bool eRewindRing::Restore(eVazeze* vazeze, int back)
 {
 	if(back < 0 || back >= count)
 		return false;
+	Settle();
 	const eSlot& slot = Slot(back);
 	static_cast<eRegisters&>(work) = slot.registers;
+	kept = 0; // the copy is being overwritten
 	for(int p = 0; p < eState::RAM_PAGES; ++p)
 	{
-		if(!Unpack(slot.ram[p], work.Ram(p), PAGE))
+		if(!UnpackBlocks(slot.ram[p], RAM_BLOCK, PAGE_BLOCKS, work.Ram(p)))
 			return false;
 	}
-	if(!Unpack(slot.picture, unpacked.data(), size_t(eUla::SCREEN_SIZE)))
+	if(!UnpackBlocks(slot.picture, PICTURE_BLOCK, PICTURE_BLOCKS, picture.data()))
 		return false;
+	kept = slot.serial;
 	xSnapshot::Restore(vazeze, work);
 	xZ80::eZ80* cpu = vazeze->CPU();
 	cpu->halted = slot.halted;
@@ -320,7 +436,7 @@ bool eRewindRing::Restore(eVazeze* vazeze, int back)
 	cpu->t = slot.t;
 	cpu->ei_at = slot.ei_at;
 	eUla* ula = vazeze->Device<eUla>(DEVICE_ULA);
-	ula->Picture(unpacked.data());
+	ula->Picture(picture.data());
 	ula->FlashFrame(slot.flash);
 	vazeze->Device<eTape>(DEVICE_TAPE)->Position(slot.tape); // stops the tape first: the hook goes
 	cpu->step_hook = slot.step_hook;
@@ -330,6 +446,12 @@ bool eRewindRing::Restore(eVazeze* vazeze, int back)
 
 void eRewindRing::Drop(int newer)
 {
+	if(newer > 0)
+	{
+		// What waits belongs to the newest state, which goes.
+		waiting.clear();
+		next_waiting = 0;
+	}
 	for(int i = 0; i < newer && count > 0; ++i)
 	{
 		head = (head - 1 + CAPACITY) % CAPACITY;
@@ -351,14 +473,12 @@ unsigned eRewindRing::Serial(int back) const
 
 size_t eRewindRing::MemoryBytes() const
 {
-	size_t n = sizeof(*this) + size_t(eState::RAM_PAGES) * PAGE + packed.capacity() + unpacked.capacity() + zlib->Bytes() +
-		blobs.capacity() * sizeof(eBlob) + free_blobs.capacity() * sizeof(int);
-	for(const eBlob& b : blobs)
-		n += b.data.capacity();
+	size_t n = sizeof(*this) + size_t(eState::RAM_PAGES) * PAGE + picture.capacity() + packed.capacity() +
+		unpacked.capacity() + zlib->Bytes() + waiting.capacity() * sizeof(eWaiting) + pool->MemoryBytes();
 	for(const eSlot& s : slots)
 	{
 		for(const eDrive& d : s.drives)
-			n += d.tracks.capacity() * sizeof(eChunk);
+			n += d.tracks.capacity() * sizeof(eTrackChunk);
 	}
 	return n;
 }

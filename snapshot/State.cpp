@@ -85,6 +85,16 @@ void eState::Apply(eVazeze* vazeze) const
 
 bool eState::Capture(eVazeze* vazeze, eLoadError* why)
 {
+	if(!CaptureRegisters(vazeze, why))
+		return false;
+	const eMemory* memory = vazeze->Memory();
+	for(int page = 0; page < RAM_PAGES; ++page)
+		std::memcpy(Ram(page), memory->PagePtr(RAM_0 + page), PAGE_SIZE);
+	return true;
+}
+
+bool eState::CaptureRegisters(eVazeze* vazeze, eLoadError* why)
+{
 	const eZ80* cpu = vazeze->CPU();
 	const eMemory* memory = vazeze->Memory();
 	const int top = memory->Page(3) - RAM_0;
@@ -106,8 +116,6 @@ bool eState::Capture(eVazeze* vazeze, eLoadError* why)
 	port_7ffd = byte(top | (ula->ScreenPage() == RAM_7 ? 0x08 : 0));
 	rom = rom_device->Page() == ROM_TRDOS ? ROM_TRDOS : ROM_48;
 	pc_on_stack = false;
-	for(int page = 0; page < RAM_PAGES; ++page)
-		std::memcpy(Ram(page), memory->PagePtr(RAM_0 + page), PAGE_SIZE);
 	return true;
 }
 } // namespace xSnapshot

@@ -57,6 +57,8 @@ struct eState : eRegisters
 	// Takes the running machine's state with every RAM page; false when slot 3 shows no
 	// RAM page (which no snapshot can describe).
 	bool Capture(eVazeze* vazeze, eLoadError* why);
+	// Capture but for the RAM, which stays as it is (for a caller that keeps it itself).
+	bool CaptureRegisters(eVazeze* vazeze, eLoadError* why);
 
 private:
 	static const byte* NoPage()

@@ -215,3 +215,161 @@ TEST_F(RewindRing, DisksComeBackAsTheyWere)
 	ASSERT_TRUE(drive->ReadSector(1, 0, 3, after));
 	EXPECT_EQ(std::memcmp(after, before, 256), 0);
 }
+
+// Frame takes the state at the capture's frame and deflates it over the frames after, while
+// the machine runs on and rewrites what was taken: the state that comes back is the one of
+// the capture's frame, whether its blocks were all deflated by then or not.
+TEST_F(RewindRing, AStateTakenByFrameIsTheCaptureMomentsWhileItIsDeflated)
+{
+	Run(scribbler);
+	for(int f = 0; f < eRewindRing::FRAMES_PER_STATE - 1; ++f)
+	{
+		Frames(1);
+		ring.Frame(&Machine());
+	}
+	Frames(1);
+	ring.Frame(&Machine());
+	ASSERT_EQ(ring.Count(), 1);
+	const xTest::eMoment taken = xTest::eMoment::Of(Machine());
+	const int waiting = ring.Waiting();
+	ASSERT_GT(waiting, 1) << "the first capture's blocks wait";
+	for(int f = 0; f < 3; ++f)
+	{
+		Frames(1);
+		ring.Frame(&Machine());
+	}
+	EXPECT_LT(ring.Waiting(), waiting) << "the frames after it deflate a share";
+	EXPECT_GT(ring.Waiting(), 0) << "a share, not all at once";
+	ASSERT_FALSE(xTest::eMoment::Of(Machine()) == taken);
+	ASSERT_TRUE(ring.Restore(&Machine(), 0));
+	EXPECT_EQ(ring.Waiting(), 0);
+	EXPECT_TRUE(xTest::Equals(Machine(), taken));
+	ring.Drop(0); // going on from the restored state: the frame count starts again
+
+	// Run on to the next capture: all of the first is deflated by then, one frame at a time.
+	for(int f = 0; f < eRewindRing::FRAMES_PER_STATE; ++f)
+	{
+		Frames(1);
+		ring.Frame(&Machine());
+		if(f == eRewindRing::FRAMES_PER_STATE - 2)
+		{
+			EXPECT_EQ(ring.Waiting(), 0) << "done before the next capture";
+		}
+	}
+	const xTest::eMoment second = xTest::eMoment::Of(Machine());
+	ASSERT_EQ(ring.Count(), 2);
+	Frames(5);
+	ASSERT_TRUE(ring.Restore(&Machine(), 0));
+	EXPECT_TRUE(xTest::Equals(Machine(), second));
+	ASSERT_TRUE(ring.Restore(&Machine(), 1));
+	EXPECT_TRUE(xTest::Equals(Machine(), taken));
+}
+
+// The unchanged parts are found by comparing with the newest state's bytes: a block that
+// changes and changes back, a restore (which puts another state's bytes in place), and a
+// drop while blocks still wait must each leave every state as it was taken.
+TEST_F(RewindRing, ChangesBackRestoresAndDropsKeepEveryStateAsTaken)
+{
+	Run(idler);
+	Frames(1);
+	struct eStep
+	{
+		int offset; // into RAM page 1; -1 restores the state `back`, -2 drops the newest
+		byte value;
+		int back;
+	};
+	const eStep steps[] = {
+		{100, 0xAA, 0},	 // a block changes
+		{100, 0x00, 0},	 // and changes back
+		{100, 0xAA, 0},	 // and again
+		{16383, 0x55, 0}, // the last byte of the page
+		{-1, 0, 2},		 // back to the state with 0x00 at 100
+		{5000, 0x11, 0}, // a change after the restore
+		{-2, 0, 0},		 // dropped
+		{5000, 0x22, 0},
+	};
+	std::vector<xTest::eMoment> held; // what each state of the ring holds, oldest first
+	ring.Capture(&Machine());
+	held.push_back(xTest::eMoment::Of(Machine()));
+	for(const eStep& s : steps)
+	{
+		if(s.offset == -1)
+		{
+			ASSERT_TRUE(ring.Restore(&Machine(), s.back));
+			ring.Drop(s.back);
+			held.resize(held.size() - size_t(s.back));
+			continue;
+		}
+		if(s.offset == -2)
+		{
+			ring.Drop(1);
+			held.pop_back();
+			ASSERT_TRUE(ring.Restore(&Machine(), 0)); // the machine as the newest state has it
+			continue;
+		}
+		Machine().Memory()->PagePtr(RAM_0 + 1)[s.offset] = s.value;
+		// Through Frame, so that the drop finds blocks still waiting.
+		for(int f = 0; f < eRewindRing::FRAMES_PER_STATE; ++f)
+			ring.Frame(&Machine());
+		held.push_back(xTest::eMoment::Of(Machine()));
+	}
+	ASSERT_EQ(ring.Count(), int(held.size()));
+	for(int back = 0; back < ring.Count(); ++back)
+	{
+		ASSERT_TRUE(ring.Restore(&Machine(), back));
+		EXPECT_TRUE(xTest::Equals(Machine(), held[held.size() - 1 - size_t(back)])) << "state " << back << " back";
+	}
+
+	// States dropped before their blocks are deflated leave nothing behind.
+	const size_t settled = ring.MemoryBytes();
+	unsigned noise = 1;
+	for(int i = 0; i < 50; ++i)
+	{
+		byte* block = Machine().Memory()->PagePtr(RAM_0 + 3);
+		for(int k = 0; k < eRewindRing::RAM_BLOCK; ++k)
+			block[k] = byte((noise = noise * 1103515245 + 12345) >> 16);
+		for(int f = 0; f < eRewindRing::FRAMES_PER_STATE; ++f)
+			ring.Frame(&Machine());
+		ring.Drop(1);
+	}
+	EXPECT_LT(ring.MemoryBytes(), settled + 16384);
+}
+
+// A track written between captures is taken anew; one written back as it was (a restore
+// writes it) and one not written at all are shared with the state before.
+TEST_F(RewindRing, TracksAreTakenAnewOnlyWhenWritten)
+{
+	eWD1793* fdc = Machine().Device<eWD1793>(DEVICE_WD1793);
+	const xTest::eBytes trd = xTest::TrdImage({xTest::CodeFile("data", 0x8000, xTest::eBytes(600, 0x55))});
+	ASSERT_TRUE(fdc->Open("trd", 0, trd.data(), unsigned(trd.size())));
+	eFdd* drive = fdc->Drive(0);
+	Run(idler);
+	ring.Capture(&Machine());
+	byte sector[256], before[256];
+	ASSERT_TRUE(drive->ReadSector(5, 1, 2, before));
+	const unsigned writes = drive->Disk()->Track(5, 1)->Writes();
+	std::memset(sector, 0xEE, sizeof(sector));
+	ASSERT_TRUE(drive->WriteSector(5, 1, 2, sector));
+	EXPECT_GT(drive->Disk()->Track(5, 1)->Writes(), writes) << "a sector write counts on its track";
+	const size_t one = ring.MemoryBytes();
+	ring.Capture(&Machine());
+	const size_t two = ring.MemoryBytes();
+	EXPECT_LT(two, one + 16384) << "one track taken anew, not the disk";
+
+	ASSERT_TRUE(ring.Restore(&Machine(), 1));
+	byte read[256];
+	ASSERT_TRUE(drive->ReadSector(5, 1, 2, read));
+	EXPECT_EQ(std::memcmp(read, before, 256), 0) << "the older track came back";
+	ring.Drop(1);
+	const size_t dropped = ring.MemoryBytes(); // with the inflate stream's window now
+	ring.Capture(&Machine());
+	EXPECT_LE(ring.MemoryBytes(), dropped) << "the track written back as it was is shared";
+	ASSERT_TRUE(drive->WriteSector(5, 1, 2, sector));
+	ring.Capture(&Machine());
+	ASSERT_TRUE(ring.Restore(&Machine(), 0));
+	ASSERT_TRUE(drive->ReadSector(5, 1, 2, read));
+	EXPECT_EQ(std::memcmp(read, sector, 256), 0);
+	ASSERT_TRUE(ring.Restore(&Machine(), 1));
+	ASSERT_TRUE(drive->ReadSector(5, 1, 2, read));
+	EXPECT_EQ(std::memcmp(read, before, 256), 0);
+}
