@@ -95,6 +95,8 @@ void eScreenConverter::Keep(int y, const byte* src, const dword* ui)
 
 eScreenConverter::eRows eScreenConverter::Convert(const byte* src, const dword* ui, word* dst, int pitch)
 {
+	if(valid && !ui && all_clear && !std::memcmp(src, last_src, sizeof(last_src)))
+		return eRows{};
 	eRows rows{SCREEN_HEIGHT, 0};
 	for(int y = 0; y < SCREEN_HEIGHT; ++y)
 	{
@@ -107,6 +109,7 @@ eScreenConverter::eRows eScreenConverter::Convert(const byte* src, const dword* 
 		rows.end = y + 1;
 	}
 	valid = true;
+	all_clear = !ui;
 	return rows.Empty() ? eRows{} : rows;
 }
 } // namespace xPlatform
