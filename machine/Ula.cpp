@@ -139,8 +139,8 @@ void eUla::UpdateRay(int tact)
 void eUla::DrawFrame()
 {
 	eDrawnFrame& f = drawn_frame;
-	const bool same = f.valid && f.base == screen_base && f.colours == colours && f.border == border &&
-		!std::memcmp(f.bytes, screen_base, SCREEN_BYTES);
+	const bool same = f.valid && (f.colours == colours || !f.flashing) &&
+		f.border == border && !std::memcmp(f.bytes, screen_base, SCREEN_BYTES);
 	if(same)
 	{
 		// Where drawing every segment would have left the beam.
@@ -150,9 +150,12 @@ void eUla::DrawFrame()
 	}
 	DrawSegments(INT_MAX);
 	std::memcpy(f.bytes, screen_base, SCREEN_BYTES);
-	f.base = screen_base;
 	f.colours = colours;
 	f.border = border;
+	byte attrs = 0;
+	for(int i = PAPER_LINES * CHARACTERS; i < SCREEN_BYTES; ++i)
+		attrs |= f.bytes[i];
+	f.flashing = attrs & 0x80;
 	f.valid = true;
 }
 

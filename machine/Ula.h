@@ -29,9 +29,9 @@
 //
 // A frame the beam runs through in one go (nothing looked at the picture or wrote to the
 // screen page meanwhile, the usual case on a still screen) is first checked whole: when the
-// screen page holds the 6912 bytes the last such frame was drawn from, with the same border,
-// page and flash phase, the picture already shows it and the walk through the segments is
-// skipped.
+// screen page shown holds the 6912 bytes the last such frame was drawn from, with the same
+// border and (where an attribute flashes) flash phase, the picture already shows it and the
+// walk through the segments is skipped.
 //
 // Ink and paper, bright and flash of every attribute are folded into two 256-entry colour
 // tables (the two flash phases); the phase changes every 15 frames by switching the table.
@@ -166,9 +166,9 @@ private:
 	struct eDrawnFrame
 	{
 		byte bytes[SCREEN_BYTES];
-		const byte* base;
 		const byte* colours;
 		byte border;
+		bool flashing; // an attribute has FLASH set: the picture depends on the phase
 		bool valid;
 	} drawn_frame = {};
 	byte screen[SCREEN_SIZE] = {};

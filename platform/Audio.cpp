@@ -22,6 +22,15 @@ inline std::int16_t AtVolume(std::int16_t x, float volume)
 	return std::int16_t(float(x) * volume * 0.1f);
 }
 
+// Whether all `n` halves are 0, which any volume leaves as they are.
+bool Silence(const std::int16_t* halves, dword n)
+{
+	std::int16_t any = 0;
+	for(dword i = 0; i < n; ++i)
+		any |= halves[i];
+	return !any;
+}
+
 // Appends the samples scaled by the "volume" option, linearly from silence ("mute") to the
 // levels as rendered ("100%"). Left and right are scaled alike, so the words are scaled as
 // the 16-bit halves they are made of, in a loop the compiler vectorises; the scaled copy
@@ -43,8 +52,11 @@ void AppendAtVolume(eAudioRing& ring, const void* data, dword len)
 	{
 		const dword n = len < CHUNK ? len : CHUNK;
 		std::memcpy(scaled, src, n);
-		for(dword i = 0; i < n / 2; ++i)
-			scaled[i] = AtVolume(scaled[i], level);
+		if(!Silence(scaled, n / 2))
+		{
+			for(dword i = 0; i < n / 2; ++i)
+				scaled[i] = AtVolume(scaled[i], level);
+		}
 		ring.Append(scaled, n);
 		src += n;
 		len -= n;

@@ -554,11 +554,20 @@ dword eVazezeHandler::Mix() const
 	{
 		std::copy_n(sounding[0], lengths[0], out);
 		std::fill(out + lengths[0], out + count, 0);
+		mix_zeros = 0;
 	}
 	else if(n == 0)
-		std::fill(out, out + count, 0);
+	{
+		// Silence after silence (a still game, a menu) is already there.
+		if(count > mix_zeros)
+			std::fill(out + mix_zeros, out + count, 0);
+		mix_zeros = std::max(mix_zeros, count);
+	}
 	else
+	{
 		MixSamples(sounding, lengths, n, out, count);
+		mix_zeros = 0;
+	}
 	return count * 4;
 }
 
