@@ -37,9 +37,13 @@ void BlendRow(const byte* s, const dword* u, word* row)
 		row[x] = Blend(palette32[s[x]], u[x]);
 }
 
+// Looked at whole, without an early end, so that the compiler vectorises it.
 bool Transparent(const dword* u)
 {
-	return std::all_of(u, u + SCREEN_WIDTH, [](dword p) { return p == 0; });
+	dword any = 0;
+	for(int x = 0; x < SCREEN_WIDTH; ++x)
+		any |= u[x];
+	return !any;
 }
 
 // A transparent UI pixel leaves the colour as palette16 has it, so a row without any UI
