@@ -20,10 +20,13 @@
 # --shots   also write the program's display as each scene's measurement starts
 #           (OUT/SCENE.bmp), to see that its keys still lead there
 #
-# The program is driven by bench/driver (preloaded): it presses the keys a user would, takes
-# the sound on the main thread and has callgrind count only the measured loop steps. The
-# runner's figure is the difference of two runs of different lengths, so its start-up and
-# the way to the scene drop out. Budget for a game (the title scene): 400,000 a frame through
+# The program is driven by bench/driver (preloaded): it gives the program a clock of its own
+# (a step is a frame time of it), presses the keys a user would, takes the sound on the main
+# thread as a sound card would and has callgrind count only the measured steps, so every run
+# does the same work. The program's figures are divided by the frames it emulated in those
+# steps (callgrind's count of frame ends). Menu lines are found by name in the runner's
+# list of them (zorvexa-run --menu-lines). The runner's figure is the difference of two runs
+# of different lengths, so its start-up and the way to the scene drop out. Budget for a game (the title scene): 400,000 a frame through
 # the program, 250,000 for the emulation.
 set -euo pipefail
 
@@ -61,17 +64,28 @@ command -v valgrind >/dev/null || { echo "frame_cost: valgrind is missing (Debia
 BUDGET_PROGRAM=400000
 BUDGET_EMULATION=250000
 
+# The menu's line NAME, counted from 0, from the runner's list of the menu's lines.
+menu_line() {
+	local n
+	n=$("$runner" --menu-lines | awk -v name="$1" '$0 == name { print NR - 1; exit }')
+	[ -n "$n" ] || { echo "frame_cost: the menu has no line \"$1\"" >&2; exit 1; }
+	echo "$n"
+}
+# repeat TEXT N: TEXT N times.
+repeat() { local i; for ((i = 0; i < $2; ++i)); do printf '%s' "$1"; done; }
+
 # The keys that open the only file of the scene's games/ folder from the browser: ESCAPE
 # opens the menu on "open file", fire opens the browser on "..", DOWN moves to the file.
 OPEN_KEYS="60:ESCAPE,70:LCTRL,80:DOWN,90:LCTRL"
 # From the boot menu into the 128K editor's Tape Loader, the tape opened without auto-play,
-# then the menu's "tape" line (the twelfth) switched to "start".
+# then the menu (open again on "open file") walked down to its "tape" line, switched to "start".
+tape_line=$(menu_line tape)
 TAPE_LOADER_KEYS="60:DOWN,70:LALT,250:LALT,300:ESCAPE,310:LCTRL,320:DOWN,330:LCTRL,360:ESCAPE"
-TAPE_LOADER_KEYS+=",370:DOWN,380:DOWN,390:DOWN,400:DOWN,410:DOWN,420:DOWN,430:DOWN,440:DOWN,450:DOWN,460:DOWN"
-TAPE_LOADER_KEYS+=",470:DOWN,480:RIGHT,490:ESCAPE"
+for ((i = 0; i < tape_line; ++i)); do TAPE_LOADER_KEYS+=",$((370 + 10 * i)):DOWN"; done
+TAPE_LOADER_KEYS+=",$((370 + 10 * tape_line)):RIGHT,$((380 + 10 * tape_line)):ESCAPE"
 # The same for the runner, by the names of its keys: ESCAPE is MENU, LCTRL FIRE, LALT ENTER.
 RUNNER_TAPE_LOADER_KEYS="--keys 60:DOWN --keys 70:ENTER --keys 250:ENTER --keys 300:MENU --keys 310:FIRE --keys 320:DOWN"
-RUNNER_TAPE_LOADER_KEYS+=" --keys 330:FIRE --keys 360:MENU,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,DOWN,RIGHT,MENU"
+RUNNER_TAPE_LOADER_KEYS+=" --keys 330:FIRE --keys 360:MENU$(repeat ,DOWN "$tape_line"),RIGHT,MENU"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -94,6 +108,20 @@ scene_dir() {
 	printf "$xml" >"$dir/zorvexa.xml"
 	cp "$dir/zorvexa.xml" "$dir/zorvexa.xml.scene"
 	echo "$dir"
+}
+
+# calls FILE FUNCTION: how often FUNCTION (its full name) was called in a callgrind file.
+calls() {
+	awk -v f="$2" '
+		/^c?fn=\(/ {
+			rest = substr($0, index($0, "(")); p = index(rest, ")")
+			id = substr(rest, 1, p); name = substr(rest, p + 2)
+			if(name != "") names[id] = name
+			if($0 ~ /^cfn=/) callee = id
+			next
+		}
+		/^calls=/ { if(names[callee] == f) { split(substr($0, 7), a, " "); n += a[1] } }
+		END { print n + 0 }' "$1"
 }
 
 # total FILE: the instruction count of a callgrind file.
@@ -140,13 +168,18 @@ shot() {
 
 # measure NAME DIR KEYS FROM TO RUNNER_ARGS: both figures of one scene; RUNNER_ARGS is "-"
 # when the runner cannot reach the scene.
-declare -A per_program per_runner per_emulation per_picture per_sound
+declare -A per_program per_runner per_emulation per_picture per_sound program_frames
 measure() {
 	local name=$1 dir=$2 keys=$3 from=$4 to=$5 runner_args=$6
 	local frames=$((to - from)) f
 	if $shots; then shot "$name" "$dir" "$keys" "$from"; fi
 	run_program "$name" "$dir" "$keys" "$from" "$to"
 	f="$out/$name.program.callgrind"
+	# The program's steps are frame times of its driven clock; what it emulated in them is
+	# the count of frame ends.
+	frames=$(calls "$f" "eUla::FrameUpdate()")
+	[ "$frames" -gt 0 ] || { echo "frame_cost: the program emulated no frame in the $name scene" >&2; exit 1; }
+	program_frames[$name]=$frames
 	per_program[$name]=$(($(total "$f") / frames))
 	per_emulation[$name]=$(($(inclusive "$f" xPlatform::eVazezeHandler::OnLoop) / frames))
 	per_picture[$name]=$(($(inclusive "$f" xPlatform::UpdateScreen) / frames))
@@ -158,7 +191,7 @@ measure() {
 		run_runner "$name" "$dir" "$from" $runner_args
 		# shellcheck disable=SC2086
 		run_runner "$name" "$dir" "$to" $runner_args
-		per_runner[$name]=$((($(total "$out/$name.runner.$to") - $(total "$out/$name.runner.$from")) / frames))
+		per_runner[$name]=$((($(total "$out/$name.runner.$to") - $(total "$out/$name.runner.$from")) / (to - from)))
 		callgrind_annotate "$out/$name.runner.$to" >"$out/$name.runner.top.txt" 2>/dev/null
 	else
 		per_runner[$name]="-"
@@ -171,8 +204,10 @@ audible() {
 	cp "$dir/zorvexa.xml.scene" "$dir/zorvexa.xml"
 	(cd "$dir" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ZORVEXA_DRIVE_STEPS=$((to + 1)) \
 		ZORVEXA_DRIVE_KEYS="$keys" ZORVEXA_DRIVE_SOUND="$raw" LD_PRELOAD="$driver" "$program" >/dev/null 2>&1)
-	# 904 stereo samples of 4 bytes a step; any byte other than zero in the window.
-	[ -n "$(tail -c +$((from * 3616 + 1)) "$raw" | head -c $(((to - from) * 3616)) | tr -d '\0' | head -c 1)" ]
+	# 176400 bytes a second of the driven clock, 20.48 ms a step: 3612.672 bytes a step; any
+	# byte other than zero in the window (counted: a byte read back as text may be a newline).
+	local first=$((from * 3612672 / 1000)) last=$((to * 3612672 / 1000))
+	[ "$(tail -c +$((first + 1)) "$raw" | head -c $((last - first)) | tr -d '\0' | head -c 1 | wc -c)" -gt 0 ]
 }
 
 # runner_audible DIR FROM TO RUNNER_ARGS...: whether the AY made sound in frames FROM..TO of
@@ -183,7 +218,7 @@ runner_audible() {
 	cp "$dir/zorvexa.xml.scene" "$dir/zorvexa.xml"
 	"$runner" --root "$dir" --options --frames "$to" --wav "$wav" --wav-source ay "$@" >/dev/null 2>&1
 	# 903.2 stereo samples of 4 bytes a frame behind the 44-byte header.
-	[ -n "$(tail -c +$((44 + from * 3613 + 1)) "$wav" | head -c $(((to - from) * 3612)) | tr -d '\0' | head -c 1)" ]
+	[ "$(tail -c +$((44 + from * 3613 + 1)) "$wav" | head -c $(((to - from) * 3612)) | tr -d '\0' | head -c 1 | wc -c)" -gt 0 ]
 }
 
 for scene in "${scenes[@]}"; do
@@ -222,13 +257,14 @@ for scene in "${scenes[@]}"; do
 done
 
 printf '\nHost instructions per emulated frame (callgrind, %s)\n' "$(uname -m)"
-printf '%-6s %12s %12s   %12s %12s %12s\n' scene runner program "emulation" picture sound
+printf '%-6s %12s %12s   %12s %12s %12s %8s\n' scene runner program "emulation" picture sound frames
 for scene in "${scenes[@]}"; do
-	printf '%-6s %12s %12s   %12s %12s %12s\n' "$scene" "${per_runner[$scene]}" "${per_program[$scene]}" \
-		"${per_emulation[$scene]}" "${per_picture[$scene]}" "${per_sound[$scene]}"
+	printf '%-6s %12s %12s   %12s %12s %12s %8s\n' "$scene" "${per_runner[$scene]}" "${per_program[$scene]}" \
+		"${per_emulation[$scene]}" "${per_picture[$scene]}" "${per_sound[$scene]}" "${program_frames[$scene]}"
 done
-echo "(runner: the headless runner; program: the whole loop step; emulation, picture and sound:"
-echo " the program's OnLoop, UpdateScreen and UpdateAudio, inclusive)"
+echo "(runner: the headless runner; program: the whole main loop; emulation, picture and sound:"
+echo " the program's OnLoop, UpdateScreen and UpdateAudio, inclusive; all per frame emulated;"
+echo " frames: those the program emulated in its measured steps)"
 if [ -n "${per_program[title]:-}" ]; then
 	verdict() { [ "$1" -le "$2" ] && echo "within" || echo "OVER"; }
 	echo "budget for a game (title): program ${per_program[title]} of $BUDGET_PROGRAM: $(verdict "${per_program[title]}" $BUDGET_PROGRAM);" \

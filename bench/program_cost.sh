@@ -28,8 +28,6 @@ tape=$testdata/media/munchkin.tap
 seconds=${SECONDS_MEASURED:-30}
 pause_seconds=${PAUSE_SECONDS:-10}
 delay=${DELAY:-12}
-# Menu lines from "open file": "pause" is line 20.
-pause_line=20
 
 for f in "$program" "$runner" "$tape"; do
 	[ -e "$f" ] || { echo "program_cost: $f is missing" >&2; exit 2; }
@@ -37,6 +35,9 @@ done
 for p in Xvfb xdotool; do
 	command -v $p >/dev/null || { echo "program_cost: $p is missing (tools/setup.sh installs it)" >&2; exit 2; }
 done
+# The menu's "pause" line, counted from "open file", from the runner's list of the menu's lines.
+pause_line=$("$runner" --menu-lines | awk '$0 == "pause" { print NR - 1; exit }')
+[ -n "$pause_line" ] || { echo "program_cost: the menu has no \"pause\" line" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/zorvexa-cost-XXXXXX)
 xvfb_pid='' program_pid=''

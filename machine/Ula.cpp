@@ -123,6 +123,44 @@ void eUla::BuildSegments()
 
 void eUla::UpdateRay(int tact)
 {
+	// Nothing visible drawn yet and the beam to go past the last visible segment: the whole
+	// frame in one go.
+	const int first_visible = segments[1].start;
+	if(beam_tact <= first_visible && tact >= segments[SEGMENT_COUNT - 2].start && !full_redraw)
+		DrawFrame();
+	else
+	{
+		DrawSegments(tact);
+		if(beam_tact > first_visible)
+			drawn_frame.valid = false; // the frame is drawn in parts
+	}
+}
+
+void eUla::DrawFrame()
+{
+	eDrawnFrame& f = drawn_frame;
+	const bool same = f.valid && (f.colours == colours || !f.flashing) &&
+		f.border == border && !std::memcmp(f.bytes, screen_base, SCREEN_BYTES);
+	if(same)
+	{
+		// Where drawing every segment would have left the beam.
+		segment = segments + SEGMENT_COUNT - 1;
+		beam_tact = INT_MAX;
+		return;
+	}
+	DrawSegments(INT_MAX);
+	std::memcpy(f.bytes, screen_base, SCREEN_BYTES);
+	f.colours = colours;
+	f.border = border;
+	byte attrs = 0;
+	for(int i = PAPER_LINES * CHARACTERS; i < SCREEN_BYTES; ++i)
+		attrs |= f.bytes[i];
+	f.flashing = attrs & 0x80;
+	f.valid = true;
+}
+
+void eUla::DrawSegments(int tact)
+{
 	while(beam_tact < tact)
 	{
 		const eSegment& s = *segment;
@@ -198,6 +236,7 @@ void eUla::ForgetDrawn()
 {
 	for(eDrawnLine& d : drawn)
 		d.valid = false;
+	drawn_frame.valid = false;
 	std::memset(border_drawn, NO_COLOUR, sizeof(border_drawn));
 }
 

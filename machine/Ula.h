@@ -27,6 +27,12 @@
 // lines that hold a flashing attribute, Init and Reset redraw everything. FullRedraw(true)
 // draws everything every frame instead, as the reference the shortcut is measured against.
 //
+// A frame the beam runs through in one go (nothing looked at the picture or wrote to the
+// screen page meanwhile, the usual case on a still screen) is first checked whole: when the
+// screen page shown holds the 6912 bytes the last such frame was drawn from, with the same
+// border and (where an attribute flashes) flash phase, the picture already shows it and the
+// walk through the segments is skipped.
+//
 // Ink and paper, bright and flash of every attribute are folded into two 256-entry colour
 // tables (the two flash phases); the phase changes every 15 frames by switching the table.
 //
@@ -131,6 +137,9 @@ private:
 	static constexpr int SEGMENT_COUNT = 1 + 2 * 2 * BORDER_LINES + 4 * PAPER_LINES + 1;
 
 	void BuildSegments();
+	// Draws the whole frame from its start, or skips it when it would look as the last.
+	void DrawFrame();
+	void DrawSegments(int tact);
 	void DrawBorder(const eSegment& s, int to);
 	void DrawPaper(const eSegment& s, int to);
 	void ForgetDrawn();
@@ -152,5 +161,15 @@ private:
 	// Per border segment the colour it was drawn in whole, or NO_COLOUR.
 	static constexpr byte NO_COLOUR = 0xFF;
 	byte border_drawn[SEGMENT_COUNT] = {};
+	// What the last frame drawn in one go was drawn from; not `valid` when anything else has
+	// been drawn since or the picture was replaced.
+	struct eDrawnFrame
+	{
+		byte bytes[SCREEN_BYTES];
+		const byte* colours;
+		byte border;
+		bool flashing; // an attribute has FLASH set: the picture depends on the phase
+		bool valid;
+	} drawn_frame = {};
 	byte screen[SCREEN_SIZE] = {};
 };

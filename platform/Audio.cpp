@@ -11,9 +11,30 @@ namespace xPlatform
 {
 namespace
 {
+// x * volume / VOLUME_STEPS, rounded toward zero as integer division does, in single
+// floats, which vectorise where 32-bit integer division does not. It is exact: the product
+// (at most 2^19) is exact, and multiplying by 0.1f, a little above a tenth, lands within
+// 0.003 of the true quotient on the side away from zero, where a whole quotient comes out
+// whole and any other stays at least 0.1 from a whole number.
+static_assert(VOLUME_STEPS == 10, "the volume scale multiplies by a tenth");
+inline std::int16_t AtVolume(std::int16_t x, float volume)
+{
+	return std::int16_t(float(x) * volume * 0.1f);
+}
+
+// Whether all `n` halves are 0, which any volume leaves as they are.
+bool Silence(const std::int16_t* halves, dword n)
+{
+	std::int16_t any = 0;
+	for(dword i = 0; i < n; ++i)
+		any |= halves[i];
+	return !any;
+}
+
 // Appends the samples scaled by the "volume" option, linearly from silence ("mute") to the
-// levels as rendered ("100%"). Each sample pair is one word, left in the low half; the
-// scaled copy goes through a fixed buffer so that nothing is allocated per frame.
+// levels as rendered ("100%"). Left and right are scaled alike, so the words are scaled as
+// the 16-bit halves they are made of, in a loop the compiler vectorises; the scaled copy
+// goes through a fixed buffer so that nothing is allocated per frame.
 void AppendAtVolume(eAudioRing& ring, const void* data, dword len)
 {
 	const int volume = OpVolume();
@@ -22,22 +43,23 @@ void AppendAtVolume(eAudioRing& ring, const void* data, dword len)
 		ring.Append(data, len);
 		return;
 	}
-	static dword scaled[1024];
+	const float level = float(volume);
+	constexpr dword CHUNK = 4096; // bytes
+	static std::int16_t scaled[CHUNK / 2];
 	const byte* src = static_cast<const byte*>(data);
-	while(len >= 4)
+	len &= ~3u;
+	while(len)
 	{
-		const dword n = len / 4 < 1024 ? len / 4 : 1024;
-		for(dword i = 0; i < n; ++i)
+		const dword n = len < CHUNK ? len : CHUNK;
+		std::memcpy(scaled, src, n);
+		if(!Silence(scaled, n / 2))
 		{
-			dword pair;
-			std::memcpy(&pair, src + i * 4, 4);
-			const int left = std::int16_t(pair & 0xFFFF) * volume / VOLUME_STEPS;
-			const int right = std::int16_t(pair >> 16) * volume / VOLUME_STEPS;
-			scaled[i] = dword(word(left)) | dword(word(right)) << 16;
+			for(dword i = 0; i < n / 2; ++i)
+				scaled[i] = AtVolume(scaled[i], level);
 		}
-		ring.Append(scaled, n * 4);
-		src += n * 4;
-		len -= n * 4;
+		ring.Append(scaled, n);
+		src += n;
+		len -= n;
 	}
 }
 } // namespace

@@ -488,20 +488,25 @@ template<int N> void MixCommon(const dword* const* sources, dword* out, dword co
 	}
 }
 
-// Whether `n` sample words are all silence. Looked at in blocks, so that a source that
-// sounds is found so after a block or two.
+// Whether `n` sample words are all silence. Looked at in whole blocks, which the compiler
+// vectorises, so that a source that sounds is found so after a block or two.
 bool Silent(const dword* samples, dword n)
 {
-	constexpr dword BLOCK = 64;
-	for(dword at = 0; at < n; at += BLOCK)
+	constexpr int BLOCK = 64;
+	const dword* p = samples;
+	const dword* const end = samples + n;
+	for(; end - p >= BLOCK; p += BLOCK)
 	{
 		dword any = 0;
-		for(dword i = at, end = std::min(n, at + BLOCK); i < end; ++i)
-			any |= samples[i];
+		for(int i = 0; i < BLOCK; ++i)
+			any |= p[i];
 		if(any)
 			return false;
 	}
-	return true;
+	dword any = 0;
+	for(; p < end; ++p)
+		any |= *p;
+	return !any;
 }
 } // namespace
 
@@ -549,11 +554,20 @@ dword eVazezeHandler::Mix() const
 	{
 		std::copy_n(sounding[0], lengths[0], out);
 		std::fill(out + lengths[0], out + count, 0);
+		mix_zeros = 0;
 	}
 	else if(n == 0)
-		std::fill(out, out + count, 0);
+	{
+		// Silence after silence (a still game, a menu) is already there.
+		if(count > mix_zeros)
+			std::fill(out + mix_zeros, out + count, 0);
+		mix_zeros = std::max(mix_zeros, count);
+	}
 	else
+	{
 		MixSamples(sounding, lengths, n, out, count);
+		mix_zeros = 0;
+	}
 	return count * 4;
 }
 
@@ -570,8 +584,14 @@ const void* eVazezeHandler::AudioData(int source) const
 
 dword eVazezeHandler::AudioDataReady(int source) const
 {
+	// The mix is as long as the longest source; it is summed only when its data is asked for.
 	if(source == SOUND_MIX)
-		return Mix();
+	{
+		dword longest = 0;
+		for(int i = 0; i < SOUND_SOURCES; ++i)
+			longest = std::max(longest, AudioDataReady(i));
+		return longest;
+	}
 	return source >= 0 && source < SOUND_SOURCES && sound_sources[source] ? sound_sources[source]->AudioDataReady()
 																			: 0;
 }

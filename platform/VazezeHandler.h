@@ -127,6 +127,7 @@ private:
 	xUi::eStatusLine* status_line = nullptr; // owned by the desktop
 	std::string missing_resources;			 // the message, until a button is pressed
 	mutable std::vector<dword> mix;
+	mutable dword mix_zeros = 0; // the first words of `mix` known to be silence
 	xSnapshot::eRewindRing* rewind = nullptr;
 	bool rewind_held = false;
 	int rewind_back = 0;

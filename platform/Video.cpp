@@ -37,9 +37,13 @@ void BlendRow(const byte* s, const dword* u, word* row)
 		row[x] = Blend(palette32[s[x]], u[x]);
 }
 
+// Looked at whole, without an early end, so that the compiler vectorises it.
 bool Transparent(const dword* u)
 {
-	return std::all_of(u, u + SCREEN_WIDTH, [](dword p) { return p == 0; });
+	dword any = 0;
+	for(int x = 0; x < SCREEN_WIDTH; ++x)
+		any |= u[x];
+	return !any;
 }
 
 // A transparent UI pixel leaves the colour as palette16 has it, so a row without any UI
@@ -95,6 +99,8 @@ void eScreenConverter::Keep(int y, const byte* src, const dword* ui)
 
 eScreenConverter::eRows eScreenConverter::Convert(const byte* src, const dword* ui, word* dst, int pitch)
 {
+	if(valid && !ui && all_clear && !std::memcmp(src, last_src, sizeof(last_src)))
+		return eRows{};
 	eRows rows{SCREEN_HEIGHT, 0};
 	for(int y = 0; y < SCREEN_HEIGHT; ++y)
 	{
@@ -107,6 +113,7 @@ eScreenConverter::eRows eScreenConverter::Convert(const byte* src, const dword* 
 		rows.end = y + 1;
 	}
 	valid = true;
+	all_clear = !ui;
 	return rows.Empty() ? eRows{} : rows;
 }
 } // namespace xPlatform

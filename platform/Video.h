@@ -6,7 +6,8 @@
 //
 // The program converts through eScreenConverter, which keeps what it converted last and
 // converts again only the rows whose colour indices or UI pixels changed; the picture it
-// leaves is the one ConvertScreen makes. InitVideo, UpdateScreen and DoneVideo put the
+// leaves is the one ConvertScreen makes. Without a UI layer, a picture that did not change
+// at all (the usual case) is found so by one comparison of the whole. InitVideo, UpdateScreen and DoneVideo put the
 // converted picture on the SDL display, centred; they live in the SDL program.
 
 #include <array>
@@ -78,6 +79,7 @@ private:
 	byte last_src[SCREEN_WIDTH * SCREEN_HEIGHT];
 	dword last_ui[SCREEN_WIDTH * SCREEN_HEIGHT];
 	bool ui_clear[SCREEN_HEIGHT] = {}; // the row of last_ui is known to be transparent
+	bool all_clear = false; // every row of ui_clear is set (the last call had no UI layer)
 	bool valid = false;
 };
 

@@ -206,6 +206,46 @@ TEST(AudioQueue, OnlyTheSelectedSourceIsQueuedAndEveryBufferIsEmptied)
 	volume->Value("50%");
 }
 
+// Every volume step scales every 16-bit value of both channels as integer arithmetic
+// does (x * step / 10, toward zero); silence stays silence.
+TEST(AudioQueue, VolumeScalesEveryValueOfBothChannels)
+{
+	eFakeHandler handler;
+	xOptions::eOptionB* volume = xOptions::eOptionB::Find("volume");
+	const char* const steps[] = {"mute", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%"};
+	constexpr int QUARTER = 16384; // samples: a quarter of the values at a time
+	for(int step = 0; step <= VOLUME_STEPS; ++step)
+	{
+		volume->Value(steps[step]);
+		ASSERT_EQ(OpVolume(), step);
+		for(int first = -32768; first < 32768; first += QUARTER)
+		{
+			// Left counts up through the quarter, right down from its end.
+			std::vector<dword> in(QUARTER);
+			for(int i = 0; i < QUARTER; ++i)
+				in[i] = dword(word(first + i)) | dword(word(first + QUARTER - 1 - i)) << 16;
+			handler.sources[1] = in;
+			auto ring = std::make_unique<eAudioRing>(); // a quarter fills it
+			QueueAudio(*ring);
+			std::vector<dword> out(QUARTER);
+			ASSERT_TRUE(ring->Take(out.data(), QUARTER * 4));
+			for(int i = 0; i < QUARTER; ++i)
+			{
+				const int left = first + i, right = first + QUARTER - 1 - i;
+				const dword expected = dword(word(left * step / 10)) | dword(word(right * step / 10)) << 16;
+				ASSERT_EQ(out[i], expected) << steps[step] << ": " << left << ", " << right;
+			}
+		}
+		handler.sources[1] = std::vector<dword>(900, 0);
+		auto ring = std::make_unique<eAudioRing>();
+		QueueAudio(*ring);
+		std::vector<dword> out(900, 1);
+		ASSERT_TRUE(ring->Take(out.data(), 3600));
+		EXPECT_EQ(out, std::vector<dword>(900, 0)) << steps[step];
+	}
+	volume->Value("50%");
+}
+
 TEST(AudioQueue, MenuQueuesSilenceAndFastTapeNothing)
 {
 	eFakeHandler handler;

@@ -252,7 +252,8 @@ TEST_F(Handler, MixHasTheBeeperAndTheAyTogether)
 }
 
 // Whatever sounds, the mix is the saturated sum of the three sources sample by sample:
-// with none sounding (the boot menu), with the beeper alone, with the beeper and the AY.
+// with none sounding (the boot menu), with the beeper alone, with the beeper and the AY,
+// with none again.
 TEST_F(Handler, MixIsTheSumOfTheSourcesWhicheverSound)
 {
 	struct
@@ -269,6 +270,7 @@ TEST_F(Handler, MixIsTheSumOfTheSourcesWhicheverSound)
 			 return code;
 		 }(),
 			2},
+		{"nothing sounding after sound", {}, 0}, // no samples of before left in the mix
 	};
 	for(const auto& c : cases)
 	{

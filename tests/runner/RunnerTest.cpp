@@ -54,6 +54,20 @@ TEST(Runner, HelpAndBadCommandLines)
 	EXPECT_EQ(RunRunner("--wav-source organ --wav x.wav").status, 2);
 }
 
+// Scripts find a menu line by its name in this list: it is the menu's, line for line.
+TEST(Runner, MenuLinesAreTheMenusInItsOrder)
+{
+	const eRun run = RunRunner("--menu-lines");
+	ASSERT_EQ(run.status, 0);
+	std::istringstream lines(run.out);
+	std::string name;
+	int k = 0;
+	for(; std::getline(lines, name); ++k)
+		EXPECT_EQ(xTest::MenuLineOf(name.c_str()), k) << name;
+	EXPECT_EQ(k, xTest::MenuLineCount());
+	EXPECT_NE(run.out.find("pause\n"), std::string::npos);
+}
+
 TEST(Runner, ServiceMenuAnd48kBasicAsText)
 {
 	ZORVEXA_ROM_ROOT(root, xTest::eRomSet::Shared);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "machine/Devices.h"
 #include "machine/Memory.h"
@@ -129,4 +130,61 @@ TEST(UlaRedraw, StillPictureFollowsTheFlashPhase)
 	});
 	for(int frame = 0; frame < 4 * eUla::FLASH_FRAMES + 1; ++frame)
 		ASSERT_TRUE(pair.FrameEnd(frame));
+}
+
+// A frame the beam runs through in one go is skipped whole while it would look as the last;
+// every change made between such frames (or before the beam reaches the picture) must still
+// show. Each change comes every fourth frame of a still screen, so that the frames between
+// are skipped and flash phases turn over both.
+TEST(UlaRedraw, WholeFramesAreSkippedOnlyWhileNothingChanged)
+{
+	constexpr int TOP = 100; // before the first visible line
+	struct eCase
+	{
+		const char* what;
+		void (*change)(eUlaBox& b, int n);
+	} cases[] = {
+		{"a pixel byte written", [](eUlaBox& b, int n) { b.Write(RAM_5, 2000 + n, byte(0x55 + n), TOP); }},
+		{"an attribute written", [](eUlaBox& b, int n) { b.Write(RAM_5, 6144 + 300 + n, byte(0x0F + n), TOP); }},
+		{"a byte written after the last visible line",
+			[](eUlaBox& b, int n) { b.Write(RAM_5, 4000, byte(n * 3 + 1), 70000); }},
+		{"the border changed", [](eUlaBox& b, int n) { b.devices.Out(0x00FE, byte(n % 8), TOP); }},
+		{"the screen page switched", [](eUlaBox& b, int n) { b.devices.Out(0x7FFD, n % 2 ? 0x08 : 0x00, TOP); }},
+		{"the hidden page written", [](eUlaBox& b, int n) { b.Write(RAM_7, 10 + n, 0xAA, TOP); }},
+		{"memory replaced behind the beam's back",
+			[](eUlaBox& b, int n) { b.memory.PagePtr(RAM_5)[n * 7] ^= 0x18; }},
+		{"a flashing attribute written", [](eUlaBox& b, int n) { b.Write(RAM_5, 6144 + n, 0xB9, TOP); }},
+		{"flash taken away again", [](eUlaBox& b, int n) { b.Write(RAM_5, 6144 + n, n % 2 ? 0xB9 : 0x39, TOP); }},
+		{"a picture put back", [](eUlaBox& b, int n) {
+			 std::vector<byte> picture(eUla::SCREEN_SIZE, byte(n % 16));
+			 b.ula->Picture(picture.data());
+		 }},
+		{"a byte shown changed and put back behind the beam", [](eUlaBox& b, int n) {
+			 // Paper line 0 holds offsets 0-31; the beam shows them this frame and the old
+			 // value comes back once it has passed.
+			 const byte old = b.memory.PagePtr(RAM_5)[n];
+			 b.Write(RAM_5, n, byte(~old), TOP);
+			 b.Write(RAM_5, n, old, eUla::PAPER_TACT + 10 * eUla::LINE_TACTS);
+		 }},
+		{"port FF read in the paper", [](eUlaBox& b, int) {
+			 byte value = 0;
+			 b.ula->PortRead(0x00FF, &value, eUla::PAPER_TACT + 50 * eUla::LINE_TACTS);
+		 }},
+	};
+	for(const eCase& c : cases)
+	{
+		eUlaPair pair;
+		pair.Both([](eUlaBox& b) {
+			byte* page = b.memory.PagePtr(RAM_5);
+			for(int i = 0; i < eUla::SCREEN_BYTES; ++i)
+				page[i] = byte(i < 6144 ? i * 13 : 0x38 + i % 7);
+			std::memset(b.memory.PagePtr(RAM_7), 0x47, eUla::SCREEN_BYTES);
+		});
+		for(int frame = 0; frame < 5 * eUla::FLASH_FRAMES; ++frame)
+		{
+			if(frame % 4 == 3)
+				pair.Both([&](eUlaBox& b) { c.change(b, frame / 4); });
+			ASSERT_TRUE(pair.FrameEnd(frame)) << c.what;
+		}
+	}
 }

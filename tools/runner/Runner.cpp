@@ -15,6 +15,7 @@
 #include "machine/Memory.h"
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
+#include "options/OptionB.h"
 #include "platform/ScreenPng.h"
 #include "platform/VazezeHandler.h"
 #include "snapshot/RewindRing.h"
@@ -52,6 +53,8 @@ Runs the emulated machine without a window, at full speed, then reports.
   --dump ADDR:LEN     print LEN bytes from ADDR (hexadecimal) as the processor sees them
   --wav FILE          write the sound of one source over the run (44100 Hz, 16-bit stereo)
   --wav-source NAME   the source for --wav: beeper, ay, tape or mix (default)
+  --menu-lines        print the lines of the options menu, one a line from the top, and
+                      stop (scripts find a line's number by its name)
   --help              this text
 Exit status: 0 on success, 1 when an output could not be written, 2 on a bad command line.
 )";
@@ -102,6 +105,17 @@ int Fail(const std::string& message)
 	return 2;
 }
 
+// The options the menu shows, in its order.
+void PrintMenuLines()
+{
+	xOptions::eOptionB::SortByOrder();
+	for(const xOptions::eOptionB* o = xOptions::eOptionB::First(); o; o = o->Next())
+	{
+		if(o->shown_in_menu)
+			std::printf("%s\n", o->Name());
+	}
+}
+
 int Parse(int argc, char** argv, eOptions* o)
 {
 	for(int i = 1; i < argc; ++i)
@@ -111,6 +125,11 @@ int Parse(int argc, char** argv, eOptions* o)
 		if(a == "--help")
 		{
 			std::fputs(usage, stdout);
+			return 0;
+		}
+		else if(a == "--menu-lines")
+		{
+			PrintMenuLines();
 			return 0;
 		}
 		else if(a == "--mode48")
