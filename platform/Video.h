@@ -7,8 +7,10 @@
 // The program converts through eScreenConverter, which keeps what it converted last and
 // converts again only the rows whose colour indices or UI pixels changed; the picture it
 // leaves is the one ConvertScreen makes. Without a UI layer, a picture that did not change
-// at all (the usual case) is found so by one comparison of the whole. InitVideo, UpdateScreen and DoneVideo put the
-// converted picture on the SDL display, centred; they live in the SDL program.
+// at all (the usual case) is found so by one comparison of the whole.
+//
+// InitVideo, UpdateScreen and DoneVideo put the converted picture on the SDL display,
+// centred; they live in the SDL program.
 
 #include <array>
 
