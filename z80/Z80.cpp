@@ -77,7 +77,7 @@ void eZ80::Interrupt()
 		target = 0x0038;
 		t += 13;
 	}
-	Push(pc);
+	Push(eNow{pc, t, nullptr}, pc);
 	memptr = target;
 	iff1 = iff2 = 0;
 	halted = 0;
