@@ -62,6 +62,14 @@ void eZ80::HookChanged()
 	EndRun();
 }
 
+void eZ80::CatchUpAndStore(byte* at, word value, int n)
+{
+	ula->UpdateRay(t);
+	at[0] = byte(value);
+	if(n == 2)
+		at[1] = byte(value >> 8);
+}
+
 // Mode 0 behaves like mode 1: the bus supplies FF, RST 38h.
 void eZ80::Interrupt()
 {
@@ -77,7 +85,9 @@ void eZ80::Interrupt()
 		target = 0x0038;
 		t += 13;
 	}
-	Push(eNow{pc, t, nullptr}, pc);
+	eNow now{pc, t, nullptr};
+	Push(now, pc);
+	t = now.t;
 	memptr = target;
 	iff1 = iff2 = 0;
 	halted = 0;

@@ -29,6 +29,16 @@
 // while one is set, the entries of ops_noprefix for the first bytes it asks for are
 // replaced by ones that call it first (Hooked); a change of the hook rewires them and ends
 // the run.
+//
+// Where and when: while an instruction runs, pc and t live in an eNow that its handler
+// takes, not in the members. The entries of ops_noprefix receive them as arguments, with
+// the host page the opcode came from (operands are read from it until they run into the
+// next page), and pass them on to the next entry, so inside a run they stay in host
+// registers. The members `pc` and `t` are written where something outside the run can look
+// at them: before each port access (and taken back after it), before the hook and when
+// the run ends; a write that lets the ULA catch up hands them over the same way. Outside
+// a run (between frames, in Step's caller, in the hook) the members are the processor's
+// state, as before. The prefixed tables take the eNow of the prefix's entry by reference.
 // A prefix chain (DD/FD/CB/ED and its instruction) is one indivisible step; only an endless
 // run of DD/FD bytes is cut shortly past the frame end, so that it cannot hold the frame.
 //
@@ -149,9 +159,14 @@ public:
 	// Catches the ULA up to `tact` when any of the `n` bytes from `at` lies in the screen page.
 	[[gnu::always_inline]] void CatchUpUlaFor(const byte* at, int n, int tact)
 	{
-		const std::uintptr_t offset = std::uintptr_t(at) + n - 1 - std::uintptr_t(ula->ScreenBase());
-		if(offset < std::uintptr_t(eUla::SCREEN_BYTES + n - 1) && ula->BeamTact() < tact)
+		if(UlaLagsFor(at, n, tact))
 			ula->UpdateRay(tact);
+	}
+	// Whether a write of `n` bytes from `at` at `tact` must let the ULA catch up first.
+	[[gnu::always_inline]] bool UlaLagsFor(const byte* at, int n, int tact) const
+	{
+		const std::uintptr_t offset = std::uintptr_t(at) + n - 1 - std::uintptr_t(ula->ScreenBase());
+		return offset < std::uintptr_t(eUla::SCREEN_BYTES + n - 1) && ula->BeamTact() < tact;
 	}
 
 	// R as software reads it: seven counting bits and the bit 7 written by LD R,A.
@@ -289,7 +304,29 @@ private:
 		now.pc += 2;
 		return v;
 	}
-	[[gnu::always_inline]] void Write(const eNow& now, word address, byte value) { WriteAt(address, value, now.t); }
+	// An instruction's writes. The rare one that lets the ULA catch up first is a call that
+	// also stores, with pc and t left in the members and taken back: the instruction's values
+	// need not outlive the call, so the common path saves no registers for it.
+	[[gnu::always_inline]] void Write(eNow& now, word address, byte value)
+	{
+		if(byte* page = write_slots[address >> 14])
+		{
+			byte* at = page + (address & 0x3FFF);
+			if(UlaLagsFor(at, 1, now.t)) [[unlikely]]
+				CatchUpAndStore(now, at, value, 1);
+			else
+				*at = value;
+		}
+	}
+	[[gnu::always_inline]] void CatchUpAndStore(eNow& now, byte* at, word value, int n)
+	{
+		Publish(now);
+		CatchUpAndStore(at, value, n);
+		now.pc = pc;
+		now.t = t;
+	}
+	// Catches the ULA up to `t` and stores the n (1 or 2) bytes of `value` from `at`.
+	[[gnu::noinline]] void CatchUpAndStore(byte* at, word value, int n);
 	// Port accesses at now.t; the members show where and when the processor is, for a device
 	// that looks.
 	byte In(eNow& now, word port);
@@ -388,7 +425,7 @@ private:
 	// Both bytes are written at the same T-state, so the ULA catches up once at most; they
 	// go through one slot lookup unless they straddle two slots. Inline in every instruction
 	// that pushes (CALL, RST, PUSH): a call would cost about as much as the push.
-	[[gnu::always_inline]] void Push(const eNow& now, word value)
+	[[gnu::always_inline]] void Push(eNow& now, word value)
 	{
 		sp -= 2;
 		if((sp & 0x3FFF) == 0x3FFF) [[unlikely]]
@@ -396,7 +433,8 @@ private:
 		if(byte* page = write_slots[sp >> 14])
 		{
 			byte* at = page + (sp & 0x3FFF);
-			CatchUpUlaFor(at, 2, now.t);
+			if(UlaLagsFor(at, 2, now.t)) [[unlikely]]
+				return CatchUpAndStore(now, at, value, 2);
 			at[1] = byte(value >> 8);
 			at[0] = byte(value);
 		}

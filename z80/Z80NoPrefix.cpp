@@ -347,8 +347,9 @@ template<int CC> void eZ80::CallCc(eNow& now)
 	memptr = nn;
 	if(Condition<CC>())
 	{
-		Push(now, now.pc);
+		const word back = now.pc;
 		now.pc = nn;
+		Push(now, back);
 		now.t += 13;
 	}
 	else
@@ -358,14 +359,16 @@ inline void eZ80::Call(eNow& now)
 {
 	const word nn = Imm16(now);
 	memptr = nn;
-	Push(now, now.pc);
+	const word back = now.pc;
 	now.pc = nn;
+	Push(now, back);
 	now.t += 13;
 }
 template<int P> void eZ80::Rst(eNow& now)
 {
-	Push(now, now.pc);
+	const word back = now.pc;
 	now.pc = P;
+	Push(now, back);
 	memptr = P;
 	now.t += 7;
 }

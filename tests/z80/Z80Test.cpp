@@ -601,6 +601,79 @@ void RecordHook(eZ80* cpu)
 }
 } // namespace
 
+// Operands are read from the page their opcode came from until they run into the next one:
+// every instruction with operands, placed so that its bytes end before, on and past a
+// 256-byte boundary and the boundary of two 16K slots, run inside the frame loop (after a
+// NOP, so that it is fetched through the loop's own fetch) and on its own.
+TEST_F(Z80, OperandsAcrossPageBoundaries)
+{
+	struct eCase
+	{
+		const char* name;
+		std::vector<byte> code;
+		void (*check)(eZ80* cpu, eMemory& memory);
+	};
+	const eCase cases[] = {
+		{"LD BC,nn", {0x01, 0x34, 0x12}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->bc, 0x1234); }},
+		{"LD A,n", {0x3E, 0x5A}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->a, 0x5A); }},
+		{"CP n", {0xFE, 0x37}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->f & ZF, ZF); }},
+		{"LD HL,(nn)", {0x2A, 0x00, 0xC0}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->hl, 0xBEEF); }},
+		{"LD (nn),A", {0x32, 0x10, 0xC0}, [](eZ80*, eMemory& m) { EXPECT_EQ(m.ReadByte(0xC010), 0x37); }},
+		{"JP nn", {0xC3, 0x00, 0xD0}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->pc, 0xD001); }},
+		{"CALL nn", {0xCD, 0x00, 0xD0},
+			[](eZ80* c, eMemory&) {
+				EXPECT_EQ(c->pc, 0xD001);
+				EXPECT_EQ(c->sp, 0xEFFE);
+			}},
+		{"LD IX,nn", {0xDD, 0x21, 0x78, 0x56}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->ix, 0x5678); }},
+		{"LD (IX+d),n", {0xDD, 0x36, 0x05, 0x99}, [](eZ80*, eMemory& m) { EXPECT_EQ(m.ReadByte(0xC105), 0x99); }},
+		{"LD (nn),BC", {0xED, 0x43, 0x20, 0xC0},
+			[](eZ80*, eMemory& m) { EXPECT_EQ(m.ReadByte(0xC020) | m.ReadByte(0xC021) << 8, 0x4321); }},
+	};
+	for(const eCase& c : cases)
+		for(const word boundary : {word(0x8100), word(0x4000)})
+			for(int before = 4; before >= -1; --before)
+				for(const bool in_frame_loop : {true, false})
+				{
+					SCOPED_TRACE(testing::Message() << c.name << " ending " << before << " bytes before the byte past " << std::hex
+													<< boundary << (in_frame_loop ? ", frame loop" : ", step"));
+					rig.Fill(0x00);
+					Poke(0xC000, {0xEF, 0xBE});
+					Poke(0xD000, {0x76}); // HALT where the jumps go
+					const word at = word(boundary - int(c.code.size()) + 2 - before);
+					std::vector<byte> code = c.code;
+					code.push_back(0x76);
+					Poke(at, code);
+					Poke(word(at - 1), {0x00});
+					cpu->bc = 0x4321;
+					cpu->ix = 0xC100;
+					cpu->sp = 0xF000;
+					cpu->a = 0x37;
+					cpu->f = 0;
+					cpu->iff1 = cpu->iff2 = 0;
+					cpu->halted = 0;
+					cpu->t = 0;
+					if(in_frame_loop)
+					{
+						cpu->pc = word(at - 1);
+						cpu->frame_length = 100;
+						cpu->Update(0);
+						cpu->frame_length = FRAME;
+						EXPECT_TRUE(cpu->halted);
+					}
+					else
+					{
+						cpu->pc = at;
+						cpu->Step();
+						if(c.code[0] != 0xC3 && c.code[0] != 0xCD)
+							EXPECT_EQ(cpu->pc, word(at + c.code.size()));
+						else
+							cpu->pc = word(cpu->pc + 1); // as past the HALT at the target
+					}
+					c.check(cpu, memory);
+				}
+}
+
 TEST_F(Z80, FrameLoopSwitchesAndHooksBeforeEveryInstruction)
 {
 	rom->Reset(); // 48K BASIC in slot 0
