@@ -115,13 +115,13 @@ public:
 	// holds the operand bytes after it unless they run into the next page.
 	struct eNow
 	{
-		word pc;
+		unsigned pc; // only its low 16 bits count: it is cut to a word where it is used
 		int t;
 		const byte* page;
 	};
 	typedef void (eZ80::*eHandler)(eNow&);
 	typedef byte (eZ80::*eBitHandler)(byte);
-	typedef void (*eOp)(eZ80*, word pc, int t, const byte* page); // ops_noprefix: past the opcode fetch
+	typedef void (*eOp)(eZ80*, unsigned pc, int t, const byte* page); // ops_noprefix: past the opcode fetch
 	typedef void (*ePrefixedOp)(eZ80*, eNow&);    // ops_cb, ops_dd, ops_fd, ops_ed
 	typedef byte (*eBitOp)(eZ80*, byte);
 	typedef xZ80::eStepHook eStepHook;
@@ -350,7 +350,7 @@ private:
 		const byte* page = PageOf(pc);
 		const byte op = page[pc & 0xFF];
 		++r_low;
-		ops_noprefix[op](this, word(pc + 1), t + 4, page);
+		ops_noprefix[op](this, pc + 1u, t + 4, page);
 	}
 	// The entries of ops_noprefix: the instruction's handler, then, inside a run of the frame
 	// loop, the next instruction straight away (TR-DOS switch and hook when it is watched,
@@ -365,7 +365,7 @@ private:
 	// which predicts poorly, rare. The common case, nothing watched, has its own path
 	// without a call, so that the registers the handler left need not be reloaded for the
 	// fetch and none is saved for the watched case, which is a jump of its own.
-	template<eHandler OP> ZORVEXA_NO_ICF static void Threaded(eZ80* z, word pc, int t, const byte* page)
+	template<eHandler OP> ZORVEXA_NO_ICF static void Threaded(eZ80* z, unsigned pc, int t, const byte* page)
 	{
 		eNow now{pc, t, page};
 		(z->*OP)(now);
@@ -373,12 +373,12 @@ private:
 			return z->Publish(now);
 		// The fetch map leaves the watched window out: one lookup finds the opcode's page
 		// or tells that the TR-DOS switch comes first.
-		const byte* next = z->fetch_pages[now.pc >> 8];
+		const byte* next = z->fetch_pages[word(now.pc) >> 8];
 		if(!next) [[unlikely]]
 			return WatchedNext(z, now.pc, now.t); // a jump: the common path saves no register for a call
-		const byte op = next[now.pc & 0xFF];
+		const byte op = next[byte(now.pc)];
 		++z->r_low;
-		z->ops_noprefix[op](z, word(now.pc + 1), now.t + 4, next);
+		z->ops_noprefix[op](z, now.pc + 1, now.t + 4, next);
 	}
 	[[gnu::noinline]] static void WatchedNext(eZ80* z, word pc, int t)
 	{
@@ -392,7 +392,7 @@ private:
 	// back and done again), then the instruction runs, or, when the hook moved pc, the one
 	// there. Outside the main part of the frame (the interrupt window, Step) the hook is not
 	// called.
-	template<eHandler OP> ZORVEXA_NO_ICF static void Hooked(eZ80* z, word pc, int t, const byte* page)
+	template<eHandler OP> ZORVEXA_NO_ICF static void Hooked(eZ80* z, unsigned pc, int t, const byte* page)
 	{
 		if(z->in_main_part)
 		{
