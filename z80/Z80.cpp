@@ -62,12 +62,10 @@ void eZ80::HookChanged()
 	EndRun();
 }
 
-void eZ80::CatchUpAndStore(byte* at, word value, int n)
+void eZ80::CatchUpAndStore(byte* at, byte value)
 {
 	ula->UpdateRay(t);
-	at[0] = byte(value);
-	if(n == 2)
-		at[1] = byte(value >> 8);
+	*at = value;
 }
 
 // Mode 0 behaves like mode 1: the bus supplies FF, RST 38h.
@@ -85,9 +83,10 @@ void eZ80::Interrupt()
 		target = 0x0038;
 		t += 13;
 	}
-	eNow now{pc, t, nullptr};
+	eNow now{pc, t, nullptr, false, 0, 0};
 	Push(now, pc);
-	t = now.t;
+	if(now.late)
+		StoreLate(now);
 	memptr = target;
 	iff1 = iff2 = 0;
 	halted = 0;

@@ -118,6 +118,13 @@ public:
 		unsigned pc; // only its low 16 bits count: it is cut to a word where it is used
 		int t;
 		const byte* page;
+		// A push left to the entry (to (sp) when the instruction is done, a push being an
+		// instruction's last access to memory): one into the screen page while the ULA lags
+		// behind, or one that straddles two slots. The call it takes is then a jump at the
+		// entry's end, and the common path saves no registers for it.
+		bool late;
+		word late_value;
+		int late_t;
 	};
 	typedef void (eZ80::*eHandler)(eNow&);
 	typedef byte (eZ80::*eBitHandler)(byte);
@@ -313,20 +320,20 @@ private:
 		{
 			byte* at = page + (address & 0x3FFF);
 			if(UlaLagsFor(at, 1, now.t)) [[unlikely]]
-				CatchUpAndStore(now, at, value, 1);
+				CatchUpAndStore(now, at, value);
 			else
 				*at = value;
 		}
 	}
-	[[gnu::always_inline]] void CatchUpAndStore(eNow& now, byte* at, word value, int n)
+	[[gnu::always_inline]] void CatchUpAndStore(eNow& now, byte* at, byte value)
 	{
 		Publish(now);
-		CatchUpAndStore(at, value, n);
+		CatchUpAndStore(at, value);
 		now.pc = pc;
 		now.t = t;
 	}
-	// Catches the ULA up to `t` and stores the n (1 or 2) bytes of `value` from `at`.
-	[[gnu::noinline]] void CatchUpAndStore(byte* at, word value, int n);
+	// Catches the ULA up to `t` and stores `value` at `at`.
+	[[gnu::noinline]] void CatchUpAndStore(byte* at, byte value);
 	// Port accesses at now.t; the members show where and when the processor is, for a device
 	// that looks.
 	byte In(eNow& now, word port);
@@ -367,8 +374,13 @@ private:
 	// fetch and none is saved for the watched case, which is a jump of its own.
 	template<eHandler OP> ZORVEXA_NO_ICF static void Threaded(eZ80* z, unsigned pc, int t, const byte* page)
 	{
-		eNow now{pc, t, page};
+		eNow now{pc, t, page, false, 0, 0};
 		(z->*OP)(now);
+		if(now.late) [[unlikely]]
+		{
+			z->Publish(now);
+			return LatePushThenNext(z, now.late_value, now.late_t);
+		}
 		if(now.t >= z->run_until)
 			return z->Publish(now);
 		// The fetch map leaves the watched window out: one lookup finds the opcode's page
@@ -379,6 +391,15 @@ private:
 		const byte op = next[byte(now.pc)];
 		++z->r_low;
 		z->ops_noprefix[op](z, now.pc + 1, now.t + 4, next);
+	}
+	// Stores the late push, then goes on with the run from the members.
+	[[gnu::noinline]] static void LatePushThenNext(eZ80* z, word value, int tact)
+	{
+		z->StoreLate(eNow{z->pc, z->t, nullptr, true, value, tact});
+		if(z->t >= z->run_until)
+			return;
+		z->BeforeFetch(); // outside the watched window it changes nothing
+		z->Execute();
 	}
 	[[gnu::noinline]] static void WatchedNext(eZ80* z, word pc, int t)
 	{
@@ -428,21 +449,25 @@ private:
 	[[gnu::always_inline]] void Push(eNow& now, word value)
 	{
 		sp -= 2;
-		if((sp & 0x3FFF) == 0x3FFF) [[unlikely]]
-			return PushStraddling(now.t, value);
-		if(byte* page = write_slots[sp >> 14])
+		byte* page = write_slots[sp >> 14];
+		if((sp & 0x3FFF) == 0x3FFF || (page && UlaLagsFor(page + (sp & 0x3FFF), 2, now.t))) [[unlikely]]
+		{
+			now.late = true;
+			now.late_value = value;
+			now.late_t = now.t;
+		}
+		else if(page)
 		{
 			byte* at = page + (sp & 0x3FFF);
-			if(UlaLagsFor(at, 2, now.t)) [[unlikely]]
-				return CatchUpAndStore(now, at, value, 2);
 			at[1] = byte(value >> 8);
 			at[0] = byte(value);
 		}
 	}
-	[[gnu::noinline]] void PushStraddling(int tact, word value)
+	// The late push: byte by byte through the write path, the ULA catching up once at most.
+	void StoreLate(const eNow& now)
 	{
-		WriteAt(word(sp + 1), byte(value >> 8), tact);
-		WriteAt(sp, byte(value), tact);
+		WriteAt(word(sp + 1), byte(now.late_value >> 8), now.late_t);
+		WriteAt(sp, byte(now.late_value), now.late_t);
 	}
 	word Pop()
 	{

@@ -497,6 +497,65 @@ TEST_F(Z80, MemoryWritesCatchUpTheUla)
 	EXPECT_EQ(ula->BeamTact(), start + 7 + 13);
 }
 
+// What a push leaves on the stack, into the screen page while the beam lags behind, across
+// two slots (the high byte at 4000 in the screen, the low one at 3FFF) and elsewhere, in a
+// step and inside the frame loop, where the instruction after it runs as well.
+TEST_F(Z80, PushesLandWhereverTheStackIs)
+{
+	struct eCase
+	{
+		const char* name;
+		std::vector<byte> code;
+		word pushed;
+		int tact; // of the push, past the start
+	};
+	const eCase cases[] = {
+		{"PUSH BC", {0xC5}, 0x1234, 11},
+		{"CALL nn", {0xCD, 0x00, 0xD0}, 0x8003, 4},
+		{"RST 38", {0xFF}, 0x8001, 4},
+		{"PUSH IX", {0xDD, 0xE5}, 0x5678, 8},
+		{"PUSH BC after DD", {0xDD, 0xC5}, 0x1234, 15},
+	};
+	const int start = eUla::LineTact(0) + 3;
+	memory.MapWritableForTest(1, RAM_5);
+	for(const eCase& c : cases)
+		for(const word sp : {word(0x5A00), word(0x4001), word(0x9000)})
+			for(const bool in_frame_loop : {false, true})
+			{
+				SCOPED_TRACE(testing::Message() << c.name << ", sp " << std::hex << sp << (in_frame_loop ? ", frame loop" : ", step"));
+				rig.Fill(0x00);
+				std::vector<byte> code = c.code;
+				code.push_back(0x76); // HALT after it
+				Poke(0x8000, code);
+				Poke(0x0038, {0x76});
+				Poke(0xD000, {0x76});
+				cpu->bc = 0x1234;
+				cpu->ix = 0x5678;
+				cpu->sp = sp;
+				cpu->iff1 = cpu->iff2 = 0;
+				cpu->halted = 0;
+				cpu->pc = 0x8000;
+				cpu->t = start;
+				devices.FrameUpdate();
+				if(in_frame_loop)
+				{
+					cpu->frame_length = start + 200;
+					cpu->Update(0);
+					cpu->frame_length = FRAME;
+					EXPECT_TRUE(cpu->halted); // the run went on past the push
+				}
+				else
+					cpu->Step();
+				const word top = word(sp - 2);
+				EXPECT_EQ(cpu->sp, top);
+				EXPECT_EQ(memory.ReadByte(top) | memory.ReadByte(word(top + 1)) << 8, c.pushed);
+				if(sp != 0x9000)
+				{
+					EXPECT_EQ(ula->BeamTact(), start + c.tact);
+				}
+			}
+}
+
 TEST_F(Z80, InstructionRules)
 {
 	cpu->a = 0x37;
