@@ -36,9 +36,11 @@
 // next page), and pass them on to the next entry, so inside a run they stay in host
 // registers. The members `pc` and `t` are written where something outside the run can look
 // at them: before each port access (and taken back after it), before the hook and when
-// the run ends; a write that lets the ULA catch up hands them over the same way. Outside
-// a run (between frames, in Step's caller, in the hook) the members are the processor's
-// state, as before. The prefixed tables take the eNow of the prefix's entry by reference.
+// the run ends; a write that lets the ULA catch up hands them over the same way, and a
+// push that must (into the screen while the beam lags, or across two slots) is left to the
+// entry, which stores it once the instruction is done and jumps on. Outside a run (between
+// frames, in Step's caller, in the hook) the members are the processor's state. The
+// prefixed tables take the eNow of the prefix's entry by reference.
 // A prefix chain (DD/FD/CB/ED and its instruction) is one indivisible step; only an endless
 // run of DD/FD bytes is cut shortly past the frame end, so that it cannot hold the frame.
 //
@@ -445,7 +447,8 @@ private:
 	static constexpr int NO_RUN = -0x7FFFFFFF;
 	// Both bytes are written at the same T-state, so the ULA catches up once at most; they
 	// go through one slot lookup unless they straddle two slots. Inline in every instruction
-	// that pushes (CALL, RST, PUSH): a call would cost about as much as the push.
+	// that pushes (CALL, RST, PUSH): a call would cost about as much as the push. A push that
+	// straddles or must let the ULA catch up is left to the entry (eNow::late).
 	[[gnu::always_inline]] void Push(eNow& now, word value)
 	{
 		sp -= 2;
