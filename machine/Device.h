@@ -72,6 +72,11 @@ public:
 	virtual void PortWrite(word /*port*/, byte /*value*/, int /*tact*/) {}
 	virtual dword PortAccess() const { return 0; }
 	virtual ePortReader Reader() const { return &ReaderOf<eDevice>; }
+	// A device whose answer on every port it claims is a table by the port's high byte, which
+	// takes the place of the value read so far and has no side effect, may name the table
+	// (256 bytes that live as long as the device). On a port where it comes first the device
+	// table then reads the table in place of calling a step.
+	virtual const byte* ReadTable() const { return nullptr; }
 	virtual ePortWriter Writer() const { return &WriterOf<eDevice>; }
 
 	// The step that ends every chain.

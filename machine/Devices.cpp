@@ -1,9 +1,17 @@
 #include "machine/Devices.h"
 
+#include <array>
 #include <cstring>
 
 namespace
 {
+// Where a read starts when no table answers first.
+constexpr std::array<byte, 256> ALL_FF = [] {
+	std::array<byte, 256> a{};
+	a.fill(0xFF);
+	return a;
+}();
+
 int Count(eDevice* const* list)
 {
 	int n = 0;
@@ -32,6 +40,8 @@ eDevices::eDevices()
 	// Until Init, every port reaches no device.
 	for(auto& set : read_sets)
 		set[0] = {&eDevice::ReadDone, nullptr};
+	for(const byte*& start : read_starts)
+		start = ALL_FF.data();
 	for(auto& set : write_sets)
 		set[0] = {&eDevice::WriteDone, nullptr};
 }
@@ -97,6 +107,25 @@ void eDevices::Init()
 	}
 	BuildSets(read_list, read_sets, [](eDevice* d) { return d->Reader(); }, {&eDevice::ReadDone, nullptr});
 	BuildSets(write_list, write_sets, [](eDevice* d) { return d->Writer(); }, {&eDevice::WriteDone, nullptr});
+	StartFromTables();
+}
+
+void eDevices::StartFromTables()
+{
+	for(const byte*& start : read_starts)
+		start = ALL_FF.data();
+	for(int m = 0; m < (1 << Count(read_list)); ++m)
+	{
+		ePortReadStep* set = read_sets[m];
+		const byte* table = set[0].device ? set[0].device->ReadTable() : nullptr;
+		read_starts[m] = table ? table : ALL_FF.data();
+		if(!table)
+			continue;
+		int n = 0;
+		do
+			set[n] = set[n + 1];
+		while(set[n++].device);
+	}
 }
 
 template<class Fn> void eDevices::Broadcast(Fn fn)

@@ -4,7 +4,9 @@
 // port and stores, per port, a bit mask of the devices (by their position in the read or
 // write list) that claim it, and per mask value the chain of those devices' handlers
 // (see eDevice). In and Out then cost two table lookups and one call into the chain, which
-// makes one plain call per interested device.
+// makes one plain call per interested device. A device that answers by a table (the
+// keyboard, eDevice::ReadTable) and comes first on a port is not a step: In starts from its
+// table's byte for the port instead of FF, so port FE costs one step (the tape's) less.
 //
 // A mask has eight bits, so each list holds at most eight devices; _Add refuses a ninth.
 
@@ -37,8 +39,9 @@ public:
 
 	byte In(word port, int tact)
 	{
-		const ePortReadStep* chain = read_sets[read_masks[port]];
-		return chain->read(chain, port, 0xFF, tact);
+		const byte mask = read_masks[port];
+		const ePortReadStep* chain = read_sets[mask];
+		return chain->read(chain, port, read_starts[mask][port >> 8], tact);
 	}
 	void Out(word port, byte value, int tact)
 	{
@@ -50,6 +53,8 @@ private:
 	template<class Step, class Handler>
 	static void BuildSets(eDevice* const* list, Step (*sets)[MAX_LISTED + 1], Handler handler, Step done);
 	template<class Fn> void Broadcast(Fn fn);
+	// Takes the chains' first devices that answer by a table out of the chains, into read_starts.
+	void StartFromTables();
 
 	eDevice* items[DEVICE_COUNT];
 	eDevice* read_list[DEVICE_COUNT + 1];
@@ -57,5 +62,6 @@ private:
 	byte read_masks[65536];
 	byte write_masks[65536];
 	ePortReadStep read_sets[256][MAX_LISTED + 1];
+	const byte* read_starts[256]; // by mask: the value a read starts from, by the port's high byte
 	ePortWriteStep write_sets[256][MAX_LISTED + 1];
 };

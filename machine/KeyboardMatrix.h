@@ -28,6 +28,7 @@ public:
 	void PortRead(word port, byte* value, int /*tact*/) override { *value = by_high[port >> 8]; }
 	dword PortAccess() const override { return PORT_READ; }
 	ePortReader Reader() const override { return &ReaderOf<eKeyboard>; }
+	const byte* ReadTable() const override { return by_high; }
 
 	void OnKey(char key, bool down, bool shift, bool ctrl, bool alt);
 

@@ -62,6 +62,12 @@ void eZ80::HookChanged()
 	EndRun();
 }
 
+void eZ80::CatchUpAndStore(byte* at, byte value)
+{
+	ula->UpdateRay(t);
+	*at = value;
+}
+
 // Mode 0 behaves like mode 1: the bus supplies FF, RST 38h.
 void eZ80::Interrupt()
 {
@@ -77,7 +83,10 @@ void eZ80::Interrupt()
 		target = 0x0038;
 		t += 13;
 	}
-	Push(pc);
+	eNow now{pc, t, nullptr, false, 0, 0};
+	Push(now, pc);
+	if(now.late)
+		StoreLate(now);
 	memptr = target;
 	iff1 = iff2 = 0;
 	halted = 0;

@@ -29,6 +29,18 @@
 // while one is set, the entries of ops_noprefix for the first bytes it asks for are
 // replaced by ones that call it first (Hooked); a change of the hook rewires them and ends
 // the run.
+//
+// Where and when: while an instruction runs, pc and t live in an eNow that its handler
+// takes, not in the members. The entries of ops_noprefix receive them as arguments, with
+// the host page the opcode came from (operands are read from it until they run into the
+// next page), and pass them on to the next entry, so inside a run they stay in host
+// registers. The members `pc` and `t` are written where something outside the run can look
+// at them: before each port access (and taken back after it), before the hook and when
+// the run ends; a write that lets the ULA catch up hands them over the same way, and a
+// push that must (into the screen while the beam lags, or across two slots) is left to the
+// entry, which stores it once the instruction is done and jumps on. Outside a run (between
+// frames, in Step's caller, in the hook) the members are the processor's state. The
+// prefixed tables take the eNow of the prefix's entry by reference.
 // A prefix chain (DD/FD/CB/ED and its instruction) is one indivisible step; only an endless
 // run of DD/FD bytes is cut shortly past the frame end, so that it cannot hold the frame.
 //
@@ -99,9 +111,27 @@ public:
 	// A handler as the decoders name it, and a table entry: a plain function taking the
 	// processor, so that a dispatch is one indirect call with no member-pointer adjustment
 	// or virtual test. Entry and BitEntry turn one into the other at compile time.
-	typedef void (eZ80::*eHandler)();
+	// Where and when the processor is while it runs an instruction: pc and t as the handlers
+	// keep them, in host registers inside a run (see Threaded), in the members outside.
+	// `page` is the host memory of the 256-byte page the last opcode was fetched from, which
+	// holds the operand bytes after it unless they run into the next page.
+	struct eNow
+	{
+		unsigned pc; // only its low 16 bits count: it is cut to a word where it is used
+		int t;
+		const byte* page;
+		// A push left to the entry (to (sp) when the instruction is done, a push being an
+		// instruction's last access to memory): one into the screen page while the ULA lags
+		// behind, or one that straddles two slots. The call it takes is then a jump at the
+		// entry's end, and the common path saves no registers for it.
+		bool late;
+		word late_value;
+		int late_t;
+	};
+	typedef void (eZ80::*eHandler)(eNow&);
 	typedef byte (eZ80::*eBitHandler)(byte);
-	typedef void (*eOp)(eZ80*);
+	typedef void (*eOp)(eZ80*, unsigned pc, int t, const byte* page); // ops_noprefix: past the opcode fetch
+	typedef void (*ePrefixedOp)(eZ80*, eNow&);    // ops_cb, ops_dd, ops_fd, ops_ed
 	typedef byte (*eBitOp)(eZ80*, byte);
 	typedef xZ80::eStepHook eStepHook;
 
@@ -124,21 +154,28 @@ public:
 	// change the picture: before such a write the ULA catches up to `t`, drawing the memory
 	// as it was; writes anywhere else let it lag until the next write that matters, or the
 	// next port access or frame end, with the same picture.
-	void Write(word address, byte value)
+	void Write(word address, byte value) { WriteAt(address, value, t); }
+	// The same at T-state `tact`.
+	[[gnu::always_inline]] void WriteAt(word address, byte value, int tact)
 	{
 		if(byte* page = write_slots[address >> 14])
 		{
 			byte* at = page + (address & 0x3FFF);
-			CatchUpUlaFor(at, 1);
+			CatchUpUlaFor(at, 1, tact);
 			*at = value;
 		}
 	}
-	// Catches the ULA up when any of the `n` bytes from `at` lies in the screen page.
-	void CatchUpUlaFor(const byte* at, int n)
+	// Catches the ULA up to `tact` when any of the `n` bytes from `at` lies in the screen page.
+	[[gnu::always_inline]] void CatchUpUlaFor(const byte* at, int n, int tact)
+	{
+		if(UlaLagsFor(at, n, tact))
+			ula->UpdateRay(tact);
+	}
+	// Whether a write of `n` bytes from `at` at `tact` must let the ULA catch up first.
+	[[gnu::always_inline]] bool UlaLagsFor(const byte* at, int n, int tact) const
 	{
 		const std::uintptr_t offset = std::uintptr_t(at) + n - 1 - std::uintptr_t(ula->ScreenBase());
-		if(offset < std::uintptr_t(eUla::SCREEN_BYTES + n - 1) && ula->BeamTact() < t)
-			ula->UpdateRay(t);
+		return offset < std::uintptr_t(eUla::SCREEN_BYTES + n - 1) && ula->BeamTact() < tact;
 	}
 
 	// R as software reads it: seven counting bits and the bit 7 written by LD R,A.
@@ -217,10 +254,10 @@ public:
 	word alt_bc, alt_de, alt_hl, alt_af;
 
 	eOp ops_noprefix[256];
-	eOp ops_cb[256];
-	eOp ops_dd[256];
-	eOp ops_fd[256];
-	eOp ops_ed[256];
+	ePrefixedOp ops_cb[256];
+	ePrefixedOp ops_dd[256];
+	ePrefixedOp ops_fd[256];
+	ePrefixedOp ops_ed[256];
 	eBitOp ops_ddcb[256];
 	byte* reg_by_code[8]; // B C D E H L scratch A: where DDCB results are copied
 	byte scratch;
@@ -237,19 +274,76 @@ private:
 		const byte* p = read_slots[address >> 14] + (address & 0x3FFF);
 		return word(p[0] | p[1] << 8);
 	}
-	[[gnu::always_inline]] byte FetchM1()
+	// The page of the byte at `address` in the read map.
+	[[gnu::always_inline]] const byte* PageOf(word address) const
 	{
-		const byte op = Read(pc++);
+		return read_slots[address >> 14] + (address & 0x3F00);
+	}
+	[[gnu::always_inline]] byte FetchM1(eNow& now)
+	{
+		now.page = PageOf(now.pc);
+		const byte op = now.page[now.pc & 0xFF];
+		++now.pc;
 		++r_low;
-		t += 4;
+		now.t += 4;
 		return op;
 	}
-	[[gnu::always_inline]] byte Imm8() { return Read(pc++); }
-	[[gnu::always_inline]] word Imm16()
+	// Operands follow their opcode: pc moves on from it one byte at a time, so while its low
+	// byte is not 0 it is still in the opcode's page. Operands that run into the next page
+	// take that page for the ones after them.
+	[[gnu::always_inline]] byte Imm8(eNow& now)
 	{
-		const word v = Read16(pc);
-		pc += 2;
+		const byte low = byte(now.pc);
+		if(!low) [[unlikely]]
+			now.page = PageOf(now.pc);
+		++now.pc;
+		return now.page[low];
+	}
+	[[gnu::always_inline]] word Imm16(eNow& now)
+	{
+		const unsigned low = byte(now.pc);
+		word v;
+		if(low - 1 < 0xFE) [[likely]]
+			v = word(now.page[low] | now.page[low + 1] << 8);
+		else
+		{
+			v = Read16(now.pc);
+			now.page = PageOf(word(now.pc + 1));
+		}
+		now.pc += 2;
 		return v;
+	}
+	// An instruction's writes. The rare one that lets the ULA catch up first is a call that
+	// also stores, with pc and t left in the members and taken back: the instruction's values
+	// need not outlive the call, so the common path saves no registers for it.
+	[[gnu::always_inline]] void Write(eNow& now, word address, byte value)
+	{
+		if(byte* page = write_slots[address >> 14])
+		{
+			byte* at = page + (address & 0x3FFF);
+			if(UlaLagsFor(at, 1, now.t)) [[unlikely]]
+				CatchUpAndStore(now, at, value);
+			else
+				*at = value;
+		}
+	}
+	[[gnu::always_inline]] void CatchUpAndStore(eNow& now, byte* at, byte value)
+	{
+		Publish(now);
+		CatchUpAndStore(at, value);
+		now.pc = pc;
+		now.t = t;
+	}
+	// Catches the ULA up to `t` and stores `value` at `at`.
+	[[gnu::noinline]] void CatchUpAndStore(byte* at, byte value);
+	// Port accesses at now.t; the members show where and when the processor is, for a device
+	// that looks.
+	byte In(eNow& now, word port);
+	void Out(eNow& now, word port, byte value);
+	[[gnu::always_inline]] void Publish(const eNow& now)
+	{
+		pc = now.pc;
+		t = now.t;
 	}
 	// Sets the window for the current ROM page (in the memory's fetch map) and ends the
 	// current run.
@@ -258,40 +352,61 @@ private:
 	void HookChanged();
 	void EndRun() { run_until = NO_RUN; }
 	friend class eStepHookSlot;
+	// Runs the instruction at the members' pc and t: its fetch, then its entry, which leaves
+	// the members where the instruction (or the run it starts) ended.
 	[[gnu::always_inline]] void Execute()
 	{
-		const byte op = FetchM1();
-		ops_noprefix[op](this);
+		const byte* page = PageOf(pc);
+		const byte op = page[pc & 0xFF];
+		++r_low;
+		ops_noprefix[op](this, pc + 1u, t + 4, page);
 	}
 	// The entries of ops_noprefix: the instruction's handler, then, inside a run of the frame
 	// loop, the next instruction straight away (TR-DOS switch and hook when it is watched,
-	// fetch, dispatch, as the loop does). Every entry thus has its own dispatch site (no_icf
-	// keeps the compiler from folding them into one), which the host's branch predictor keys
-	// on the instruction before: a single site mispredicts on nearly every change of handler.
-	// A run is bounded (RUN_TACTS, at most some 500 instructions), so the nesting stays within
-	// a small stack where the last call is not made a jump (unoptimised builds); optimised
-	// builds make it a jump, and a long run keeps the loop's own dispatch, which predicts
-	// poorly, rare. The common case, nothing watched, has its own path without a call, so
-	// that the registers the handler left need not be reloaded for the fetch and none is
-	// saved for the watched case, which is a jump of its own.
-	template<eHandler OP> ZORVEXA_NO_ICF static void Threaded(eZ80* z)
+	// fetch, dispatch, as the loop does). pc and t go from entry to entry as arguments and
+	// stay in host registers; the members are written only where something outside the run
+	// can look: port accesses, the hook, the run's end. Every entry has its own dispatch site
+	// (no_icf keeps the compiler from folding them into one), which the host's branch
+	// predictor keys on the instruction before: a single site mispredicts on nearly every
+	// change of handler. A run is bounded (RUN_TACTS, at most some 500 instructions), so the
+	// nesting stays within a small stack where the last call is not made a jump (unoptimised
+	// builds); optimised builds make it a jump, and a long run keeps the loop's own dispatch,
+	// which predicts poorly, rare. The common case, nothing watched, has its own path
+	// without a call, so that the registers the handler left need not be reloaded for the
+	// fetch and none is saved for the watched case, which is a jump of its own.
+	template<eHandler OP> ZORVEXA_NO_ICF static void Threaded(eZ80* z, unsigned pc, int t, const byte* page)
 	{
-		(z->*OP)();
-		if(z->t >= z->run_until)
-			return;
+		eNow now{pc, t, page, false, 0, 0};
+		(z->*OP)(now);
+		if(now.late) [[unlikely]]
+		{
+			z->Publish(now);
+			return LatePushThenNext(z, now.late_value, now.late_t);
+		}
+		if(now.t >= z->run_until)
+			return z->Publish(now);
 		// The fetch map leaves the watched window out: one lookup finds the opcode's page
 		// or tells that the TR-DOS switch comes first.
-		const byte* page = z->fetch_pages[z->pc >> 8];
-		if(!page) [[unlikely]]
-			return WatchedNext(z); // a jump: the common path saves no register for a call
-		const byte op = page[z->pc & 0xFF];
-		++z->pc;
+		const byte* next = z->fetch_pages[word(now.pc) >> 8];
+		if(!next) [[unlikely]]
+			return WatchedNext(z, now.pc, now.t); // a jump: the common path saves no register for a call
+		const byte op = next[byte(now.pc)];
 		++z->r_low;
-		z->t += 4;
-		z->ops_noprefix[op](z);
+		z->ops_noprefix[op](z, now.pc + 1, now.t + 4, next);
 	}
-	[[gnu::noinline]] static void WatchedNext(eZ80* z)
+	// Stores the late push, then goes on with the run from the members.
+	[[gnu::noinline]] static void LatePushThenNext(eZ80* z, word value, int tact)
 	{
+		z->StoreLate(eNow{z->pc, z->t, nullptr, true, value, tact});
+		if(z->t >= z->run_until)
+			return;
+		z->BeforeFetch(); // outside the watched window it changes nothing
+		z->Execute();
+	}
+	[[gnu::noinline]] static void WatchedNext(eZ80* z, word pc, int t)
+	{
+		z->pc = pc;
+		z->t = t;
 		z->BeforeFetch();
 		z->Execute();
 	}
@@ -300,12 +415,14 @@ private:
 	// back and done again), then the instruction runs, or, when the hook moved pc, the one
 	// there. Outside the main part of the frame (the interrupt window, Step) the hook is not
 	// called.
-	template<eHandler OP> ZORVEXA_NO_ICF static void Hooked(eZ80* z)
+	template<eHandler OP> ZORVEXA_NO_ICF static void Hooked(eZ80* z, unsigned pc, int t, const byte* page)
 	{
 		if(z->in_main_part)
 		{
-			z->UnFetch();
-			const word at = z->pc;
+			const word at = word(pc - 1);
+			z->pc = at;
+			z->t = t - 4;
+			--z->r_low;
 			z->step_hook(z);
 			if(z->pc != at)
 			{
@@ -313,44 +430,47 @@ private:
 				z->Execute();
 				return;
 			}
-			z->FetchM1();
+			page = z->PageOf(z->pc);
+			pc = word(z->pc + 1);
+			t = z->t + 4;
+			++z->r_low;
 		}
-		Threaded<OP>(z);
-	}
-	void UnFetch()
-	{
-		--pc;
-		--r_low;
-		t -= 4;
+		Threaded<OP>(z, pc, t, page);
 	}
 	// The TR-DOS switch, as the frame loop runs it before each fetch in the window.
 	void BeforeFetch() { rom->TrDosSwitch(pc); }
 	static const eOp* ThreadedOps();
 	static const eOp* HookedOps();
-	template<eHandler OP> static void Entry(eZ80* z) { (z->*OP)(); }
+	template<eHandler OP> static void Entry(eZ80* z, eNow& now) { (z->*OP)(now); }
 	template<eBitHandler OP> static byte BitEntry(eZ80* z, byte v) { return (z->*OP)(v); }
 	static constexpr int RUN_TACTS = 2048;
 	static constexpr int NO_RUN = -0x7FFFFFFF;
 	// Both bytes are written at the same T-state, so the ULA catches up once at most; they
 	// go through one slot lookup unless they straddle two slots. Inline in every instruction
-	// that pushes (CALL, RST, PUSH): a call would cost about as much as the push.
-	[[gnu::always_inline]] void Push(word value)
+	// that pushes (CALL, RST, PUSH): a call would cost about as much as the push. A push that
+	// straddles or must let the ULA catch up is left to the entry (eNow::late).
+	[[gnu::always_inline]] void Push(eNow& now, word value)
 	{
 		sp -= 2;
-		if((sp & 0x3FFF) == 0x3FFF) [[unlikely]]
-			return PushStraddling(value);
-		if(byte* page = write_slots[sp >> 14])
+		byte* page = write_slots[sp >> 14];
+		if((sp & 0x3FFF) == 0x3FFF || (page && UlaLagsFor(page + (sp & 0x3FFF), 2, now.t))) [[unlikely]]
+		{
+			now.late = true;
+			now.late_value = value;
+			now.late_t = now.t;
+		}
+		else if(page)
 		{
 			byte* at = page + (sp & 0x3FFF);
-			CatchUpUlaFor(at, 2);
 			at[1] = byte(value >> 8);
 			at[0] = byte(value);
 		}
 	}
-	[[gnu::noinline]] void PushStraddling(word value)
+	// The late push: byte by byte through the write path, the ULA catching up once at most.
+	void StoreLate(const eNow& now)
 	{
-		Write(word(sp + 1), byte(value >> 8));
-		Write(sp, byte(value));
+		WriteAt(word(sp + 1), byte(now.late_value >> 8), now.late_t);
+		WriteAt(sp, byte(now.late_value), now.late_t);
 	}
 	word Pop()
 	{
@@ -371,7 +491,7 @@ private:
 	template<int P, eIndex X> word& StackPair();
 	template<int CC> bool Condition() const;
 	// Address of (HL) or (IX+d)/(IY+d): the latter reads d and adds its 8 T-states.
-	template<eIndex X> word OperandAddress();
+	template<eIndex X> word OperandAddress(eNow& now);
 
 	// ---- families shared by several tables ----
 	template<int OPR> void Alu(byte x);
@@ -381,98 +501,98 @@ private:
 	byte Dec8(byte v);
 
 	// ---- unprefixed (Z80NoPrefix.cpp), HL forms also serve DD/FD ----
-	void Nop() {}
-	void ExAf();
-	void Djnz();
-	void Jr();
-	template<int CC> void JrCc();
-	template<int P, eIndex X> void LdPairImm();
-	template<int P, eIndex X> void AddPair();
-	template<int P> void StoreAIndirect();
-	template<int P> void LoadAIndirect();
-	template<eIndex X> void StorePairDirect();
-	template<eIndex X> void LoadPairDirect();
-	void StoreADirect();
-	void LoadADirect();
-	template<int P, eIndex X> void IncPair();
-	template<int P, eIndex X> void DecPair();
-	template<int R, eIndex X> void IncReg();
-	template<int R, eIndex X> void DecReg();
-	template<eIndex X> void IncMem();
-	template<eIndex X> void DecMem();
-	template<int R, eIndex X> void LdRegImm();
-	template<eIndex X> void LdMemImm();
-	void Rlca();
-	void Rrca();
-	void Rla();
-	void Rra();
-	void Daa();
-	void Cpl();
-	void Scf();
-	void Ccf();
-	template<int D, int S, eIndex X> void LdRegReg();
-	template<int D, eIndex X> void LdRegMem();
-	template<int S, eIndex X> void LdMemReg();
-	void Halt();
-	template<int OPR, int S, eIndex X> void AluReg();
-	template<int OPR, eIndex X> void AluMem();
-	template<int OPR> void AluImm();
-	template<int CC> void RetCc();
-	template<int P, eIndex X> void PopPair();
-	template<int P, eIndex X> void PushPair();
-	void Ret();
-	void Exx();
-	template<eIndex X> void JpIndex();
-	template<eIndex X> void LdSpIndex();
-	template<int CC> void JpCc();
-	void Jp();
-	void OutImmA();
-	void InAImm();
-	template<eIndex X> void ExSpIndex();
-	void ExDeHl();
-	void Di();
-	void Ei();
-	template<int CC> void CallCc();
-	[[gnu::always_inline]] void Call();
-	template<int P> void Rst();
-	void PrefixCb();
-	void PrefixEd();
-	template<eIndex X> void PrefixIndex();
+	void Nop(eNow&) {}
+	void ExAf(eNow& now);
+	void Djnz(eNow& now);
+	void Jr(eNow& now);
+	template<int CC> void JrCc(eNow& now);
+	template<int P, eIndex X> void LdPairImm(eNow& now);
+	template<int P, eIndex X> void AddPair(eNow& now);
+	template<int P> void StoreAIndirect(eNow& now);
+	template<int P> void LoadAIndirect(eNow& now);
+	template<eIndex X> void StorePairDirect(eNow& now);
+	template<eIndex X> void LoadPairDirect(eNow& now);
+	void StoreADirect(eNow& now);
+	void LoadADirect(eNow& now);
+	template<int P, eIndex X> void IncPair(eNow& now);
+	template<int P, eIndex X> void DecPair(eNow& now);
+	template<int R, eIndex X> void IncReg(eNow& now);
+	template<int R, eIndex X> void DecReg(eNow& now);
+	template<eIndex X> void IncMem(eNow& now);
+	template<eIndex X> void DecMem(eNow& now);
+	template<int R, eIndex X> void LdRegImm(eNow& now);
+	template<eIndex X> void LdMemImm(eNow& now);
+	void Rlca(eNow& now);
+	void Rrca(eNow& now);
+	void Rla(eNow& now);
+	void Rra(eNow& now);
+	void Daa(eNow& now);
+	void Cpl(eNow& now);
+	void Scf(eNow& now);
+	void Ccf(eNow& now);
+	template<int D, int S, eIndex X> void LdRegReg(eNow& now);
+	template<int D, eIndex X> void LdRegMem(eNow& now);
+	template<int S, eIndex X> void LdMemReg(eNow& now);
+	void Halt(eNow& now);
+	template<int OPR, int S, eIndex X> void AluReg(eNow& now);
+	template<int OPR, eIndex X> void AluMem(eNow& now);
+	template<int OPR> void AluImm(eNow& now);
+	template<int CC> void RetCc(eNow& now);
+	template<int P, eIndex X> void PopPair(eNow& now);
+	template<int P, eIndex X> void PushPair(eNow& now);
+	void Ret(eNow& now);
+	void Exx(eNow& now);
+	template<eIndex X> void JpIndex(eNow& now);
+	template<eIndex X> void LdSpIndex(eNow& now);
+	template<int CC> void JpCc(eNow& now);
+	void Jp(eNow& now);
+	void OutImmA(eNow& now);
+	void InAImm(eNow& now);
+	template<eIndex X> void ExSpIndex(eNow& now);
+	void ExDeHl(eNow& now);
+	void Di(eNow& now);
+	void Ei(eNow& now);
+	template<int CC> void CallCc(eNow& now);
+	[[gnu::always_inline]] void Call(eNow& now);
+	template<int P> void Rst(eNow& now);
+	void PrefixCb(eNow& now);
+	void PrefixEd(eNow& now);
+	template<eIndex X> void PrefixIndex(eNow& now);
 
 	// ---- CB (Z80Cb.cpp) ----
-	template<int K, int R> void ShiftReg();
-	template<int K> void ShiftMem();
-	template<int B, int R> void BitReg();
-	template<int B> void BitMem();
-	template<int B, int R> void ResReg();
-	template<int B> void ResMem();
-	template<int B, int R> void SetReg();
-	template<int B> void SetMem();
+	template<int K, int R> void ShiftReg(eNow& now);
+	template<int K> void ShiftMem(eNow& now);
+	template<int B, int R> void BitReg(eNow& now);
+	template<int B> void BitMem(eNow& now);
+	template<int B, int R> void ResReg(eNow& now);
+	template<int B> void ResMem(eNow& now);
+	template<int B, int R> void SetReg(eNow& now);
+	template<int B> void SetMem(eNow& now);
 
 	// ---- ED (Z80Ed.cpp) ----
-	template<int R> void InRegC();
-	template<int R> void OutCReg();
-	template<int P> void SbcHl();
-	template<int P> void AdcHl();
-	template<int P> void StorePairEd();
-	template<int P> void LoadPairEd();
-	void Neg();
-	void Retn();
-	template<int MODE> void Im();
-	void LdIA();
-	void LdRA();
-	void LdAI();
-	void LdAR();
-	void Rrd();
-	void Rld();
-	template<int DIR, bool REPEAT> void BlockLoad();
-	template<int DIR, bool REPEAT> void BlockCompare();
-	template<int DIR, bool REPEAT> void BlockIn();
-	template<int DIR, bool REPEAT> void BlockOut();
-	void Repeat();
+	template<int R> void InRegC(eNow& now);
+	template<int R> void OutCReg(eNow& now);
+	template<int P> void SbcHl(eNow& now);
+	template<int P> void AdcHl(eNow& now);
+	template<int P> void StorePairEd(eNow& now);
+	template<int P> void LoadPairEd(eNow& now);
+	void Neg(eNow& now);
+	void Retn(eNow& now);
+	template<int MODE> void Im(eNow& now);
+	void LdIA(eNow& now);
+	void LdRA(eNow& now);
+	void LdAI(eNow& now);
+	void LdAR(eNow& now);
+	void Rrd(eNow& now);
+	void Rld(eNow& now);
+	template<int DIR, bool REPEAT> void BlockLoad(eNow& now);
+	template<int DIR, bool REPEAT> void BlockCompare(eNow& now);
+	template<int DIR, bool REPEAT> void BlockIn(eNow& now);
+	template<int DIR, bool REPEAT> void BlockOut(eNow& now);
+	void Repeat(eNow& now);
 
 	// ---- DDCB/FDCB (Z80Index.cpp) ----
-	template<eIndex X> void IndexBits();
+	template<eIndex X> void IndexBits(eNow& now);
 	template<int K> byte ShiftBits(byte v);
 	template<int B> byte BitBits(byte v);
 	template<int B> byte ResBits(byte v);
@@ -489,7 +609,7 @@ private:
 	template<int OP> static constexpr eHandler CbOp();
 	template<int OP> static constexpr eHandler EdOp();
 	template<int OP> static constexpr eBitHandler DdcbOp();
-	template<eIndex Y> void PrefixChain();
+	template<eIndex Y> void PrefixChain(eNow& now);
 
 	byte* const* read_slots;
 	byte* const* write_slots;

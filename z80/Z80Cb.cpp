@@ -6,44 +6,44 @@
 
 namespace xZ80
 {
-template<int K, int R> void eZ80::ShiftReg()
+template<int K, int R> void eZ80::ShiftReg(eNow&)
 {
 	byte& r = Reg<R>();
 	r = Shift<K>(r);
 }
-template<int K> void eZ80::ShiftMem()
+template<int K> void eZ80::ShiftMem(eNow& now)
 {
-	Write(hl, Shift<K>(Read(hl)));
-	t += 7;
+	Write(now, hl, Shift<K>(Read(hl)));
+	now.t += 7;
 }
-template<int B, int R> void eZ80::BitReg()
+template<int B, int R> void eZ80::BitReg(eNow&)
 {
 	const byte r = Reg<R>();
 	BitFlags<B>(r, r);
 }
 // Bits 5 and 3 of BIT n,(HL) show the high byte of memptr.
-template<int B> void eZ80::BitMem()
+template<int B> void eZ80::BitMem(eNow& now)
 {
 	BitFlags<B>(Read(hl), byte(memptr >> 8));
-	t += 4;
+	now.t += 4;
 }
-template<int B, int R> void eZ80::ResReg()
+template<int B, int R> void eZ80::ResReg(eNow&)
 {
 	Reg<R>() &= byte(~(1 << B));
 }
-template<int B> void eZ80::ResMem()
+template<int B> void eZ80::ResMem(eNow& now)
 {
-	Write(hl, Read(hl) & byte(~(1 << B)));
-	t += 7;
+	Write(now, hl, Read(hl) & byte(~(1 << B)));
+	now.t += 7;
 }
-template<int B, int R> void eZ80::SetReg()
+template<int B, int R> void eZ80::SetReg(eNow&)
 {
 	Reg<R>() |= byte(1 << B);
 }
-template<int B> void eZ80::SetMem()
+template<int B> void eZ80::SetMem(eNow& now)
 {
-	Write(hl, Read(hl) | byte(1 << B));
-	t += 7;
+	Write(now, hl, Read(hl) | byte(1 << B));
+	now.t += 7;
 }
 
 // Bits 7-6 choose the group, 5-3 the shift or bit, 2-0 the register (6: (HL)).
@@ -82,8 +82,8 @@ template<int OP> constexpr eZ80::eHandler eZ80::CbOp()
 
 void eZ80::InitOpCB()
 {
-	static constexpr std::array<eOp, 256> table =
-		OpTable<eOp>([](auto op) { return &eZ80::Entry<CbOp<op.value>()>; }, std::make_index_sequence<256>());
+	static constexpr std::array<ePrefixedOp, 256> table =
+		OpTable<ePrefixedOp>([](auto op) { return &eZ80::Entry<CbOp<op.value>()>; }, std::make_index_sequence<256>());
 	std::copy(table.begin(), table.end(), ops_cb);
 }
 } // namespace xZ80

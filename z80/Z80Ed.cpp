@@ -8,27 +8,27 @@
 namespace xZ80
 {
 // Code 6: IN F,(C) keeps only the flags; OUT (C),0.
-template<int R> void eZ80::InRegC()
+template<int R> void eZ80::InRegC(eNow& now)
 {
-	t += 4;
-	const byte v = devices->In(bc, t);
+	now.t += 4;
+	const byte v = In(now, bc);
 	memptr = word(bc + 1);
 	f = log_f[v] | (f & CF);
 	if constexpr(R != 6)
 		Reg<R>() = v;
 }
-template<int R> void eZ80::OutCReg()
+template<int R> void eZ80::OutCReg(eNow& now)
 {
-	t += 4;
+	now.t += 4;
 	byte v = 0;
 	if constexpr(R != 6)
 		v = Reg<R>();
-	devices->Out(bc, v, t);
+	Out(now, bc, v);
 	memptr = word(bc + 1);
 }
 
 // 16-bit flags: S, 5, 3 from bits 15, 13, 11 of the result; H from bit 12's borrow or carry.
-template<int P> void eZ80::SbcHl()
+template<int P> void eZ80::SbcHl(eNow& now)
 {
 	const unsigned x = hl, y = Pair<P, IDX_HL>(), carry = f & CF;
 	const unsigned r = x - y - carry;
@@ -36,9 +36,9 @@ template<int P> void eZ80::SbcHl()
 	f = byte(((r >> 8) & (SF | F5 | F3)) | (word(r) ? 0 : ZF) | (((x ^ y ^ r) >> 8) & HF) |
 		((((x ^ y) & (x ^ r)) >> 13) & PV) | NF | ((r >> 16) & CF));
 	hl = word(r);
-	t += 7;
+	now.t += 7;
 }
-template<int P> void eZ80::AdcHl()
+template<int P> void eZ80::AdcHl(eNow& now)
 {
 	const unsigned x = hl, y = Pair<P, IDX_HL>(), carry = f & CF;
 	const unsigned r = x + y + carry;
@@ -46,107 +46,107 @@ template<int P> void eZ80::AdcHl()
 	f = byte(((r >> 8) & (SF | F5 | F3)) | (word(r) ? 0 : ZF) | (((x ^ y ^ r) >> 8) & HF) |
 		((((x ^ r) & (y ^ r)) >> 13) & PV) | ((r >> 16) & CF));
 	hl = word(r);
-	t += 7;
+	now.t += 7;
 }
 // ED 63 (LD (nn),HL) times its writes like the unprefixed 22, four T-states later; the other
 // pairs write both bytes right after the opcode fetches.
-template<int P> void eZ80::StorePairEd()
+template<int P> void eZ80::StorePairEd(eNow& now)
 {
 	if constexpr(P == 2)
-		StorePairDirect<IDX_HL>();
+		StorePairDirect<IDX_HL>(now);
 	else
 	{
-		const word nn = Imm16();
+		const word nn = Imm16(now);
 		const word v = Pair<P, IDX_HL>();
 		memptr = word(nn + 1);
-		Write(nn, byte(v));
-		Write(word(nn + 1), byte(v >> 8));
-		t += 12;
+		Write(now, nn, byte(v));
+		Write(now, word(nn + 1), byte(v >> 8));
+		now.t += 12;
 	}
 }
-template<int P> void eZ80::LoadPairEd()
+template<int P> void eZ80::LoadPairEd(eNow& now)
 {
-	const word nn = Imm16();
+	const word nn = Imm16(now);
 	Pair<P, IDX_HL>() = Read16(nn);
 	memptr = word(nn + 1);
-	t += 12;
+	now.t += 12;
 }
-void eZ80::Neg()
+void eZ80::Neg(eNow&)
 {
 	f = sbcf[a];
 	a = byte(-a);
 }
-void eZ80::Retn()
+void eZ80::Retn(eNow& now)
 {
 	iff1 = iff2;
-	pc = Pop();
-	memptr = pc;
-	t += 6;
+	now.pc = Pop();
+	memptr = now.pc;
+	now.t += 6;
 }
-template<int MODE> void eZ80::Im()
+template<int MODE> void eZ80::Im(eNow&)
 {
 	im = MODE;
 }
-void eZ80::LdIA()
+void eZ80::LdIA(eNow& now)
 {
 	i = a;
-	t += 1;
+	now.t += 1;
 }
-void eZ80::LdRA()
+void eZ80::LdRA(eNow& now)
 {
 	SetR(a);
-	t += 1;
+	now.t += 1;
 }
 // P/V shows iff2, except when the opcode fetches end less than 10 T-states before the frame
 // end (the interrupt would be taken during the instruction on the chip); LD A,R right after
 // EI still shows it.
-void eZ80::LdAI()
+void eZ80::LdAI(eNow& now)
 {
 	a = i;
 	f = byte((log_f[a] & ~PV) | (f & CF));
-	if(iff2 && t + 10 < frame_length)
+	if(iff2 && now.t + 10 < frame_length)
 		f |= PV;
-	t += 1;
+	now.t += 1;
 }
-void eZ80::LdAR()
+void eZ80::LdAR(eNow& now)
 {
 	a = R();
 	f = byte((log_f[a] & ~PV) | (f & CF));
-	if(iff2 && (t + 10 < frame_length || t == ei_at + 8))
+	if(iff2 && (now.t + 10 < frame_length || now.t == ei_at + 8))
 		f |= PV;
-	t += 1;
+	now.t += 1;
 }
-void eZ80::Rrd()
+void eZ80::Rrd(eNow& now)
 {
 	const byte v = Read(hl);
 	memptr = word(hl + 1);
-	Write(hl, byte(a << 4 | v >> 4));
+	Write(now, hl, byte(a << 4 | v >> 4));
 	a = byte((a & 0xF0) | (v & 0x0F));
 	f = log_f[a] | (f & CF);
-	t += 10;
+	now.t += 10;
 }
-void eZ80::Rld()
+void eZ80::Rld(eNow& now)
 {
 	const byte v = Read(hl);
 	memptr = word(hl + 1);
-	Write(hl, byte(v << 4 | (a & 0x0F)));
+	Write(now, hl, byte(v << 4 | (a & 0x0F)));
 	a = byte((a & 0xF0) | v >> 4);
 	f = log_f[a] | (f & CF);
-	t += 10;
+	now.t += 10;
 }
 
 // A repeating block instruction that goes on runs again from its first prefix byte.
-void eZ80::Repeat()
+void eZ80::Repeat(eNow& now)
 {
-	pc -= 2;
-	t += 5;
+	now.pc -= 2;
+	now.t += 5;
 }
 // LDI/LDD (DIR +1/-1), LDIR/LDDR: bit 3 of F from bit 3 of (v + A), bit 5 from its bit 1.
-template<int DIR, bool REPEAT> void eZ80::BlockLoad()
+template<int DIR, bool REPEAT> void eZ80::BlockLoad(eNow& now)
 {
 	const byte v = Read(hl);
-	t += 8;
-	Write(de, v);
+	now.t += 8;
+	Write(now, de, v);
 	hl = word(hl + DIR);
 	de = word(de + DIR);
 	--bc;
@@ -154,30 +154,30 @@ template<int DIR, bool REPEAT> void eZ80::BlockLoad()
 	f = byte((f & (SF | ZF | CF)) | (n & F3) | ((n << 4) & F5) | (bc ? PV : 0));
 	if(REPEAT && bc)
 	{
-		Repeat();
-		memptr = word(pc + 1);
+		Repeat(now);
+		memptr = word(now.pc + 1);
 	}
 }
-template<int DIR, bool REPEAT> void eZ80::BlockCompare()
+template<int DIR, bool REPEAT> void eZ80::BlockCompare(eNow& now)
 {
 	const byte v = Read(hl);
-	t += 8;
+	now.t += 8;
 	hl = word(hl + DIR);
 	memptr = word(memptr + DIR);
 	--bc;
 	f = byte(cpf8b[a * 256 + v] | (f & CF) | (bc ? PV : 0));
 	if(REPEAT && bc && v != a)
 	{
-		Repeat();
-		memptr = word(pc + 1);
+		Repeat(now);
+		memptr = word(now.pc + 1);
 	}
 }
-template<int DIR, bool REPEAT> void eZ80::BlockIn()
+template<int DIR, bool REPEAT> void eZ80::BlockIn(eNow& now)
 {
 	memptr = word(bc + DIR);
-	t += 8;
-	const byte v = devices->In(bc, t);
-	Write(hl, v);
+	now.t += 8;
+	const byte v = In(now, bc);
+	Write(now, hl, v);
 	hl = word(hl + DIR);
 	f = decf[b] | (f & CF);
 	--b;
@@ -186,26 +186,26 @@ template<int DIR, bool REPEAT> void eZ80::BlockIn()
 		if(b)
 		{
 			f |= PV;
-			Repeat();
+			Repeat(now);
 		}
 		else
 			f &= ~PV;
 	}
 }
-template<int DIR, bool REPEAT> void eZ80::BlockOut()
+template<int DIR, bool REPEAT> void eZ80::BlockOut(eNow& now)
 {
-	t += 8;
+	now.t += 8;
 	f = decf[b] | (f & CF);
 	--b;
 	const byte v = Read(hl);
 	hl = word(hl + DIR);
-	devices->Out(bc, v, t);
+	Out(now, bc, v);
 	if constexpr(REPEAT)
 	{
 		if(b)
 		{
 			f |= PV;
-			Repeat();
+			Repeat(now);
 		}
 		else
 			f &= ~PV;
@@ -259,8 +259,8 @@ template<int OP> constexpr eZ80::eHandler eZ80::EdOp()
 
 void eZ80::InitOpED()
 {
-	static constexpr std::array<eOp, 256> table =
-		OpTable<eOp>([](auto op) { return &eZ80::Entry<EdOp<op.value>()>; }, std::make_index_sequence<256>());
+	static constexpr std::array<ePrefixedOp, 256> table =
+		OpTable<ePrefixedOp>([](auto op) { return &eZ80::Entry<EdOp<op.value>()>; }, std::make_index_sequence<256>());
 	std::copy(table.begin(), table.end(), ops_ed);
 }
 } // namespace xZ80

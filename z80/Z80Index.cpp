@@ -8,26 +8,26 @@
 
 namespace xZ80
 {
-template<eIndex X> void eZ80::IndexBits()
+template<eIndex X> void eZ80::IndexBits(eNow& now)
 {
-	const std::int8_t displacement = std::int8_t(Read(pc));
-	const byte op = Read(word(pc + 1));
-	pc += 2;
+	const std::int8_t displacement = std::int8_t(Read(now.pc));
+	const byte op = Read(word(now.pc + 1));
+	now.pc += 2;
 	const word address = word(Index<X>() + displacement);
 	memptr = address;
-	t += 4;
+	now.t += 4;
 	const byte result = ops_ddcb[op](this, Read(address));
 	if((op & 0xC0) == 0x40)
 	{
-		t += 8;
+		now.t += 8;
 		return;
 	}
 	*reg_by_code[op & 7] = result;
-	Write(address, result);
-	t += 11;
+	Write(now, address, result);
+	now.t += 11;
 }
-template void eZ80::IndexBits<IDX_IX>();
-template void eZ80::IndexBits<IDX_IY>();
+template void eZ80::IndexBits<IDX_IX>(eNow&);
+template void eZ80::IndexBits<IDX_IY>(eNow&);
 
 template<int K> byte eZ80::ShiftBits(byte v)
 {

@@ -6,49 +6,49 @@
 
 namespace xZ80
 {
-void eZ80::ExAf()
+void eZ80::ExAf(eNow&)
 {
 	std::swap(af, alt_af);
 }
-void eZ80::Djnz()
+void eZ80::Djnz(eNow& now)
 {
-	const std::int8_t e = std::int8_t(Imm8());
+	const std::int8_t e = std::int8_t(Imm8(now));
 	if(--b)
 	{
-		pc = word(pc + e);
-		memptr = pc;
-		t += 9;
+		now.pc = word(now.pc + e);
+		memptr = now.pc;
+		now.t += 9;
 	}
 	else
-		t += 4;
+		now.t += 4;
 }
-void eZ80::Jr()
+void eZ80::Jr(eNow& now)
 {
-	const std::int8_t e = std::int8_t(Imm8());
-	pc = word(pc + e);
-	memptr = pc;
-	t += 8;
+	const std::int8_t e = std::int8_t(Imm8(now));
+	now.pc = word(now.pc + e);
+	memptr = now.pc;
+	now.t += 8;
 }
-template<int CC> void eZ80::JrCc()
+template<int CC> void eZ80::JrCc(eNow& now)
 {
-	const std::int8_t e = std::int8_t(Imm8());
+	const std::int8_t e = std::int8_t(Imm8(now));
 	if(Condition<CC>())
 	{
-		pc = word(pc + e);
-		memptr = pc;
-		t += 8;
+		now.pc = word(now.pc + e);
+		memptr = now.pc;
+		now.t += 8;
 	}
 	else
-		t += 3;
+		now.t += 3;
 }
 
-template<int P, eIndex X> void eZ80::LdPairImm()
+template<int P, eIndex X> void eZ80::LdPairImm(eNow& now)
 {
-	Pair<P, X>() = Imm16();
-	t += 6;
+	Pair<P, X>() = Imm16(now);
+	now.t += 6;
 }
 // S, Z, P/V kept; H and C from bits 11 and 15; bits 5 and 3 from the result's high byte.
-template<int P, eIndex X> void eZ80::AddPair()
+template<int P, eIndex X> void eZ80::AddPair(eNow& now)
 {
 	word& dst = Index<X>();
 	const unsigned x = dst, y = Pair<P, X>();
@@ -56,361 +56,364 @@ template<int P, eIndex X> void eZ80::AddPair()
 	memptr = word(x + 1);
 	f = byte((f & (SF | ZF | PV)) | ((r >> 8) & (F5 | F3)) | (((x ^ y ^ r) >> 8) & HF) | (r >> 16));
 	dst = word(r);
-	t += 7;
+	now.t += 7;
 }
-template<int P> void eZ80::StoreAIndirect()
+template<int P> void eZ80::StoreAIndirect(eNow& now)
 {
-	t += 3;
-	Write(P == 0 ? bc : de, a);
+	now.t += 3;
+	Write(now, P == 0 ? bc : de, a);
 	memptr = word((memptr & 0xFF) | a << 8);
 }
-template<int P> void eZ80::LoadAIndirect()
+template<int P> void eZ80::LoadAIndirect(eNow& now)
 {
 	const word address = P == 0 ? bc : de;
 	a = Read(address);
 	memptr = word(address + 1);
-	t += 3;
+	now.t += 3;
 }
-template<eIndex X> void eZ80::LoadPairDirect()
+template<eIndex X> void eZ80::LoadPairDirect(eNow& now)
 {
-	const word nn = Imm16();
+	const word nn = Imm16(now);
 	Index<X>() = Read16(nn);
 	memptr = word(nn + 1);
-	t += 12;
+	now.t += 12;
 }
-void eZ80::StoreADirect()
+void eZ80::StoreADirect(eNow& now)
 {
-	const word nn = Imm16();
-	t += 9;
-	Write(nn, a);
+	const word nn = Imm16(now);
+	now.t += 9;
+	Write(now, nn, a);
 	memptr = word(((nn + 1) & 0xFF) | a << 8);
 }
-void eZ80::LoadADirect()
+void eZ80::LoadADirect(eNow& now)
 {
-	const word nn = Imm16();
+	const word nn = Imm16(now);
 	a = Read(nn);
 	memptr = word(nn + 1);
-	t += 9;
+	now.t += 9;
 }
-template<int P, eIndex X> void eZ80::IncPair()
+template<int P, eIndex X> void eZ80::IncPair(eNow& now)
 {
 	++Pair<P, X>();
-	t += 2;
+	now.t += 2;
 }
-template<int P, eIndex X> void eZ80::DecPair()
+template<int P, eIndex X> void eZ80::DecPair(eNow& now)
 {
 	--Pair<P, X>();
-	t += 2;
+	now.t += 2;
 }
 
-template<int R, eIndex X> void eZ80::IncReg()
+template<int R, eIndex X> void eZ80::IncReg(eNow&)
 {
 	byte& r = Reg<R, X>();
 	r = Inc8(r);
 }
-template<int R, eIndex X> void eZ80::DecReg()
+template<int R, eIndex X> void eZ80::DecReg(eNow&)
 {
 	byte& r = Reg<R, X>();
 	r = Dec8(r);
 }
 // Read-modify-write of (HL) writes at its end (+11); the indexed form writes right after its
 // opcode fetches (+8) and adds its 15 remaining T-states afterwards.
-template<eIndex X> void eZ80::IncMem()
+template<eIndex X> void eZ80::IncMem(eNow& now)
 {
-	const word address = OperandAddress<X>();
+	const word address = OperandAddress<X>(now);
 	const byte v = Inc8(Read(address));
 	if constexpr(X == IDX_HL)
-		t += 7;
-	Write(address, v);
+		now.t += 7;
+	Write(now, address, v);
 	if constexpr(X != IDX_HL)
-		t += 15;
+		now.t += 15;
 }
-template<eIndex X> void eZ80::DecMem()
+template<eIndex X> void eZ80::DecMem(eNow& now)
 {
-	const word address = OperandAddress<X>();
+	const word address = OperandAddress<X>(now);
 	const byte v = Dec8(Read(address));
 	if constexpr(X == IDX_HL)
-		t += 7;
-	Write(address, v);
+		now.t += 7;
+	Write(now, address, v);
 	if constexpr(X != IDX_HL)
-		t += 15;
+		now.t += 15;
 }
-template<int R, eIndex X> void eZ80::LdRegImm()
+template<int R, eIndex X> void eZ80::LdRegImm(eNow& now)
 {
-	Reg<R, X>() = Imm8();
-	t += 3;
+	Reg<R, X>() = Imm8(now);
+	now.t += 3;
 }
-template<eIndex X> void eZ80::LdMemImm()
+template<eIndex X> void eZ80::LdMemImm(eNow& now)
 {
-	const word address = OperandAddress<X>();
-	const byte n = Imm8();
+	const word address = OperandAddress<X>(now);
+	const byte n = Imm8(now);
 	if constexpr(X == IDX_HL)
-		t += 6;
-	Write(address, n);
+		now.t += 6;
+	Write(now, address, n);
 	if constexpr(X != IDX_HL)
-		t += 11;
+		now.t += 11;
 }
 
-void eZ80::Rlca()
+void eZ80::Rlca(eNow&)
 {
 	f = byte((f & (SF | ZF | PV)) | rlcaf[a]);
 	a = rol[a];
 }
-void eZ80::Rrca()
+void eZ80::Rrca(eNow&)
 {
 	f = byte((f & (SF | ZF | PV)) | rrcaf[a]);
 	a = ror[a];
 }
 // RLA/RRA: the rotated value differs from RLCA/RRCA only in the bit shifted in, which is
 // neither bit 5 nor bit 3, so the same flag tables serve.
-void eZ80::Rla()
+void eZ80::Rla(eNow&)
 {
 	const byte carry = f & CF;
 	f = byte((f & (SF | ZF | PV)) | rlcaf[a]);
 	a = byte(a << 1 | carry);
 }
-void eZ80::Rra()
+void eZ80::Rra(eNow&)
 {
 	const byte carry = f & CF;
 	f = byte((f & (SF | ZF | PV)) | rrcaf[a]);
 	a = byte(a >> 1 | carry << 7);
 }
-void eZ80::Daa()
+void eZ80::Daa(eNow&)
 {
 	const unsigned index = ((f & HF) ? 1024 : 0) | ((f & NF) ? 512 : 0) | ((f & CF) ? 256 : 0) | a;
 	af = daatab[index];
 }
-void eZ80::Cpl()
+void eZ80::Cpl(eNow&)
 {
 	a = byte(~a);
 	f = byte((f & (SF | ZF | PV | CF)) | HF | NF | (a & (F5 | F3)));
 }
-void eZ80::Scf()
+void eZ80::Scf(eNow&)
 {
 	f = byte((f & (SF | ZF | F5 | F3 | PV)) | (a & (F5 | F3)) | CF);
 }
-void eZ80::Ccf()
+void eZ80::Ccf(eNow&)
 {
 	f = byte(((f & (SF | ZF | F5 | F3 | PV | CF)) | (a & (F5 | F3)) | ((f & CF) << 4)) ^ CF);
 }
 
-template<int D, int S, eIndex X> void eZ80::LdRegReg()
+template<int D, int S, eIndex X> void eZ80::LdRegReg(eNow&)
 {
 	Reg<D, X>() = Reg<S, X>();
 }
 // With (IX+d) the other operand is the real H or L.
-template<int D, eIndex X> void eZ80::LdRegMem()
+template<int D, eIndex X> void eZ80::LdRegMem(eNow& now)
 {
-	const word address = OperandAddress<X>();
+	const word address = OperandAddress<X>(now);
 	Reg<D>() = Read(address);
-	t += INDEX_COST<X> + 3;
+	now.t += INDEX_COST<X> + 3;
 }
-template<int S, eIndex X> void eZ80::LdMemReg()
+template<int S, eIndex X> void eZ80::LdMemReg(eNow& now)
 {
-	const word address = OperandAddress<X>();
+	const word address = OperandAddress<X>(now);
 	if constexpr(X == IDX_HL)
-		t += 3;
-	Write(address, Reg<S>());
+		now.t += 3;
+	Write(now, address, Reg<S>());
 	if constexpr(X != IDX_HL)
-		t += 11;
+		now.t += 11;
 }
 // HALT does not spin: time moves to the frame end in whole M1 cycles, each a refresh step.
-void eZ80::Halt()
+void eZ80::Halt(eNow& now)
 {
 	halted = 1;
-	int n = (frame_length - 1 - t) / 4 + 1;
+	int n = (frame_length - 1 - now.t) / 4 + 1;
 	if(n < 0)
 		n = 0;
-	t += 4 * n;
+	now.t += 4 * n;
 	r_low = byte(r_low + n);
 }
 
-template<int OPR, int S, eIndex X> void eZ80::AluReg()
+template<int OPR, int S, eIndex X> void eZ80::AluReg(eNow&)
 {
 	Alu<OPR>(Reg<S, X>());
 }
-template<int OPR, eIndex X> void eZ80::AluMem()
+template<int OPR, eIndex X> void eZ80::AluMem(eNow& now)
 {
-	const word address = OperandAddress<X>();
-	t += INDEX_COST<X> + 3;
+	const word address = OperandAddress<X>(now);
+	now.t += INDEX_COST<X> + 3;
 	Alu<OPR>(Read(address));
 }
-template<int OPR> void eZ80::AluImm()
+template<int OPR> void eZ80::AluImm(eNow& now)
 {
-	Alu<OPR>(Imm8());
-	t += 3;
+	Alu<OPR>(Imm8(now));
+	now.t += 3;
 }
 
-template<int CC> void eZ80::RetCc()
+template<int CC> void eZ80::RetCc(eNow& now)
 {
 	if(Condition<CC>())
 	{
-		pc = Pop();
-		memptr = pc;
-		t += 7;
+		now.pc = Pop();
+		memptr = now.pc;
+		now.t += 7;
 	}
 	else
-		t += 1;
+		now.t += 1;
 }
-template<int P, eIndex X> void eZ80::PopPair()
+template<int P, eIndex X> void eZ80::PopPair(eNow& now)
 {
 	StackPair<P, X>() = Pop();
-	t += 6;
+	now.t += 6;
 }
 // PUSH writes at its end (+11); PUSH IX/IY right after its opcode fetches (+8).
-template<int P, eIndex X> void eZ80::PushPair()
+template<int P, eIndex X> void eZ80::PushPair(eNow& now)
 {
 	if constexpr(X == IDX_HL)
-		t += 7;
-	Push(StackPair<P, X>());
+		now.t += 7;
+	Push(now, StackPair<P, X>());
 	if constexpr(X != IDX_HL)
-		t += 7;
+		now.t += 7;
 }
-void eZ80::Ret()
+void eZ80::Ret(eNow& now)
 {
-	pc = Pop();
-	memptr = pc;
-	t += 6;
+	now.pc = Pop();
+	memptr = now.pc;
+	now.t += 6;
 }
-void eZ80::Exx()
+void eZ80::Exx(eNow&)
 {
 	std::swap(bc, alt_bc);
 	std::swap(de, alt_de);
 	std::swap(hl, alt_hl);
 }
-template<eIndex X> void eZ80::JpIndex()
+template<eIndex X> void eZ80::JpIndex(eNow& now)
 {
-	pc = Index<X>();
+	now.pc = Index<X>();
 }
-template<eIndex X> void eZ80::LdSpIndex()
+template<eIndex X> void eZ80::LdSpIndex(eNow& now)
 {
 	sp = Index<X>();
-	t += 2;
+	now.t += 2;
 }
-template<int CC> void eZ80::JpCc()
+template<int CC> void eZ80::JpCc(eNow& now)
 {
-	const word nn = Imm16();
+	const word nn = Imm16(now);
 	memptr = nn;
 	if(Condition<CC>())
-		pc = nn;
-	t += 6;
+		now.pc = nn;
+	now.t += 6;
 }
-void eZ80::Jp()
+void eZ80::Jp(eNow& now)
 {
-	pc = Imm16();
-	memptr = pc;
-	t += 6;
+	now.pc = Imm16(now);
+	memptr = now.pc;
+	now.t += 6;
 }
-void eZ80::OutImmA()
+void eZ80::OutImmA(eNow& now)
 {
-	const byte n = Imm8();
-	t += 7;
-	devices->Out(word(a << 8 | n), a, t);
+	const byte n = Imm8(now);
+	now.t += 7;
+	Out(now, word(a << 8 | n), a);
 	memptr = word(((n + 1) & 0xFF) | a << 8);
 }
-void eZ80::InAImm()
+void eZ80::InAImm(eNow& now)
 {
-	const word port = word(a << 8 | Imm8());
-	t += 7;
+	const word port = word(a << 8 | Imm8(now));
+	now.t += 7;
 	memptr = word(port + 1);
-	a = devices->In(port, t);
+	a = In(now, port);
 }
 // Both bytes are written right after the opcode fetches (+4, +8 for the index forms).
-template<eIndex X> void eZ80::ExSpIndex()
+template<eIndex X> void eZ80::ExSpIndex(eNow& now)
 {
 	word& r = Index<X>();
 	const word v = Read16(sp);
-	Write(sp, byte(r));
-	Write(word(sp + 1), byte(r >> 8));
+	Write(now, sp, byte(r));
+	Write(now, word(sp + 1), byte(r >> 8));
 	r = v;
 	memptr = v;
-	t += 15;
+	now.t += 15;
 }
-void eZ80::ExDeHl()
+void eZ80::ExDeHl(eNow&)
 {
 	std::swap(de, hl);
 }
-void eZ80::Di()
+void eZ80::Di(eNow&)
 {
 	iff1 = iff2 = 0;
 }
 // The interrupt window takes no interrupt while t equals ei_at: the next instruction runs first.
-void eZ80::Ei()
+void eZ80::Ei(eNow& now)
 {
 	iff1 = iff2 = 1;
-	ei_at = t;
+	ei_at = now.t;
 }
 // The return address is pushed right after the opcode fetch (+4); memptr = nn even when not taken.
-template<int CC> void eZ80::CallCc()
+template<int CC> void eZ80::CallCc(eNow& now)
 {
-	const word nn = Imm16();
+	const word nn = Imm16(now);
 	memptr = nn;
 	if(Condition<CC>())
 	{
-		Push(pc);
-		pc = nn;
-		t += 13;
+		const word back = now.pc;
+		now.pc = nn;
+		Push(now, back);
+		now.t += 13;
 	}
 	else
-		t += 6;
+		now.t += 6;
 }
-inline void eZ80::Call()
+inline void eZ80::Call(eNow& now)
 {
-	const word nn = Imm16();
+	const word nn = Imm16(now);
 	memptr = nn;
-	Push(pc);
-	pc = nn;
-	t += 13;
+	const word back = now.pc;
+	now.pc = nn;
+	Push(now, back);
+	now.t += 13;
 }
-template<int P> void eZ80::Rst()
+template<int P> void eZ80::Rst(eNow& now)
 {
-	Push(pc);
-	pc = P;
+	const word back = now.pc;
+	now.pc = P;
+	Push(now, back);
 	memptr = P;
-	t += 7;
+	now.t += 7;
 }
 
-void eZ80::PrefixCb()
+void eZ80::PrefixCb(eNow& now)
 {
-	const byte op = FetchM1();
-	ops_cb[op](this);
+	const byte op = FetchM1(now);
+	ops_cb[op](this, now);
 }
-void eZ80::PrefixEd()
+void eZ80::PrefixEd(eNow& now)
 {
-	const byte op = FetchM1();
-	ops_ed[op](this);
+	const byte op = FetchM1(now);
+	ops_ed[op](this, now);
 }
-template<eIndex X> void eZ80::PrefixIndex()
+template<eIndex X> void eZ80::PrefixIndex(eNow& now)
 {
-	const byte op = FetchM1();
-	(X == IDX_IX ? ops_dd : ops_fd)[op](this);
+	const byte op = FetchM1(now);
+	(X == IDX_IX ? ops_dd : ops_fd)[op](this, now);
 }
 // DD or FD after DD or FD: the last prefix decides. Fetching goes on while prefixes come, so
 // the chain is one step. Memory full of prefixes would hold the frame forever, so a chain
 // still running CHAIN_CUT T-states past the frame end is cut there: the prefix just fetched
 // is given back and starts the next step (no interrupt comes in between, as the next
 // frame's window is already over by then).
-template<eIndex Y> void eZ80::PrefixChain()
+template<eIndex Y> void eZ80::PrefixChain(eNow& now)
 {
 	constexpr int CHAIN_CUT = 64;
 	eIndex current = Y;
 	for(;;)
 	{
-		if(t >= frame_length + CHAIN_CUT)
+		if(now.t >= frame_length + CHAIN_CUT)
 		{
-			--pc;
+			--now.pc;
 			--r_low;
-			t -= 4;
+			now.t -= 4;
 			return;
 		}
-		const byte op = FetchM1();
+		const byte op = FetchM1(now);
 		if(op == 0xDD)
 			current = IDX_IX;
 		else if(op == 0xFD)
 			current = IDX_IY;
 		else
 		{
-			(current == IDX_IX ? ops_dd : ops_fd)[op](this);
+			(current == IDX_IX ? ops_dd : ops_fd)[op](this, now);
 			return;
 		}
 	}
@@ -585,13 +588,13 @@ void eZ80::InitOpNoPrefix()
 }
 void eZ80::InitOpDD()
 {
-	static constexpr std::array<eOp, 256> table = OpTable<eOp>(
+	static constexpr std::array<ePrefixedOp, 256> table = OpTable<ePrefixedOp>(
 		[](auto op) { return &eZ80::Entry<NoPrefixOp<op.value, IDX_IX>()>; }, std::make_index_sequence<256>());
 	std::copy(table.begin(), table.end(), ops_dd);
 }
 void eZ80::InitOpFD()
 {
-	static constexpr std::array<eOp, 256> table = OpTable<eOp>(
+	static constexpr std::array<ePrefixedOp, 256> table = OpTable<ePrefixedOp>(
 		[](auto op) { return &eZ80::Entry<NoPrefixOp<op.value, IDX_IY>()>; }, std::make_index_sequence<256>());
 	std::copy(table.begin(), table.end(), ops_fd);
 }

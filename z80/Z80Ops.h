@@ -99,12 +99,30 @@ template<int CC> inline bool eZ80::Condition() const
 		return !(f & mask);
 }
 
-template<eIndex X> inline word eZ80::OperandAddress()
+template<eIndex X> inline word eZ80::OperandAddress(eNow& now)
 {
 	if constexpr(X == IDX_HL)
 		return hl;
 	else
-		return word(Index<X>() + std::int8_t(Imm8()));
+		return word(Index<X>() + std::int8_t(Imm8(now)));
+}
+
+// The members are taken back afterwards rather than pc and t kept across the call: only `this`
+// then lives through it, in one saved register instead of several.
+inline byte eZ80::In(eNow& now, word port)
+{
+	Publish(now);
+	const byte v = devices->In(port, now.t);
+	now.pc = pc;
+	now.t = t;
+	return v;
+}
+inline void eZ80::Out(eNow& now, word port, byte value)
+{
+	Publish(now);
+	devices->Out(port, value, now.t);
+	now.pc = pc;
+	now.t = t;
 }
 
 // ADD ADC SUB SBC AND XOR OR CP, on A and x.
@@ -113,22 +131,22 @@ template<int OPR> inline void eZ80::Alu(byte x)
 	const unsigned carry = f & CF;
 	if constexpr(OPR == 0)
 	{
-		f = adcf[x * 256 + a];
+		f = adcf[unsigned(x) << 8 | a];
 		a = byte(a + x);
 	}
 	else if constexpr(OPR == 1)
 	{
-		f = adcf[carry * 65536 + x * 256 + a];
+		f = adcf[carry << 16 | unsigned(x) << 8 | a];
 		a = byte(a + x + carry);
 	}
 	else if constexpr(OPR == 2)
 	{
-		f = sbcf[a * 256 + x];
+		f = sbcf[unsigned(a) << 8 | x];
 		a = byte(a - x);
 	}
 	else if constexpr(OPR == 3)
 	{
-		f = sbcf[carry * 65536 + a * 256 + x];
+		f = sbcf[carry << 16 | unsigned(a) << 8 | x];
 		a = byte(a - x - carry);
 	}
 	else if constexpr(OPR == 4)
@@ -147,7 +165,7 @@ template<int OPR> inline void eZ80::Alu(byte x)
 		f = log_f[a];
 	}
 	else
-		f = cpf[a * 256 + x];
+		f = cpf[unsigned(a) << 8 | x];
 }
 
 // RLC RRC RL RR SLA SRA SLL SRL: sets F, returns the result.
@@ -223,23 +241,23 @@ constexpr std::array<Entry, 256> OpTable(Rule rule, std::index_sequence<N...>)
 // LD (nn),HL/IX/IY, shared by the unprefixed table and ED 63: HL's low byte is written 9
 // T-states after the opcode fetches, the high byte 3 later; the index forms write both
 // right after the fetches.
-template<eIndex X> void eZ80::StorePairDirect()
+template<eIndex X> void eZ80::StorePairDirect(eNow& now)
 {
-	const word nn = Imm16();
+	const word nn = Imm16(now);
 	const word v = Index<X>();
 	memptr = word(nn + 1);
 	if constexpr(X == IDX_HL)
 	{
-		t += 9;
-		Write(nn, byte(v));
-		t += 3;
-		Write(word(nn + 1), byte(v >> 8));
+		now.t += 9;
+		Write(now, nn, byte(v));
+		now.t += 3;
+		Write(now, word(nn + 1), byte(v >> 8));
 	}
 	else
 	{
-		Write(nn, byte(v));
-		Write(word(nn + 1), byte(v >> 8));
-		t += 12;
+		Write(now, nn, byte(v));
+		Write(now, word(nn + 1), byte(v >> 8));
+		now.t += 12;
 	}
 }
 } // namespace xZ80

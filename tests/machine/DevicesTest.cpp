@@ -109,6 +109,60 @@ TEST(Devices, LaterReadersSeeWhatEarlierOnesLeft)
 	EXPECT_EQ(devices.In(0x001F, 0), 0x18);
 }
 
+// A reader that answers by a table (as the keyboard does): first on a port it is read in
+// place of a step, behind another reader it is a step as any; the answer is the same.
+class eTableProbe : public eProbe
+{
+public:
+	explicit eTableProbe(std::vector<std::string>* log) : eProbe("table", log, PORT_READ, EvenPort)
+	{
+		for(int high = 0; high < 256; ++high)
+			table[high] = byte(high ^ 0x5A);
+	}
+	void PortRead(word port, byte* value, int tact) override
+	{
+		eProbe::PortRead(port, value, tact);
+		*value = table[port >> 8];
+	}
+	const byte* ReadTable() const override { return table; }
+
+private:
+	byte table[256];
+};
+
+TEST(Devices, ATableReaderFirstOnAPortIsReadInPlace)
+{
+	struct eCase
+	{
+		bool table_first;
+		std::vector<std::string> calls; // what a read of port FDFE reaches
+	};
+	const eCase cases[] = {
+		{true, {"tape.In @9"}},
+		{false, {"any.In @9", "table.In @9", "tape.In @9"}},
+	};
+	for(const eCase& c : cases)
+	{
+		SCOPED_TRACE(c.table_first ? "table first" : "table behind another reader");
+		std::vector<std::string> log;
+		eDevices devices;
+		if(!c.table_first)
+			devices._Add(DEVICE_ULA, new eProbe("any", &log, PORT_READ, AnyPort, 0x00, 0x00));
+		devices._Add(DEVICE_KEYBOARD, new eTableProbe(&log));
+		devices._Add(DEVICE_TAPE, new eProbe("tape", &log, PORT_READ, EvenPort, 0xFF, 0x01));
+		devices.Init();
+		log.clear();
+		EXPECT_EQ(devices.In(0xFDFE, 9), byte((0xFD ^ 0x5A) | 0x01));
+		EXPECT_EQ(log, c.calls);
+		log.clear();
+		EXPECT_EQ(devices.In(0x00FF, 9), c.table_first ? 0xFF : 0x00); // odd ports: no table
+		devices.Init(); // building the tables again gives the same chains
+		log.clear();
+		EXPECT_EQ(devices.In(0x7FFE, 9), byte((0x7F ^ 0x5A) | 0x01));
+		EXPECT_EQ(log, c.calls);
+	}
+}
+
 TEST(Devices, OneWriteReachesEveryClaimantInListOrder)
 {
 	std::vector<std::string> log;

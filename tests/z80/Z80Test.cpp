@@ -497,6 +497,65 @@ TEST_F(Z80, MemoryWritesCatchUpTheUla)
 	EXPECT_EQ(ula->BeamTact(), start + 7 + 13);
 }
 
+// What a push leaves on the stack, into the screen page while the beam lags behind, across
+// two slots (the high byte at 4000 in the screen, the low one at 3FFF) and elsewhere, in a
+// step and inside the frame loop, where the instruction after it runs as well.
+TEST_F(Z80, PushesLandWhereverTheStackIs)
+{
+	struct eCase
+	{
+		const char* name;
+		std::vector<byte> code;
+		word pushed;
+		int tact; // of the push, past the start
+	};
+	const eCase cases[] = {
+		{"PUSH BC", {0xC5}, 0x1234, 11},
+		{"CALL nn", {0xCD, 0x00, 0xD0}, 0x8003, 4},
+		{"RST 38", {0xFF}, 0x8001, 4},
+		{"PUSH IX", {0xDD, 0xE5}, 0x5678, 8},
+		{"PUSH BC after DD", {0xDD, 0xC5}, 0x1234, 15},
+	};
+	const int start = eUla::LineTact(0) + 3;
+	memory.MapWritableForTest(1, RAM_5);
+	for(const eCase& c : cases)
+		for(const word sp : {word(0x5A00), word(0x4001), word(0x9000)})
+			for(const bool in_frame_loop : {false, true})
+			{
+				SCOPED_TRACE(testing::Message() << c.name << ", sp " << std::hex << sp << (in_frame_loop ? ", frame loop" : ", step"));
+				rig.Fill(0x00);
+				std::vector<byte> code = c.code;
+				code.push_back(0x76); // HALT after it
+				Poke(0x8000, code);
+				Poke(0x0038, {0x76});
+				Poke(0xD000, {0x76});
+				cpu->bc = 0x1234;
+				cpu->ix = 0x5678;
+				cpu->sp = sp;
+				cpu->iff1 = cpu->iff2 = 0;
+				cpu->halted = 0;
+				cpu->pc = 0x8000;
+				cpu->t = start;
+				devices.FrameUpdate();
+				if(in_frame_loop)
+				{
+					cpu->frame_length = start + 200;
+					cpu->Update(0);
+					cpu->frame_length = FRAME;
+					EXPECT_TRUE(cpu->halted); // the run went on past the push
+				}
+				else
+					cpu->Step();
+				const word top = word(sp - 2);
+				EXPECT_EQ(cpu->sp, top);
+				EXPECT_EQ(memory.ReadByte(top) | memory.ReadByte(word(top + 1)) << 8, c.pushed);
+				if(sp != 0x9000)
+				{
+					EXPECT_EQ(ula->BeamTact(), start + c.tact);
+				}
+			}
+}
+
 TEST_F(Z80, InstructionRules)
 {
 	cpu->a = 0x37;
@@ -600,6 +659,79 @@ void RecordHook(eZ80* cpu)
 	hook_calls.push_back({cpu->pc, cpu->rom->Page(), cpu->t});
 }
 } // namespace
+
+// Operands are read from the page their opcode came from until they run into the next one:
+// every instruction with operands, placed so that its bytes end before, on and past a
+// 256-byte boundary and the boundary of two 16K slots, run inside the frame loop (after a
+// NOP, so that it is fetched through the loop's own fetch) and on its own.
+TEST_F(Z80, OperandsAcrossPageBoundaries)
+{
+	struct eCase
+	{
+		const char* name;
+		std::vector<byte> code;
+		void (*check)(eZ80* cpu, eMemory& memory);
+	};
+	const eCase cases[] = {
+		{"LD BC,nn", {0x01, 0x34, 0x12}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->bc, 0x1234); }},
+		{"LD A,n", {0x3E, 0x5A}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->a, 0x5A); }},
+		{"CP n", {0xFE, 0x37}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->f & ZF, ZF); }},
+		{"LD HL,(nn)", {0x2A, 0x00, 0xC0}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->hl, 0xBEEF); }},
+		{"LD (nn),A", {0x32, 0x10, 0xC0}, [](eZ80*, eMemory& m) { EXPECT_EQ(m.ReadByte(0xC010), 0x37); }},
+		{"JP nn", {0xC3, 0x00, 0xD0}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->pc, 0xD001); }},
+		{"CALL nn", {0xCD, 0x00, 0xD0},
+			[](eZ80* c, eMemory&) {
+				EXPECT_EQ(c->pc, 0xD001);
+				EXPECT_EQ(c->sp, 0xEFFE);
+			}},
+		{"LD IX,nn", {0xDD, 0x21, 0x78, 0x56}, [](eZ80* c, eMemory&) { EXPECT_EQ(c->ix, 0x5678); }},
+		{"LD (IX+d),n", {0xDD, 0x36, 0x05, 0x99}, [](eZ80*, eMemory& m) { EXPECT_EQ(m.ReadByte(0xC105), 0x99); }},
+		{"LD (nn),BC", {0xED, 0x43, 0x20, 0xC0},
+			[](eZ80*, eMemory& m) { EXPECT_EQ(m.ReadByte(0xC020) | m.ReadByte(0xC021) << 8, 0x4321); }},
+	};
+	for(const eCase& c : cases)
+		for(const word boundary : {word(0x8100), word(0x4000)})
+			for(int before = 4; before >= -1; --before)
+				for(const bool in_frame_loop : {true, false})
+				{
+					SCOPED_TRACE(testing::Message() << c.name << " ending " << before << " bytes before the byte past " << std::hex
+													<< boundary << (in_frame_loop ? ", frame loop" : ", step"));
+					rig.Fill(0x00);
+					Poke(0xC000, {0xEF, 0xBE});
+					Poke(0xD000, {0x76}); // HALT where the jumps go
+					const word at = word(boundary - int(c.code.size()) + 2 - before);
+					std::vector<byte> code = c.code;
+					code.push_back(0x76);
+					Poke(at, code);
+					Poke(word(at - 1), {0x00});
+					cpu->bc = 0x4321;
+					cpu->ix = 0xC100;
+					cpu->sp = 0xF000;
+					cpu->a = 0x37;
+					cpu->f = 0;
+					cpu->iff1 = cpu->iff2 = 0;
+					cpu->halted = 0;
+					cpu->t = 0;
+					if(in_frame_loop)
+					{
+						cpu->pc = word(at - 1);
+						cpu->frame_length = 100;
+						cpu->Update(0);
+						cpu->frame_length = FRAME;
+						EXPECT_TRUE(cpu->halted);
+					}
+					else
+					{
+						cpu->pc = at;
+						cpu->Step();
+						if(c.code[0] != 0xC3 && c.code[0] != 0xCD)
+							EXPECT_EQ(cpu->pc, word(at + c.code.size()));
+						else
+							cpu->pc = word(cpu->pc + 1); // as past the HALT at the target
+					}
+					c.check(cpu, memory);
+				}
+}
 
 TEST_F(Z80, FrameLoopSwitchesAndHooksBeforeEveryInstruction)
 {
