@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -159,8 +160,16 @@ void eUla::DrawFrame()
 	f.valid = true;
 }
 
+std::uint64_t eUla::NewSerialBase()
+{
+	static std::atomic<std::uint64_t> ulas{1};
+	return ulas++ << 40;
+}
+
 void eUla::DrawSegments(int tact)
 {
+	if(beam_tact < tact)
+		PictureChanged();
 	while(beam_tact < tact)
 	{
 		const eSegment& s = *segment;
@@ -269,6 +278,7 @@ void eUla::FrameUpdate()
 void eUla::Picture(const byte* pixels)
 {
 	std::memcpy(screen, pixels, SCREEN_SIZE);
+	PictureChanged();
 	// What is recorded as drawn described the picture replaced.
 	ForgetDrawn();
 }

@@ -33,12 +33,18 @@
 // border and (where an attribute flashes) flash phase, the picture already shows it and the
 // walk through the segments is skipped.
 //
+// PictureSerial tells a reader of the picture whether to look at it again: it changes
+// whenever the picture may have changed (the beam drew, a picture was put back), never
+// otherwise, and two ULAs never share a number.
+//
 // Ink and paper, bright and flash of every attribute are folded into two 256-entry colour
 // tables (the two flash phases); the phase changes every 15 frames by switching the table.
 //
 // Port FF returns the attribute of the character under the beam, 0xFF outside the paper.
 // In 48K mode port 7FFD is not decoded; an even port with A1 = 0 and A15 = 0 (7FFC) still
 // reaches the ULA through its port FE decoding and then selects the screen page as well.
+
+#include <cstdint>
 
 #include "machine/Device.h"
 #include "machine/Memory.h"
@@ -94,6 +100,8 @@ public:
 
 	// The picture: WIDTH x HEIGHT colour indices, row by row from the top left.
 	const byte* Screen() const { return screen; }
+	// The same number as long as Screen() holds the same picture (see above).
+	std::uint64_t PictureSerial() const { return picture_serial; }
 	// A picture and flash phase taken earlier, put back between frames (a machine state
 	// that comes back shows what it showed then). The phase counts frames, 0 to
 	// 2 * FLASH_FRAMES - 1, the second half in the inverted colours.
@@ -172,4 +180,8 @@ private:
 		bool valid;
 	} drawn_frame = {};
 	byte screen[SCREEN_SIZE] = {};
+	// Each ULA counts from its own base, 2^40 apart: no run draws that often.
+	std::uint64_t picture_serial = NewSerialBase();
+	static std::uint64_t NewSerialBase();
+	void PictureChanged() { ++picture_serial; }
 };

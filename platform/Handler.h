@@ -4,6 +4,7 @@
 // one (there is exactly one, a static object); Handler() finds it.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "machine/Types.h"
 
@@ -46,6 +47,9 @@ public:
 	virtual bool CanOpenFile(const char* name) = 0;
 	virtual int DoAction(int action) = 0;
 	virtual const byte* ScreenData() const = 0;
+	// A number that stays the same while ScreenData's picture does and changes whenever it
+	// may have changed; 0 when the handler cannot tell (the picture is then looked at anew).
+	virtual std::uint64_t ScreenSerial() const { return 0; }
 	// The user-interface layer while anything of it is shown (a dialog, the status line),
 	// else null: the video output lays it over the picture.
 	virtual const dword* UiScreenData() const = 0;

@@ -447,6 +447,11 @@ const byte* eVazezeHandler::ScreenData() const
 	return vazeze->Device<eUla>(DEVICE_ULA)->Screen();
 }
 
+std::uint64_t eVazezeHandler::ScreenSerial() const
+{
+	return vazeze->Device<eUla>(DEVICE_ULA)->PictureSerial();
+}
+
 const dword* eVazezeHandler::UiScreenData() const
 {
 	return UiShown() || (status_line && status_line->Visible()) ? xUi::Screen() : nullptr;

@@ -66,6 +66,7 @@ public:
 	bool CanOpenFile(const char* name) override;
 	int DoAction(int action) override;
 	const byte* ScreenData() const override;
+	std::uint64_t ScreenSerial() const override;
 	const dword* UiScreenData() const override;
 	bool MenuShown() const override { return UiShown(); }
 	void Pause(bool on) override { pause_count += on ? 1 : -1; }

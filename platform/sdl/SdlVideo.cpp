@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
 
 #include "platform/Handler.h"
 #include "platform/Video.h"
@@ -24,6 +25,7 @@ eScreenConverter* converter = nullptr;
 bool ui_was_shown = false;
 bool redraw = false;
 bool pending = false; // a new frame not yet shown
+std::uint64_t converted_serial = 0; // the machine's picture the converter last took, 0: none
 eClock::time_point last_shown{};
 
 void Show(eScreenConverter::eRows rows)
@@ -58,7 +60,12 @@ void UpdateScreen(bool new_frame)
 {
 	eHandler* h = Handler();
 	const dword* ui = h->UiScreenData();
+	const std::uint64_t serial = h->ScreenSerial();
 	pending |= new_frame;
+	// A frame that left the picture as the converter took it last (a still screen) changes
+	// nothing on the display: not even a comparison of the picture is needed.
+	if(pending && serial && serial == converted_serial && !ui && !ui_was_shown && !redraw)
+		pending = false;
 	if(!pending && !ui && !ui_was_shown && !redraw)
 		return;
 	const auto now = eClock::now();
@@ -71,6 +78,7 @@ void UpdateScreen(bool new_frame)
 		converter->Convert(h->ScreenData(), ui, static_cast<word*>(offscreen->pixels), offscreen->pitch);
 	SDL_UnlockSurface(offscreen);
 	ui_was_shown = ui != nullptr;
+	converted_serial = serial;
 	redraw = pending = false;
 	last_shown = now;
 	if(!rows.Empty())

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -180,11 +181,40 @@ TEST(UlaRedraw, WholeFramesAreSkippedOnlyWhileNothingChanged)
 				page[i] = byte(i < 6144 ? i * 13 : 0x38 + i % 7);
 			std::memset(b.memory.PagePtr(RAM_7), 0x47, eUla::SCREEN_BYTES);
 		});
+		// The picture serial, by which the display skips a still picture, changes with every
+		// picture that differs from the one before.
+		std::vector<byte> before(pair.fast.ula->Screen(), pair.fast.ula->Screen() + eUla::SCREEN_SIZE);
+		std::uint64_t serial = pair.fast.ula->PictureSerial();
+		int still = 0; // frames the serial stayed
 		for(int frame = 0; frame < 5 * eUla::FLASH_FRAMES; ++frame)
 		{
 			if(frame % 4 == 3)
 				pair.Both([&](eUlaBox& b) { c.change(b, frame / 4); });
 			ASSERT_TRUE(pair.FrameEnd(frame)) << c.what;
+			const byte* now = pair.fast.ula->Screen();
+			const bool changed = std::memcmp(now, before.data(), eUla::SCREEN_SIZE) != 0;
+			ASSERT_TRUE(!changed || pair.fast.ula->PictureSerial() != serial) << c.what << ": frame " << frame;
+			still += pair.fast.ula->PictureSerial() == serial;
+			serial = pair.fast.ula->PictureSerial();
+			before.assign(now, now + eUla::SCREEN_SIZE);
 		}
+		EXPECT_GT(still, 0) << c.what << ": a still frame keeps the serial";
 	}
+}
+
+// A display that keeps the serial of what it showed must not mistake another machine's
+// picture, or one put back between frames (a rewind), for the one it has.
+TEST(UlaRedraw, PictureSerialsDifferBetweenUlasAndChangeWithAPicturePutBack)
+{
+	eUlaBox a{false}, b{false};
+	for(int frame = 0; frame < 3; ++frame)
+	{
+		a.ula->FrameUpdate();
+		b.ula->FrameUpdate();
+		EXPECT_NE(a.ula->PictureSerial(), b.ula->PictureSerial());
+	}
+	const std::uint64_t shown = a.ula->PictureSerial();
+	const std::vector<byte> picture(eUla::SCREEN_SIZE, 3);
+	a.ula->Picture(picture.data());
+	EXPECT_NE(a.ula->PictureSerial(), shown);
 }
