@@ -56,6 +56,7 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/Memory.h"
 #include "machine/Rom.h"
 #include "machine/Types.h"
 #include "machine/Ula.h"
@@ -158,7 +159,7 @@ public:
 	// The same at T-state `tact`.
 	[[gnu::always_inline]] void WriteAt(word address, byte value, int tact)
 	{
-		if(byte* page = write_slots[address >> 14])
+		if(byte* page = map.write[address >> 14])
 		{
 			byte* at = page + (address & 0x3FFF);
 			CatchUpUlaFor(at, 1, tact);
@@ -253,6 +254,13 @@ public:
 	};
 	word alt_bc, alt_de, alt_hl, alt_af;
 
+private:
+	// The memory's map, kept here by the memory (eMemory::MirrorTo) so that an access is one
+	// load from the processor; its fetch part leaves the watched window out. Ahead of the
+	// tables, so that its offsets stay small on hosts whose loads take only short ones.
+	eMemoryMap map;
+
+public:
 	eOp ops_noprefix[256];
 	ePrefixedOp ops_cb[256];
 	ePrefixedOp ops_dd[256];
@@ -265,19 +273,19 @@ public:
 private:
 	// ---- access paths (always inline: they are the hot path, and the instruction
 	// handlers are many, so the compiler's growth limits would otherwise outline some) ----
-	[[gnu::always_inline]] byte Read(word address) const { return read_slots[address >> 14][address & 0x3FFF]; }
+	[[gnu::always_inline]] byte Read(word address) const { return map.read[address >> 14][address & 0x3FFF]; }
 	// Both bytes from one slot lookup unless the pair straddles two slots.
 	[[gnu::always_inline]] word Read16(word address) const
 	{
 		if((address & 0x3FFF) == 0x3FFF) [[unlikely]]
 			return word(Read(address) | Read(word(address + 1)) << 8);
-		const byte* p = read_slots[address >> 14] + (address & 0x3FFF);
+		const byte* p = map.read[address >> 14] + (address & 0x3FFF);
 		return word(p[0] | p[1] << 8);
 	}
 	// The page of the byte at `address` in the read map.
 	[[gnu::always_inline]] const byte* PageOf(word address) const
 	{
-		return read_slots[address >> 14] + (address & 0x3F00);
+		return map.read[address >> 14] + (address & 0x3F00);
 	}
 	[[gnu::always_inline]] byte FetchM1(eNow& now)
 	{
@@ -318,7 +326,7 @@ private:
 	// need not outlive the call, so the common path saves no registers for it.
 	[[gnu::always_inline]] void Write(eNow& now, word address, byte value)
 	{
-		if(byte* page = write_slots[address >> 14])
+		if(byte* page = map.write[address >> 14])
 		{
 			byte* at = page + (address & 0x3FFF);
 			if(UlaLagsFor(at, 1, now.t)) [[unlikely]]
@@ -387,7 +395,7 @@ private:
 			return z->Publish(now);
 		// The fetch map leaves the watched window out: one lookup finds the opcode's page
 		// or tells that the TR-DOS switch comes first.
-		const byte* next = z->fetch_pages[word(now.pc) >> 8];
+		const byte* next = z->map.fetch[word(now.pc) >> 8];
 		if(!next) [[unlikely]]
 			return WatchedNext(z, now.pc, now.t); // a jump: the common path saves no register for a call
 		const byte op = next[byte(now.pc)];
@@ -452,7 +460,7 @@ private:
 	[[gnu::always_inline]] void Push(eNow& now, word value)
 	{
 		sp -= 2;
-		byte* page = write_slots[sp >> 14];
+		byte* page = map.write[sp >> 14];
 		if((sp & 0x3FFF) == 0x3FFF || (page && UlaLagsFor(page + (sp & 0x3FFF), 2, now.t))) [[unlikely]]
 		{
 			now.late = true;
@@ -611,11 +619,8 @@ private:
 	template<int OP> static constexpr eBitHandler DdcbOp();
 	template<eIndex Y> void PrefixChain(eNow& now);
 
-	byte* const* read_slots;
-	byte* const* write_slots;
 	int run_until; // instructions chain on while t is below this (NO_RUN outside the loop)
 	bool in_main_part; // Update runs the frame after the interrupt window: the hook is called
-	const byte* const* fetch_pages; // the memory's fetch map, without the watched window
 };
 
 inline eStepHookSlot& eStepHookSlot::operator=(eStepHook h)
