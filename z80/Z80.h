@@ -31,8 +31,9 @@
 // the run.
 //
 // Where and when: while an instruction runs, pc and t live in an eNow that its handler
-// takes, not in the members. The entries of ops_noprefix receive them as arguments, with
-// the host page the opcode came from (operands are read from it until they run into the
+// takes, not in the members. The entries of ops_noprefix receive them as arguments (as they
+// stood when the opcode fetch began, which the entry then counts), with the host page the
+// opcode came from (operands are read from it until they run into the
 // next page), and pass them on to the next entry, so inside a run they stay in host
 // registers. The members `pc` and `t` are written where something outside the run can look
 // at them: before each port access (and taken back after it), before the hook and when
@@ -131,7 +132,7 @@ public:
 	};
 	typedef void (eZ80::*eHandler)(eNow&);
 	typedef byte (eZ80::*eBitHandler)(byte);
-	typedef void (*eOp)(eZ80*, unsigned pc, int t, const byte* page); // ops_noprefix: past the opcode fetch
+	typedef void (*eOp)(eZ80*, unsigned pc, int t, const byte* page); // ops_noprefix: the opcode fetched from pc at t
 	typedef void (*ePrefixedOp)(eZ80*, eNow&);    // ops_cb, ops_dd, ops_fd, ops_ed
 	typedef byte (*eBitOp)(eZ80*, byte);
 	typedef xZ80::eStepHook eStepHook;
@@ -367,7 +368,7 @@ private:
 		const byte* page = PageOf(pc);
 		const byte op = page[pc & 0xFF];
 		++r_low;
-		ops_noprefix[op](this, pc + 1u, t + 4, page);
+		ops_noprefix[op](this, pc, t, page);
 	}
 	// The entries of ops_noprefix: the instruction's handler, then, inside a run of the frame
 	// loop, the next instruction straight away (TR-DOS switch and hook when it is watched,
@@ -384,7 +385,9 @@ private:
 	// fetch and none is saved for the watched case, which is a jump of its own.
 	template<eHandler OP> ZORVEXA_NO_ICF static void Threaded(eZ80* z, unsigned pc, int t, const byte* page)
 	{
-		eNow now{pc, t, page, false, 0, 0};
+		// The fetch's step of pc and its 4 T-states are taken here rather than by the caller,
+		// so that they fold into the handler's own steps.
+		eNow now{pc + 1, t + 4, page, false, 0, 0};
 		(z->*OP)(now);
 		if(now.late) [[unlikely]]
 		{
@@ -400,7 +403,7 @@ private:
 			return WatchedNext(z, now.pc, now.t); // a jump: the common path saves no register for a call
 		const byte op = next[byte(now.pc)];
 		++z->r_low;
-		z->ops_noprefix[op](z, now.pc + 1, now.t + 4, next);
+		z->ops_noprefix[op](z, now.pc, now.t, next);
 	}
 	// Stores the late push, then goes on with the run from the members.
 	[[gnu::noinline]] static void LatePushThenNext(eZ80* z, word value, int tact)
@@ -427,9 +430,9 @@ private:
 	{
 		if(z->in_main_part)
 		{
-			const word at = word(pc - 1);
+			const word at = word(pc);
 			z->pc = at;
-			z->t = t - 4;
+			z->t = t;
 			--z->r_low;
 			z->step_hook(z);
 			if(z->pc != at)
@@ -439,8 +442,8 @@ private:
 				return;
 			}
 			page = z->PageOf(z->pc);
-			pc = word(z->pc + 1);
-			t = z->t + 4;
+			pc = z->pc;
+			t = z->t;
 			++z->r_low;
 		}
 		Threaded<OP>(z, pc, t, page);
