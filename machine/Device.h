@@ -79,9 +79,16 @@ public:
 	virtual const byte* ReadTable() const { return nullptr; }
 	virtual ePortWriter Writer() const { return &WriterOf<eDevice>; }
 
-	// The step that ends every chain.
+	// The step that ends every chain; it alone has no device. A read step goes on through
+	// ReadNext, which answers in place of calling it.
 	static byte ReadDone(const ePortReadStep*, word, byte value, int) { return value; }
 	static void WriteDone(const ePortWriteStep*, word, byte, int) {}
+	[[gnu::always_inline]] static byte ReadNext(const ePortReadStep* step, word port, byte value, int tact)
+	{
+		if(!step[1].device)
+			return value;
+		return step[1].read(step + 1, port, value, tact);
+	}
 
 protected:
 	// For eDevice itself, the virtual handlers; for a device class D, D's own.
@@ -92,7 +99,7 @@ protected:
 			step->device->PortRead(port, &value, tact);
 		else
 			static_cast<D*>(step->device)->D::PortRead(port, &value, tact);
-		return step[1].read(step + 1, port, value, tact);
+		return ReadNext(step, port, value, tact);
 	}
 	template<class D> static void WriterOf(const ePortWriteStep* step, word port, byte value, int tact)
 	{

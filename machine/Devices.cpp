@@ -38,8 +38,11 @@ eDevices::eDevices()
 	std::memset(read_masks, 0, sizeof(read_masks));
 	std::memset(write_masks, 0, sizeof(write_masks));
 	// Until Init, every port reaches no device.
-	for(auto& set : read_sets)
-		set[0] = {&eDevice::ReadDone, nullptr};
+	for(int m = 0; m < 256; ++m)
+	{
+		read_sets[m][0] = {&eDevice::ReadDone, nullptr};
+		read_chains[m] = read_sets[m];
+	}
 	for(const byte*& start : read_starts)
 		start = ALL_FF.data();
 	for(auto& set : write_sets)

@@ -4,7 +4,7 @@
 // port and stores, per port, a bit mask of the devices (by their position in the read or
 // write list) that claim it, and per mask value the chain of those devices' handlers
 // (see eDevice). In and Out then cost two table lookups and one call into the chain, which
-// makes one plain call per interested device. A device that answers by a table (the
+// makes one plain call per interested device; the chain's end is a test, not a call. A device that answers by a table (the
 // keyboard, eDevice::ReadTable) and comes first on a port is not a step: In starts from its
 // table's byte for the port instead of FF, so port FE costs one step (the tape's) less.
 //
@@ -40,8 +40,9 @@ public:
 	byte In(word port, int tact)
 	{
 		const byte mask = read_masks[port];
-		const ePortReadStep* chain = read_sets[mask];
-		return chain->read(chain, port, read_starts[mask][port >> 8], tact);
+		const byte start = read_starts[mask][port >> 8];
+		const ePortReadStep* chain = read_chains[mask];
+		return chain->read(chain, port, start, tact);
 	}
 	void Out(word port, byte value, int tact)
 	{
@@ -63,5 +64,6 @@ private:
 	byte write_masks[65536];
 	ePortReadStep read_sets[256][MAX_LISTED + 1];
 	const byte* read_starts[256]; // by mask: the value a read starts from, by the port's high byte
+	const ePortReadStep* read_chains[256]; // by mask: its set, found by one load
 	ePortWriteStep write_sets[256][MAX_LISTED + 1];
 };

@@ -8,7 +8,7 @@ eMemory::eMemory() : store(new byte[PAGE_COUNT * PAGE_SIZE])
 	std::memset(store, 0, PAGE_COUNT * PAGE_SIZE);
 	for(int s = 0; s < SLOT_COUNT; ++s)
 	{
-		read[s] = write[s] = nullptr;
+		map.read[s] = map.write[s] = nullptr;
 		MapFetches(s);
 	}
 }
@@ -20,9 +20,10 @@ eMemory::~eMemory()
 
 void eMemory::SetPage(int slot, int page)
 {
-	read[slot] = PagePtr(page);
-	write[slot] = slot == 0 ? nullptr : read[slot];
+	map.read[slot] = PagePtr(page);
+	map.write[slot] = slot == 0 ? nullptr : map.read[slot];
 	MapFetches(slot);
+	Mirror(slot);
 }
 
 void eMemory::MapFetches(int slot)
@@ -32,7 +33,7 @@ void eMemory::MapFetches(int slot)
 	{
 		const unsigned page = unsigned(slot * PER_SLOT + i);
 		const bool watched = page >= window_from && page < window_end;
-		fetch[page] = read[slot] && !watched ? read[slot] + i * 256 : nullptr;
+		map.fetch[page] = map.read[slot] && !watched ? map.read[slot] + i * 256 : nullptr;
 	}
 }
 
@@ -42,13 +43,36 @@ void eMemory::FetchWindow(word from, unsigned span)
 	window_end = window_from + (span >> 8);
 	for(int s = 0; s < SLOT_COUNT; ++s)
 		MapFetches(s);
+	MirrorAll();
+}
+
+void eMemory::MirrorTo(eMemoryMap* copy)
+{
+	mirror = copy;
+	MirrorAll();
+}
+
+void eMemory::Mirror(int slot)
+{
+	if(!mirror)
+		return;
+	constexpr int PER_SLOT = FETCH_PAGES / SLOT_COUNT;
+	mirror->read[slot] = map.read[slot];
+	mirror->write[slot] = map.write[slot];
+	std::memcpy(&mirror->fetch[slot * PER_SLOT], &map.fetch[slot * PER_SLOT], sizeof(map.fetch[0]) * PER_SLOT);
+}
+
+void eMemory::MirrorAll()
+{
+	if(mirror)
+		*mirror = map;
 }
 
 int eMemory::Page(int slot) const
 {
-	if(!read[slot])
+	if(!map.read[slot])
 		return -1;
-	const std::ptrdiff_t offset = read[slot] - store;
+	const std::ptrdiff_t offset = map.read[slot] - store;
 	if(offset < 0 || offset % PAGE_SIZE || offset / PAGE_SIZE >= PAGE_COUNT)
 		return -1;
 	return int(offset / PAGE_SIZE);
@@ -56,6 +80,7 @@ int eMemory::Page(int slot) const
 
 void eMemory::MapWritableForTest(int slot, int page)
 {
-	read[slot] = write[slot] = PagePtr(page);
+	map.read[slot] = map.write[slot] = PagePtr(page);
 	MapFetches(slot);
+	Mirror(slot);
 }

@@ -9,6 +9,11 @@
 // the same memory as the read map, except in one window of pages that the processor wants
 // to see before it fetches there (where the TR-DOS switch can act), which holds null. The
 // processor's fetch then tests for the window in the same lookup that finds the byte.
+//
+// Both maps together are an eMemoryMap. The processor keeps a copy of it inside itself
+// (MirrorTo), so that each access is one load from the processor object rather than two;
+// every change of the map updates the copy at once (changes are rare: a page switch, a new
+// fetch window), so the copy is always the map.
 
 #include "machine/Types.h"
 
@@ -24,11 +29,22 @@ enum ePage
 	PAGE_COUNT = 12
 };
 
+// The map of the four slots for reads and writes (null: not writable), and the fetch map by
+// 256-byte page (null: in the watched window).
+struct eMemoryMap
+{
+	static constexpr int SLOT_COUNT = 4;
+	static constexpr int FETCH_PAGES = 256;
+	byte* read[SLOT_COUNT];
+	byte* write[SLOT_COUNT];
+	const byte* fetch[FETCH_PAGES];
+};
+
 class eMemory
 {
 public:
 	static constexpr int PAGE_SIZE = 16384;
-	static constexpr int SLOT_COUNT = 4;
+	static constexpr int SLOT_COUNT = eMemoryMap::SLOT_COUNT;
 
 	eMemory();
 	virtual ~eMemory();
@@ -39,20 +55,23 @@ public:
 	// The page whose start the slot shows, or -1.
 	int Page(int slot) const;
 
-	byte ReadByte(word address) const { return read[address >> 14][address & 0x3FFF]; }
+	byte ReadByte(word address) const { return map.read[address >> 14][address & 0x3FFF]; }
 	void WriteByte(word address, byte value)
 	{
-		if(byte* w = write[address >> 14])
+		if(byte* w = map.write[address >> 14])
 			w[address & 0x3FFF] = value;
 	}
 	byte* PagePtr(int page) { return store + page * PAGE_SIZE; }
 	const byte* PagePtr(int page) const { return store + page * PAGE_SIZE; }
 
 	// The resolved slot pointers, for the processor's inline access paths.
-	byte* const* ReadSlots() const { return read; }
-	byte* const* WriteSlots() const { return write; }
-	static constexpr int FETCH_PAGES = 256;
-	const byte* const* FetchPages() const { return fetch; }
+	byte* const* ReadSlots() const { return map.read; }
+	byte* const* WriteSlots() const { return map.write; }
+	static constexpr int FETCH_PAGES = eMemoryMap::FETCH_PAGES;
+	const byte* const* FetchPages() const { return map.fetch; }
+	// Keeps `*copy` equal to the map from now on (it is filled at once); null stops that. One
+	// copy at a time; its owner stops it before the copy goes away.
+	void MirrorTo(eMemoryMap* copy);
 	// Pages [from, from + span) of 256 bytes are left out of the fetch map (both multiples
 	// of 256 bytes; a span of 0 leaves none out).
 	void FetchWindow(word from, unsigned span);
@@ -63,10 +82,13 @@ public:
 
 private:
 	void MapFetches(int slot);
+	// Brings the copy up to date after a change of one slot (its read, write and fetch
+	// entries), or of everything.
+	void Mirror(int slot);
+	void MirrorAll();
 
-	byte* read[SLOT_COUNT];
-	byte* write[SLOT_COUNT];
+	eMemoryMap map;
+	eMemoryMap* mirror = nullptr;
 	byte* store;
-	const byte* fetch[FETCH_PAGES];
 	unsigned window_from = 0, window_end = 0; // in fetch pages
 };

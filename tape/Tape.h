@@ -147,7 +147,7 @@ private:
 		const eTape* tape = static_cast<const eTape*>(step->device);
 		if(tape->Started() && tape->next_edge < tape->FrameStartTime() + std::uint64_t(std::int64_t(tact))) [[unlikely]]
 			return ReadStepTakingEdges(step, port, value, tact);
-		return step[1].read(step + 1, port, byte(value | (tape->level & 0x40)), tact);
+		return ReadNext(step, port, byte(value | (tape->level & 0x40)), tact);
 	}
 	[[gnu::noinline]] static byte ReadStepTakingEdges(const ePortReadStep* step, word port, byte value, int tact)
 	{

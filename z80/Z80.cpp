@@ -14,9 +14,9 @@ eZ80::eZ80(eMemory* _memory, eDevices* _devices, unsigned _frame_length)
 	  devices(_devices), step_hook(this), t(0), im(0), ei_at(0), frame_length(int(_frame_length)),
 	  pc(0), sp(0), r_low(0), i(0), r_hi(0), iff1(0), iff2(0), halted(0), memptr(0), ix(0), iy(0),
 	  bc(0), de(0), hl(0), af(0), alt_bc(0), alt_de(0), alt_hl(0), alt_af(0), scratch(0),
-	  read_slots(_memory->ReadSlots()), write_slots(_memory->WriteSlots()), run_until(NO_RUN), in_main_part(false),
-	  fetch_pages(_memory->FetchPages())
+	  run_until(NO_RUN), in_main_part(false)
 {
+	memory->MirrorTo(&map);
 	InitOpNoPrefix();
 	InitOpCB();
 	InitOpDD();
@@ -33,6 +33,7 @@ eZ80::eZ80(eMemory* _memory, eDevices* _devices, unsigned _frame_length)
 eZ80::~eZ80()
 {
 	rom->OnPageChange(nullptr, nullptr);
+	memory->MirrorTo(nullptr);
 }
 
 void eZ80::Reset()

@@ -31,8 +31,9 @@
 // the run.
 //
 // Where and when: while an instruction runs, pc and t live in an eNow that its handler
-// takes, not in the members. The entries of ops_noprefix receive them as arguments, with
-// the host page the opcode came from (operands are read from it until they run into the
+// takes, not in the members. The entries of ops_noprefix receive them as arguments (as they
+// stood when the opcode fetch began, which the entry then counts), with the host page the
+// opcode came from (operands are read from it until they run into the
 // next page), and pass them on to the next entry, so inside a run they stay in host
 // registers. The members `pc` and `t` are written where something outside the run can look
 // at them: before each port access (and taken back after it), before the hook and when
@@ -56,6 +57,7 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/Memory.h"
 #include "machine/Rom.h"
 #include "machine/Types.h"
 #include "machine/Ula.h"
@@ -130,7 +132,7 @@ public:
 	};
 	typedef void (eZ80::*eHandler)(eNow&);
 	typedef byte (eZ80::*eBitHandler)(byte);
-	typedef void (*eOp)(eZ80*, unsigned pc, int t, const byte* page); // ops_noprefix: past the opcode fetch
+	typedef void (*eOp)(eZ80*, unsigned pc, int t, const byte* page); // ops_noprefix: the opcode fetched from pc at t
 	typedef void (*ePrefixedOp)(eZ80*, eNow&);    // ops_cb, ops_dd, ops_fd, ops_ed
 	typedef byte (*eBitOp)(eZ80*, byte);
 	typedef xZ80::eStepHook eStepHook;
@@ -158,7 +160,7 @@ public:
 	// The same at T-state `tact`.
 	[[gnu::always_inline]] void WriteAt(word address, byte value, int tact)
 	{
-		if(byte* page = write_slots[address >> 14])
+		if(byte* page = map.write[address >> 14])
 		{
 			byte* at = page + (address & 0x3FFF);
 			CatchUpUlaFor(at, 1, tact);
@@ -253,6 +255,13 @@ public:
 	};
 	word alt_bc, alt_de, alt_hl, alt_af;
 
+private:
+	// The memory's map, kept here by the memory (eMemory::MirrorTo) so that an access is one
+	// load from the processor; its fetch part leaves the watched window out. Ahead of the
+	// tables, so that its offsets stay small on hosts whose loads take only short ones.
+	eMemoryMap map;
+
+public:
 	eOp ops_noprefix[256];
 	ePrefixedOp ops_cb[256];
 	ePrefixedOp ops_dd[256];
@@ -265,19 +274,19 @@ public:
 private:
 	// ---- access paths (always inline: they are the hot path, and the instruction
 	// handlers are many, so the compiler's growth limits would otherwise outline some) ----
-	[[gnu::always_inline]] byte Read(word address) const { return read_slots[address >> 14][address & 0x3FFF]; }
+	[[gnu::always_inline]] byte Read(word address) const { return map.read[address >> 14][address & 0x3FFF]; }
 	// Both bytes from one slot lookup unless the pair straddles two slots.
 	[[gnu::always_inline]] word Read16(word address) const
 	{
 		if((address & 0x3FFF) == 0x3FFF) [[unlikely]]
 			return word(Read(address) | Read(word(address + 1)) << 8);
-		const byte* p = read_slots[address >> 14] + (address & 0x3FFF);
+		const byte* p = map.read[address >> 14] + (address & 0x3FFF);
 		return word(p[0] | p[1] << 8);
 	}
 	// The page of the byte at `address` in the read map.
 	[[gnu::always_inline]] const byte* PageOf(word address) const
 	{
-		return read_slots[address >> 14] + (address & 0x3F00);
+		return map.read[address >> 14] + (address & 0x3F00);
 	}
 	[[gnu::always_inline]] byte FetchM1(eNow& now)
 	{
@@ -318,7 +327,7 @@ private:
 	// need not outlive the call, so the common path saves no registers for it.
 	[[gnu::always_inline]] void Write(eNow& now, word address, byte value)
 	{
-		if(byte* page = write_slots[address >> 14])
+		if(byte* page = map.write[address >> 14])
 		{
 			byte* at = page + (address & 0x3FFF);
 			if(UlaLagsFor(at, 1, now.t)) [[unlikely]]
@@ -359,7 +368,7 @@ private:
 		const byte* page = PageOf(pc);
 		const byte op = page[pc & 0xFF];
 		++r_low;
-		ops_noprefix[op](this, pc + 1u, t + 4, page);
+		ops_noprefix[op](this, pc, t, page);
 	}
 	// The entries of ops_noprefix: the instruction's handler, then, inside a run of the frame
 	// loop, the next instruction straight away (TR-DOS switch and hook when it is watched,
@@ -376,7 +385,9 @@ private:
 	// fetch and none is saved for the watched case, which is a jump of its own.
 	template<eHandler OP> ZORVEXA_NO_ICF static void Threaded(eZ80* z, unsigned pc, int t, const byte* page)
 	{
-		eNow now{pc, t, page, false, 0, 0};
+		// The fetch's step of pc and its 4 T-states are taken here rather than by the caller,
+		// so that they fold into the handler's own steps.
+		eNow now{pc + 1, t + 4, page, false, 0, 0};
 		(z->*OP)(now);
 		if(now.late) [[unlikely]]
 		{
@@ -387,12 +398,12 @@ private:
 			return z->Publish(now);
 		// The fetch map leaves the watched window out: one lookup finds the opcode's page
 		// or tells that the TR-DOS switch comes first.
-		const byte* next = z->fetch_pages[word(now.pc) >> 8];
+		const byte* next = z->map.fetch[word(now.pc) >> 8];
 		if(!next) [[unlikely]]
 			return WatchedNext(z, now.pc, now.t); // a jump: the common path saves no register for a call
 		const byte op = next[byte(now.pc)];
 		++z->r_low;
-		z->ops_noprefix[op](z, now.pc + 1, now.t + 4, next);
+		z->ops_noprefix[op](z, now.pc, now.t, next);
 	}
 	// Stores the late push, then goes on with the run from the members.
 	[[gnu::noinline]] static void LatePushThenNext(eZ80* z, word value, int tact)
@@ -419,9 +430,9 @@ private:
 	{
 		if(z->in_main_part)
 		{
-			const word at = word(pc - 1);
+			const word at = word(pc);
 			z->pc = at;
-			z->t = t - 4;
+			z->t = t;
 			--z->r_low;
 			z->step_hook(z);
 			if(z->pc != at)
@@ -431,8 +442,8 @@ private:
 				return;
 			}
 			page = z->PageOf(z->pc);
-			pc = word(z->pc + 1);
-			t = z->t + 4;
+			pc = z->pc;
+			t = z->t;
 			++z->r_low;
 		}
 		Threaded<OP>(z, pc, t, page);
@@ -452,7 +463,7 @@ private:
 	[[gnu::always_inline]] void Push(eNow& now, word value)
 	{
 		sp -= 2;
-		byte* page = write_slots[sp >> 14];
+		byte* page = map.write[sp >> 14];
 		if((sp & 0x3FFF) == 0x3FFF || (page && UlaLagsFor(page + (sp & 0x3FFF), 2, now.t))) [[unlikely]]
 		{
 			now.late = true;
@@ -611,11 +622,8 @@ private:
 	template<int OP> static constexpr eBitHandler DdcbOp();
 	template<eIndex Y> void PrefixChain(eNow& now);
 
-	byte* const* read_slots;
-	byte* const* write_slots;
 	int run_until; // instructions chain on while t is below this (NO_RUN outside the loop)
 	bool in_main_part; // Update runs the frame after the interrupt window: the hook is called
-	const byte* const* fetch_pages; // the memory's fetch map, without the watched window
 };
 
 inline eStepHookSlot& eStepHookSlot::operator=(eStepHook h)

@@ -290,3 +290,50 @@ TEST(Paging, FetchMapFollowsTheReadMapOutsideItsWindow)
 	memory.FetchWindow(0, 0);
 	expect_map(0, 0, "the window cleared");
 }
+
+// The processor's copy of the map equals the map after every kind of change, and is left
+// alone once the copy is stopped.
+TEST(Paging, MirroredMapFollowsEveryChange)
+{
+	eMemory memory;
+	eMemoryMap copy{};
+	auto same = [&](const eMemoryMap& m) {
+		for(int s = 0; s < eMemory::SLOT_COUNT; ++s)
+		{
+			if(m.read[s] != memory.ReadSlots()[s] || m.write[s] != memory.WriteSlots()[s])
+				return false;
+		}
+		for(int p = 0; p < eMemory::FETCH_PAGES; ++p)
+		{
+			if(m.fetch[p] != memory.FetchPages()[p])
+				return false;
+		}
+		return true;
+	};
+	memory.SetPage(1, RAM_5);
+	memory.MirrorTo(&copy);
+	EXPECT_TRUE(same(copy)) << "filled when the copy starts";
+	const struct
+	{
+		const char* what;
+		void (*change)(eMemory&);
+	} changes[] = {
+		{"a page in slot 0", [](eMemory& m) { m.SetPage(0, ROM_48); }},
+		{"a page in slot 3", [](eMemory& m) { m.SetPage(3, RAM_7); }},
+		{"a fetch window", [](eMemory& m) { m.FetchWindow(0x3D00, 0x100); }},
+		{"a page under the window", [](eMemory& m) { m.SetPage(0, ROM_TRDOS); }},
+		{"a wide window", [](eMemory& m) { m.FetchWindow(0x4000, 0xC000); }},
+		{"a test rig's RAM in slot 0", [](eMemory& m) { m.MapWritableForTest(0, RAM_0 + 2); }},
+		{"the window cleared", [](eMemory& m) { m.FetchWindow(0, 0); }},
+	};
+	for(const auto& c : changes)
+	{
+		c.change(memory);
+		EXPECT_TRUE(same(copy)) << c.what;
+	}
+	memory.MirrorTo(nullptr);
+	const eMemoryMap before = copy;
+	memory.SetPage(2, RAM_0 + 4);
+	EXPECT_EQ(copy.read[2], before.read[2]) << "a stopped copy is left alone";
+	EXPECT_FALSE(same(copy));
+}
