@@ -39,8 +39,9 @@ public:
 
 	byte In(word port, int tact)
 	{
-		const byte mask = read_masks[port];
-		const byte start = read_starts[mask][port >> 8];
+		const unsigned p = port; // a word would be masked again at each use
+		const byte mask = read_masks[p];
+		const byte start = read_starts[mask][p >> 8];
 		const ePortReadStep* chain = read_chains[mask];
 		return chain->read(chain, port, start, tact);
 	}

@@ -105,7 +105,7 @@ void eTape::Start()
 	play_pos = stream.Data();
 	Refill();
 	next_edge = FrameStartTime();
-	level = -1;
+	ear = EAR_HIGH;
 }
 
 bool eTape::Machine48k() const
@@ -164,7 +164,7 @@ void eTape::Stop()
 	if(Started())
 		current_block = play_pos >= play_end && source->Done() ? 0 : CurrentBlock();
 	next_edge = NEVER;
-	level = -1;
+	ear = EAR_HIGH;
 	ClearStepHook();
 	play_pos = play_end = refill_at = nullptr;
 	// Silent while stopped; the change takes effect where the sound stands.
@@ -219,8 +219,8 @@ bool eTape::TakeEdge(std::uint64_t frame_start, dword tact)
 {
 	// Only edges of the current frame sound; they sound at the time of the read.
 	if(std::int32_t(dword(next_edge) - dword(frame_start)) >= 0)
-		Sound(tact, level ? SOUND_LEVEL : -SOUND_LEVEL);
-	level = ~level;
+		Sound(tact, ear ? SOUND_LEVEL : -SOUND_LEVEL);
+	ear ^= EAR_HIGH;
 	if(play_pos >= refill_at)
 		Refill();
 	if(play_pos >= play_end)

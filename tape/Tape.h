@@ -74,7 +74,8 @@ public:
 	void Stop();
 	bool Started() const { return play_pos != nullptr; }
 	bool Inserted() const { return image && image->HasPulses(); }
-	// Advances the playback to `tact` of the current frame; the low byte of the level.
+	// Advances the playback to `tact` of the current frame; the EAR bit as port FE shows it
+	// (EAR_HIGH or 0).
 	byte SignalAt(int tact) { return Advance(tact); }
 
 	// The tape's blocks for the user: how many, their names, the current one.
@@ -112,7 +113,7 @@ public:
 	void Init() override;
 	void Reset() override;
 	bool DecodeRead(word port) const override { return !(port & 1); }
-	void PortRead(word, byte* value, int tact) override { *value |= Advance(tact) & 0x40; }
+	void PortRead(word, byte* value, int tact) override { *value |= Advance(tact); }
 	dword PortAccess() const override { return PORT_READ; }
 	ePortReader Reader() const override { return &ReadStep; }
 
@@ -137,7 +138,7 @@ private:
 			if(!TakeEdge(frame_start, dword(tact)))
 				break;
 		}
-		return byte(level);
+		return ear;
 	}
 	// The port's step in the device table (see eDevice). Most reads find the tape stopped (no
 	// edge to come, the level high) or between two edges: they only OR in the level, and
@@ -147,7 +148,7 @@ private:
 		const eTape* tape = static_cast<const eTape*>(step->device);
 		if(tape->Started() && tape->next_edge < tape->FrameStartTime() + std::uint64_t(std::int64_t(tact))) [[unlikely]]
 			return ReadStepTakingEdges(step, port, value, tact);
-		return ReadNext(step, port, byte(value | (tape->level & 0x40)), tact);
+		return ReadNext(step, port, byte(value | tape->ear), tact);
 	}
 	[[gnu::noinline]] static byte ReadStepTakingEdges(const ePortReadStep* step, word port, byte value, int tact)
 	{
@@ -165,7 +166,8 @@ private:
 	const byte* play_end = nullptr;
 	const byte* refill_at = nullptr; // play_pos from here on calls for more pulses
 	int current_block = 0;
-	int level = -1;
+	static constexpr byte EAR_HIGH = 0x40;
+	byte ear = EAR_HIGH; // the level as bit 6 of port FE
 	std::unique_ptr<xTape::eTapeImage> image;
 	std::unique_ptr<xTape::ePulseSource> source;
 	xTape::ePulseStream stream;

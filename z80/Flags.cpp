@@ -7,6 +7,7 @@ byte sbcf[2 * 65536];
 byte cpf[65536];
 byte cpf8b[65536];
 byte log_f[256];
+byte and_f[256];
 byte rlcaf[256];
 byte rrcaf[256];
 byte rol[256];
@@ -71,6 +72,8 @@ void BuildLogic()
 	for(int v = 0; v < 256; ++v)
 		log_f[v] = byte((v & (SF | F5 | F3)) | (xFlagRules::EvenParity(unsigned(v)) ? PV : 0));
 	log_f[0] |= ZF;
+	for(int v = 0; v < 256; ++v)
+		and_f[v] = log_f[v] | HF;
 }
 
 void BuildRotate()

@@ -152,6 +152,7 @@ extern byte sbcf[2 * 65536];  // c*65536 + a*256 + b: flags of a - b - c
 extern byte cpf[65536];       // a*256 + b: CP b, bits 5 and 3 from the operand b
 extern byte cpf8b[65536];     // a*256 + b: CPI/CPD, bits 5 and 3 from a - b - H
 extern byte log_f[256];       // S, Z, 5, 3, parity of a value; H = N = C = 0
+extern byte and_f[256];       // the same with H set: the flags AND leaves
 extern byte rlcaf[256];       // RLCA: bits 5, 3 and C of the rotated value
 extern byte rrcaf[256];       // RRCA: the same
 extern byte rol[256];         // v rotated left by one

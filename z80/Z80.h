@@ -276,11 +276,14 @@ private:
 	// handlers are many, so the compiler's growth limits would otherwise outline some) ----
 	[[gnu::always_inline]] byte Read(word address) const { return map.read[address >> 14][address & 0x3FFF]; }
 	// Both bytes from one slot lookup unless the pair straddles two slots.
+	// (The address is taken as a plain unsigned: kept in a word the compiler masks it again
+	// at every step.)
 	[[gnu::always_inline]] word Read16(word address) const
 	{
-		if((address & 0x3FFF) == 0x3FFF) [[unlikely]]
-			return word(Read(address) | Read(word(address + 1)) << 8);
-		const byte* p = map.read[address >> 14] + (address & 0x3FFF);
+		const unsigned a = address;
+		if((a & 0x3FFF) == 0x3FFF) [[unlikely]]
+			return word(Read(address) | Read(word(a + 1)) << 8);
+		const byte* p = map.read[a >> 14] + (a & 0x3FFF);
 		return word(p[0] | p[1] << 8);
 	}
 	// The page of the byte at `address` in the read map.
@@ -462,9 +465,10 @@ private:
 	// straddles or must let the ULA catch up is left to the entry (eNow::late).
 	[[gnu::always_inline]] void Push(eNow& now, word value)
 	{
-		sp -= 2;
-		byte* page = map.write[sp >> 14];
-		if((sp & 0x3FFF) == 0x3FFF || (page && UlaLagsFor(page + (sp & 0x3FFF), 2, now.t))) [[unlikely]]
+		const unsigned to = word(sp - 2);
+		sp = word(to);
+		byte* page = map.write[to >> 14];
+		if((to & 0x3FFF) == 0x3FFF || (page && UlaLagsFor(page + (to & 0x3FFF), 2, now.t))) [[unlikely]]
 		{
 			now.late = true;
 			now.late_value = value;
@@ -472,7 +476,7 @@ private:
 		}
 		else if(page)
 		{
-			byte* at = page + (sp & 0x3FFF);
+			byte* at = page + (to & 0x3FFF);
 			at[1] = byte(value >> 8);
 			at[0] = byte(value);
 		}

@@ -152,7 +152,7 @@ template<int OPR> inline void eZ80::Alu(byte x)
 	else if constexpr(OPR == 4)
 	{
 		a &= x;
-		f = log_f[a] | HF;
+		f = and_f[a];
 	}
 	else if constexpr(OPR == 5)
 	{
