@@ -201,6 +201,7 @@ void eAY::RunTo(dword n)
 // of them changed it would repeat the last mix, so it is skipped.
 void eAY::RunTicks(dword n)
 {
+	CatchUpNoise();
 	while(tick < n)
 	{
 		++tick;
@@ -320,6 +321,8 @@ void eAY::FindHeard()
 		heard.noise |= !noise_off[k];
 		heard.envelope |= env_use[k] != 0;
 	}
+	if(heard.noise)
+		CatchUpNoise();
 }
 
 // A 17-bit shift register with inverted feedback from bits 16 and 13 (x^17 + x^14 + 1): it runs
@@ -329,22 +332,46 @@ void eAY::StepNoise()
 	noise_count = 0;
 	const dword feedback = ((noise_shift >> 16) ^ (noise_shift >> 13)) & 1;
 	noise_shift = (2 * noise_shift + 1) ^ feedback;
-	noise_out = Mask(noise_shift & 0x10000);
+	noise_out = NoiseOut(noise_shift);
 }
 
-// `shifts` shifts of the register at once. The bit shifted in is NOT(bit 16 XOR bit 13), and
-// the 14 bits that follow depend only on bits already in the register, so up to 14 of them
-// come from one XOR of the register with itself three places further up.
+// `shifts` shifts of the register. While no channel hears the noise its output cannot move
+// the mix, so the shifts are only counted, and made when a channel hears it again (or the
+// chip runs tick by tick). The register's 17 low bits repeat every 131071 shifts, and the
+// bits above them are the last bits shifted out, so the count drops whole periods once it
+// has more than 15 shifts besides.
 void eAY::ShiftNoise(dword shifts)
 {
+	if(heard.noise)
+	{
+		noise_shift = ShiftedNoise(noise_shift, shifts);
+		noise_out = NoiseOut(noise_shift);
+		return;
+	}
+	constexpr dword PERIOD = 131071;
+	noise_unheard_shifts += shifts; // shifts < 2^32 - 2 * PERIOD: at most a frame's ticks
+	if(noise_unheard_shifts >= 2 * PERIOD)
+		noise_unheard_shifts = PERIOD + noise_unheard_shifts % PERIOD;
+}
+
+void eAY::CatchUpNoise()
+{
+	noise_shift = ShiftedNoise(noise_shift, noise_unheard_shifts);
+	noise_out = NoiseOut(noise_shift);
+	noise_unheard_shifts = 0;
+}
+
+// The bit shifted in is NOT(bit 16 XOR bit 13), and the 14 bits that follow depend only on
+// bits already in the register, so up to 14 of them come from one XOR of the register with
+// itself three places further up.
+dword eAY::ShiftedNoise(dword x, dword shifts)
+{
 	constexpr dword BATCH = 14;
-	dword x = noise_shift;
 	for(; shifts >= BATCH; shifts -= BATCH)
 		x = (x << BATCH) | (~(x ^ (x >> 3)) & ((1u << BATCH) - 1));
 	if(shifts)
 		x = (x << shifts) | ((~(x ^ (x >> 3)) >> (BATCH - shifts)) & ((1u << shifts) - 1));
-	noise_shift = x;
-	noise_out = Mask(noise_shift & 0x10000);
+	return x;
 }
 
 void eAY::StepEnvelope()

@@ -89,8 +89,9 @@ public:
 	};
 	eGenerators Generators() const
 	{
+		const dword shift = ShiftedNoise(noise_shift, noise_unheard_shifts);
 		return {{tone_count[0], tone_count[1], tone_count[2]}, {tone_out[0], tone_out[1], tone_out[2]}, noise_count,
-			noise_shift, noise_out, env_count, env, env_step};
+			shift, NoiseOut(shift), env_count, env, env_step};
 	}
 
 	static bool IsSelectPort(word port) { return (port & 0xC0FF) == 0xC0FD; }
@@ -115,6 +116,9 @@ private:
 	void FindHeard();
 	void StepNoise();
 	void ShiftNoise(dword shifts);
+	void CatchUpNoise();
+	static dword ShiftedNoise(dword shift, dword shifts);
+	static dword NoiseOut(dword shift) { return shift & 0x10000 ? ~dword(0) : 0; }
 	void StepEnvelope();
 	void StepEnvelope(dword steps);
 	void EndRamp();
@@ -133,6 +137,9 @@ private:
 	dword tone_out[3] = {};
 	dword noise_out = 0;
 	dword noise_shift = 0xFFFF;
+	// Shifts that `noise_shift` still owes: while no channel hears the noise the register is
+	// not shifted, only counted (see ShiftNoise).
+	dword noise_unheard_shifts = 0;
 	dword tone_off[3] = {};
 	dword noise_off[3] = {};
 	dword env_use[3] = {};

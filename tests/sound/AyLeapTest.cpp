@@ -163,3 +163,61 @@ TEST(AyLeap, RandomWritesVolumesAndChipTypes)
 		ASSERT_TRUE(pair.Frame(writes, length)) << "frame " << frame;
 	}
 }
+
+// The noise register runs on while no channel hears it, for far longer than its period of
+// 131071 shifts, and is heard again from a moment within a frame: by the mixer, by a volume,
+// by new volumes of the whole chip.
+TEST(AyLeap, NoiseHeardAgainAfterRunningUnheard)
+{
+	struct eWayBack
+	{
+		const char* name;
+		std::vector<eWrite> silence;
+		std::vector<eWrite> again;
+		bool muted_chip; // silence through a zero master volume instead
+	};
+	const eWayBack cases[] = {
+		{"mixer", {{7, 0x3F}}, {{7, 0x37, 35011}}, false},
+		{"volume", {{8, 0x00}}, {{8, 0x0F, 123}}, false},
+		{"master_volume", {}, {}, true},
+	};
+	for(const eWayBack& c : cases)
+	{
+		for(const int unheard_frames : {1, 29, 30, 59, 60, 61, 150})
+		{
+			SCOPED_TRACE(testing::Message() << c.name << " after " << unheard_frames << " frames");
+			eAyPair pair;
+			for(const eWrite& w : std::vector<eWrite> {{6, 0}, {7, 0x37}, {8, 0x0F}})
+				pair.Write(w.reg, w.value);
+			ASSERT_TRUE(pair.Frame({}));
+			for(eAyProbe* p : {&pair.fast, &pair.reference})
+				p->ay->SetVolumes(c.muted_chip ? 0 : eAY::MASTER_VOLUME, &SNDR_VOL_AY, &SNDR_PAN_ABC);
+			for(int frame = 0; frame < unheard_frames; ++frame)
+				ASSERT_TRUE(pair.Frame(frame ? std::vector<eWrite> {} : c.silence)) << "frame " << frame;
+			for(eAyProbe* p : {&pair.fast, &pair.reference})
+				p->ay->SetVolumes(eAY::MASTER_VOLUME, &SNDR_VOL_AY, &SNDR_PAN_ABC);
+			for(int frame = 0; frame < 3; ++frame)
+				ASSERT_TRUE(pair.Frame(frame ? std::vector<eWrite> {} : c.again)) << "heard again, frame " << frame;
+		}
+	}
+}
+
+// A register not heard from the start is owed more than two periods of shifts at a frame end:
+// dropping whole periods must still leave it with the bits above its 17 that the shifts
+// leave there.
+TEST(AyLeap, NoiseOwedTwoPeriodsFromTheStart)
+{
+	constexpr std::uint64_t PERIOD = 131071;
+	for(const std::uint64_t owed : {2 * PERIOD + 5, 2 * PERIOD + 14, 3 * PERIOD + 1})
+	{
+		SCOPED_TRACE(testing::Message() << owed << " shifts");
+		eAyPair pair;
+		for(eAyProbe* p : {&pair.fast, &pair.reference})
+			p->ay->SetVolumes(0, &SNDR_VOL_AY, &SNDR_PAN_ABC); // noise period 0: a shift a tick
+		// The first T-state count whose ticks reach `owed`.
+		const std::uint64_t tacts = (owed * eAY::SYSTEM_CLOCK + eAY::CHIP_TICK_RATE - 1) / eAY::CHIP_TICK_RATE;
+		for(std::uint64_t run = 0; run < tacts; run += FRAME)
+			ASSERT_TRUE(pair.Frame({}, dword(std::min<std::uint64_t>(FRAME, tacts - run))));
+		ASSERT_EQ(pair.reference.ay->ChipTicks(), owed);
+	}
+}
