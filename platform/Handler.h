@@ -53,6 +53,9 @@ public:
 	// The user-interface layer while anything of it is shown (a dialog, the status line),
 	// else null: the video output lays it over the picture.
 	virtual const dword* UiScreenData() const = 0;
+	// Writes into each row of that layer, counted (see xUi::RowWrites); null when the
+	// handler does not count them (every row of the layer is then compared).
+	virtual const dword* UiRowWrites() const { return nullptr; }
 	// Whether a dialog is open, so that it takes the buttons and the machine plays silence.
 	virtual bool MenuShown() const { return UiScreenData() != nullptr; }
 	virtual void Pause(bool on) = 0;

@@ -457,6 +457,11 @@ const dword* eVazezeHandler::UiScreenData() const
 	return UiShown() || (status_line && status_line->Visible()) ? xUi::Screen() : nullptr;
 }
 
+const dword* eVazezeHandler::UiRowWrites() const
+{
+	return xUi::RowWrites();
+}
+
 namespace
 {
 // One stereo word of the sum of the sources, each channel saturated at the 16-bit limits.

@@ -68,6 +68,7 @@ public:
 	const byte* ScreenData() const override;
 	std::uint64_t ScreenSerial() const override;
 	const dword* UiScreenData() const override;
+	const dword* UiRowWrites() const override;
 	bool MenuShown() const override { return UiShown(); }
 	void Pause(bool on) override { pause_count += on ? 1 : -1; }
 	// The beeper, the AY and the tape, then their mix (SOUND_MIX), made from what the three

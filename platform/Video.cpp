@@ -71,42 +71,53 @@ void ConvertScreen(const byte* src, const dword* ui, word* dst, int pitch)
 	}
 }
 
-bool eScreenConverter::RowChanged(int y, const byte* src, const dword* ui) const
+bool eScreenConverter::RowChanged(int y, const byte* src, const dword* ui, const dword* ui_row_writes) const
 {
 	const size_t at = size_t(y) * SCREEN_WIDTH;
 	if(std::memcmp(src + at, last_src + at, SCREEN_WIDTH) != 0)
 		return true;
 	if(!ui)
 		return !ui_clear[y];
+	if(UiRowKept(y, ui_row_writes))
+		return false;
 	return std::memcmp(ui + at, last_ui + at, SCREEN_WIDTH * sizeof(dword)) != 0;
 }
 
-void eScreenConverter::Keep(int y, const byte* src, const dword* ui)
+void eScreenConverter::Keep(int y, const byte* src, const dword* ui, const dword* ui_row_writes)
 {
 	const size_t at = size_t(y) * SCREEN_WIDTH;
 	std::memcpy(last_src + at, src + at, SCREEN_WIDTH);
 	if(ui)
 	{
-		std::memcpy(last_ui + at, ui + at, SCREEN_WIDTH * sizeof(dword));
-		ui_clear[y] = Transparent(ui + at);
+		if(!UiRowKept(y, ui_row_writes))
+		{
+			std::memcpy(last_ui + at, ui + at, SCREEN_WIDTH * sizeof(dword));
+			ui_clear[y] = Transparent(ui + at);
+		}
+		ui_row_known[y] = ui_row_writes != nullptr;
+		if(ui_row_writes)
+			kept_ui_row_writes[y] = ui_row_writes[y];
+		return;
 	}
-	else if(!ui_clear[y])
+	ui_row_known[y] = false;
+	if(!ui_clear[y])
 	{
 		std::memset(last_ui + at, 0, SCREEN_WIDTH * sizeof(dword));
 		ui_clear[y] = true;
 	}
 }
 
-eScreenConverter::eRows eScreenConverter::Convert(const byte* src, const dword* ui, word* dst, int pitch)
+eScreenConverter::eRows eScreenConverter::Convert(
+	const byte* src, const dword* ui, word* dst, int pitch, const dword* ui_row_writes)
 {
 	if(valid && !ui && all_clear && !std::memcmp(src, last_src, sizeof(last_src)))
 		return eRows{};
 	eRows rows{SCREEN_HEIGHT, 0};
 	for(int y = 0; y < SCREEN_HEIGHT; ++y)
 	{
-		if(valid && !RowChanged(y, src, ui))
+		if(valid && !RowChanged(y, src, ui, ui_row_writes))
 			continue;
-		Keep(y, src, ui);
+		Keep(y, src, ui, ui_row_writes);
 		const size_t at = size_t(y) * SCREEN_WIDTH;
 		ConvertLine(src + at, last_ui + at, ui_clear[y], Row(dst, pitch, y));
 		rows.first = std::min(rows.first, y);

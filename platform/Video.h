@@ -69,18 +69,27 @@ public:
 	// Converts into `dst` (the same picture every time) the rows in which `src` or `ui`
 	// differ from the last call; a missing layer counts as a transparent one. Everything
 	// is converted on the first call and the first after Invalidate. Returns the band
-	// that holds every row written.
-	eRows Convert(const byte* src, const dword* ui, word* dst, int pitch);
+	// that holds every row written. `ui_row_writes`, when given, counts the writes into
+	// each row of `ui` (xUi::RowWrites): a layer row whose count has not moved since it was
+	// last taken is known to be unchanged without comparing it.
+	eRows Convert(const byte* src, const dword* ui, word* dst, int pitch, const dword* ui_row_writes = nullptr);
 	// Forgets what `dst` holds, so that the next call converts every row.
 	void Invalidate() { valid = false; }
 
 private:
-	bool RowChanged(int y, const byte* src, const dword* ui) const;
-	void Keep(int y, const byte* src, const dword* ui);
+	bool RowChanged(int y, const byte* src, const dword* ui, const dword* ui_row_writes) const;
+	bool UiRowKept(int y, const dword* ui_row_writes) const
+	{
+		return ui_row_writes && ui_row_known[y] && ui_row_writes[y] == kept_ui_row_writes[y];
+	}
+	void Keep(int y, const byte* src, const dword* ui, const dword* ui_row_writes);
 
 	byte last_src[SCREEN_WIDTH * SCREEN_HEIGHT];
 	dword last_ui[SCREEN_WIDTH * SCREEN_HEIGHT];
 	bool ui_clear[SCREEN_HEIGHT] = {}; // the row of last_ui is known to be transparent
+	// The row of last_ui was taken from a layer when its write count was kept_ui_row_writes.
+	bool ui_row_known[SCREEN_HEIGHT] = {};
+	dword kept_ui_row_writes[SCREEN_HEIGHT] = {};
 	bool all_clear = false; // every row of ui_clear is set (the last call had no UI layer)
 	bool valid = false;
 };

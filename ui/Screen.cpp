@@ -9,6 +9,7 @@ namespace xUi
 namespace
 {
 dword layer[WIDTH * HEIGHT];
+dword row_writes[HEIGHT];
 
 eRect OnLayer(const eRect& r)
 {
@@ -18,7 +19,10 @@ eRect OnLayer(const eRect& r)
 void SetPixel(int x, int y, dword c)
 {
 	if(x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT)
+	{
 		layer[y * WIDTH + x] = c;
+		++row_writes[y];
+	}
 }
 
 int GlyphIndex(char ch)
@@ -33,9 +37,21 @@ dword* Screen()
 	return layer;
 }
 
+const dword* RowWrites()
+{
+	return row_writes;
+}
+
+void CountRowWrites(int top, int bottom)
+{
+	for(int y = std::max(top, 0); y < std::min(bottom, HEIGHT); ++y)
+		++row_writes[y];
+}
+
 void DrawRect(const eRect& r, const eRGBAColor& c)
 {
 	const eRect v = OnLayer(r);
+	CountRowWrites(v.top, v.bottom);
 	for(int y = v.top; y < v.bottom; ++y)
 		std::fill(layer + y * WIDTH + v.left, layer + y * WIDTH + std::max(v.left, v.right), c.Word());
 }
@@ -43,6 +59,7 @@ void DrawRect(const eRect& r, const eRGBAColor& c)
 void DrawRect(const eRect& r, const eRGBAColor& c, const eRGBAColor& keep)
 {
 	const eRect v = OnLayer(r);
+	CountRowWrites(v.top, v.bottom);
 	const dword w = c.Word(), k = keep.Word();
 	for(int y = v.top; y < v.bottom; ++y)
 	{

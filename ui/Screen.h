@@ -7,7 +7,10 @@
 //   xUi::DrawRect(r, xUi::COLOR_FOCUS, xUi::COLOR_TEXT);	// recolour, keeping the text
 //   xUi::DrawText(r, "menu");							// white, one line from r's top left
 //
-// Rectangles are on the layer; whatever lies outside it is left out.
+// Rectangles are on the layer; whatever lies outside it is left out. Each row counts the
+// drawing calls that wrote into it (RowWrites), so that the display compares only the rows
+// whose count moved since it last looked; whoever writes into Screen() directly must count
+// the rows itself (CountRowWrites).
 
 #include "machine/Types.h"
 #include "ui/RGBAColor.h"
@@ -19,6 +22,9 @@ constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 
 dword* Screen();
+// Drawing calls that wrote into each of the HEIGHT rows, counted since the program started.
+const dword* RowWrites();
+void CountRowWrites(int top, int bottom);
 void DrawRect(const eRect& r, const eRGBAColor& c);
 // Sets every pixel of `r` that is not `keep` to `c`.
 void DrawRect(const eRect& r, const eRGBAColor& c, const eRGBAColor& keep);

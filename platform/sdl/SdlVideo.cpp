@@ -75,7 +75,7 @@ void UpdateScreen(bool new_frame)
 		converter->Invalidate();
 	SDL_LockSurface(offscreen);
 	const eScreenConverter::eRows rows =
-		converter->Convert(h->ScreenData(), ui, static_cast<word*>(offscreen->pixels), offscreen->pitch);
+		converter->Convert(h->ScreenData(), ui, static_cast<word*>(offscreen->pixels), offscreen->pitch, h->UiRowWrites());
 	SDL_UnlockSurface(offscreen);
 	ui_was_shown = ui != nullptr;
 	converted_serial = serial;

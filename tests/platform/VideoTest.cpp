@@ -34,6 +34,7 @@ struct eFrame
 {
 	std::vector<byte> src = std::vector<byte>(SCREEN_WIDTH * SCREEN_HEIGHT);
 	std::vector<dword> ui = std::vector<dword>(SCREEN_WIDTH * SCREEN_HEIGHT);
+	std::vector<dword> ui_row_writes = std::vector<dword>(SCREEN_HEIGHT);
 	// A pitch wider than the row, as SDL surfaces may have.
 	static constexpr int PITCH = SCREEN_WIDTH * 2 + 16;
 	std::vector<word> dst = std::vector<word>(PITCH / 2 * SCREEN_HEIGHT, 0xDEAD);
@@ -89,6 +90,7 @@ struct eSteps
 	std::mt19937 random{7};
 	std::vector<byte> src = std::vector<byte>(SCREEN_WIDTH * SCREEN_HEIGHT);
 	std::vector<dword> ui = std::vector<dword>(SCREEN_WIDTH * SCREEN_HEIGHT);
+	std::vector<dword> ui_row_writes = std::vector<dword>(SCREEN_HEIGHT);
 
 	int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
 	void ChangeRows(int count)
@@ -100,22 +102,30 @@ struct eSteps
 	void Panel(int top, int bottom, dword colour)
 	{
 		for(int y = top; y < bottom; ++y)
+		{
 			for(int x = 8; x < 138; ++x)
 				ui[size_t(y) * SCREEN_WIDTH + x] = x % 7 == 0 ? 0 : x % 5 == 0 ? 0x08FFFFFF : colour;
+			++ui_row_writes[size_t(y)];
+		}
 	}
 };
 } // namespace
 
 // Converting only the rows that changed leaves the picture that a whole conversion makes,
-// step after step, and writes nothing when nothing changed.
-TEST(ScreenConverter, ChangedRowsOnlyGiveTheWholeConversionsPicture)
+// step after step, and writes nothing when nothing changed; with the layer's row write
+// counts or without them (every layer row compared).
+class ScreenConverterSteps : public testing::TestWithParam<bool>
+{
+};
+TEST_P(ScreenConverterSteps, ChangedRowsOnlyGiveTheWholeConversionsPicture)
 {
 	eSteps steps;
 	eFrame shown, whole;
 	auto converter = std::make_unique<eScreenConverter>();
 	const auto check = [&](const dword* ui, const char* step) {
 		const std::vector<word> before = shown.dst;
-		const eScreenConverter::eRows rows = converter->Convert(steps.src.data(), ui, shown.dst.data(), eFrame::PITCH);
+		const dword* writes = GetParam() ? steps.ui_row_writes.data() : nullptr;
+		const eScreenConverter::eRows rows = converter->Convert(steps.src.data(), ui, shown.dst.data(), eFrame::PITCH, writes);
 		ConvertScreen(steps.src.data(), ui, whole.dst.data(), eFrame::PITCH);
 		ASSERT_EQ(shown.dst, whole.dst) << step;
 		// Every row written lies in the band returned.
@@ -138,9 +148,19 @@ TEST(ScreenConverter, ChangedRowsOnlyGiveTheWholeConversionsPicture)
 	check(steps.ui.data(), "picture under the menu");
 	steps.Panel(20, 26, 0x08008000);
 	check(steps.ui.data(), "focus moved");
+	steps.ChangeRows(200);
+	steps.Panel(60, 62, 0x0400FF00);
+	check(steps.ui.data(), "picture and menu changed together");
 	check(nullptr, "menu closed");
 	check(nullptr, "nothing changed");
+	steps.Panel(100, 140, 0x02FF0000);
+	check(nullptr, "layer drawn while hidden");
+	check(steps.ui.data(), "menu opened again");
+	steps.ChangeRows(30);
+	check(steps.ui.data(), "picture under the menu again");
 }
+INSTANTIATE_TEST_SUITE_P(RowWrites, ScreenConverterSteps, testing::Values(false, true),
+	[](const testing::TestParamInfo<bool>& info) { return info.param ? "counted" : "compared"; });
 
 TEST(ScreenConverter, NothingChangedWritesNothingAndInvalidateWritesAll)
 {

@@ -101,3 +101,39 @@ TEST_F(Draw, NothingIsWrittenOutsideTheLayer)
 	EXPECT_TRUE(AnyWhite(316, 236, 320, 240)) << "the part that lies on the layer is drawn";
 	EXPECT_EQ(Pixel(5, 5), 0u);
 }
+
+// Every drawing call counts the rows it wrote into, and only those, so that the display
+// can pass over a row whose count stayed. Text writes only the glyph rows that have pixels
+// set (the font's last row is blank), so of its band the top row must be counted and no row
+// outside.
+TEST_F(Draw, DrawingCountsTheRowsItWrote)
+{
+	struct eCase
+	{
+		const char* name;
+		void (*draw)();
+		int top, bottom; // the band written
+		bool whole_band;
+	};
+	const eCase cases[] = {
+		{"rectangle", [] { DrawRect({10, 50, 20, 53}, COLOR_PANEL); }, 50, 53, true},
+		{"recolouring", [] { DrawRect({10, 70, 20, 72}, COLOR_FOCUS, COLOR_TEXT); }, 70, 72, true},
+		{"clipped rectangle", [] { DrawRect({-5, 236, 5, 300}, COLOR_PANEL); }, 236, 240, true},
+		{"text", [] { DrawText({10, 100, 100, 120}, "W"); }, 100, 106, false},
+		{"clipped text", [] { DrawText({10, -3, 100, 20}, "W"); }, 0, 3, false},
+	};
+	for(const eCase& c : cases)
+	{
+		const std::vector<dword> before(RowWrites(), RowWrites() + HEIGHT);
+		c.draw();
+		for(int y = 0; y < HEIGHT; ++y)
+		{
+			const bool counted = RowWrites()[y] != before[size_t(y)];
+			const bool inside = y >= c.top && y < c.bottom;
+			if(c.whole_band || y == c.top || !inside)
+			{
+				EXPECT_EQ(counted, inside) << c.name << ": row " << y;
+			}
+		}
+	}
+}
