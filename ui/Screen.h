@@ -8,7 +8,7 @@
 //   xUi::DrawText(r, "menu");							// white, one line from r's top left
 //
 // Rectangles are on the layer; whatever lies outside it is left out. Each row counts the
-// drawing calls that wrote into it (RowWrites), so that the display compares only the rows
+// writes into it (RowWrites), so that the display compares only the rows
 // whose count moved since it last looked; whoever writes into Screen() directly must count
 // the rows itself (CountRowWrites).
 
@@ -22,7 +22,8 @@ constexpr int WIDTH = 320;
 constexpr int HEIGHT = 240;
 
 dword* Screen();
-// Drawing calls that wrote into each of the HEIGHT rows, counted since the program started.
+// Writes into each of the HEIGHT rows (a rectangle's rows once each, text's pixels one by
+// one), counted since the program started.
 const dword* RowWrites();
 void CountRowWrites(int top, int bottom);
 void DrawRect(const eRect& r, const eRGBAColor& c);
