@@ -22,11 +22,14 @@ int main(int argc, char** argv)
 	handler.OnInit();
 	if(std::strcmp(argv[2], "start") == 0)
 		_exit(0);
+	// The options go first: the next start clears the folder of the last file they name, so
+	// a temporary file in shots/ is only ever left once they name shots/game.tap (a slow
+	// build killed early would otherwise leave its first stores where no start looks).
 	xPlatform::OpLastFile("shots/game.tap");
 	for(;;)
 	{
+		xOptions::Store();
 		handler.StoreFile("shots/game.sna");
 		xPlatform::TakeScreenshot();
-		xOptions::Store();
 	}
 }
