@@ -18,7 +18,7 @@ void eAudioPacer::Size(dword bytes)
 {
 	request = std::max<dword>(bytes, 4);
 	period = eSpan(std::int64_t(request) * 1000000000 / BYTES_PER_SECOND);
-	lead = std::max(MIN_LEAD, LATENCY_TARGET - period * (1 + FrameSpan(request)));
+	lead = std::max(MIN_LEAD, LATENCY_TARGET - EARLY - period * (1 + FrameSpan(request)));
 	most_requests = std::max(1, int((lead + period - eSpan(1)) / period));
 }
 

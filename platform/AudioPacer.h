@@ -17,16 +17,17 @@
 //
 // A sample then leaves the queue at most s + ceil(F / R) x P after it was made, and the
 // device's own buffer adds P. The lead time is what the main loop may be late by without
-// the device running dry; it is as long as a latency of LATENCY_TARGET allows, but never
-// shorter than MIN_LEAD:
-//
-// With requests of 12 ms a frame spans two of them: 16 ms of lead, 52 ms in all.
+// the device running dry.
 //
 // A wake-up set for the moment a frame is wanted comes slightly early when the device runs
 // a little slower than its nominal rate (a request of 12 ms taken every 12.05 ms): the
 // moment assumed the requests in between on time. So a frame is wanted from EARLY before
 // its moment, and such a wake-up runs it instead of resting again for a few microseconds.
 // A sample may then wait EARLY longer.
+//
+// The lead is as long as a latency of LATENCY_TARGET allows with all that, but never
+// shorter than MIN_LEAD. With requests of 12 ms a frame spans two of them: 13 ms of lead,
+// 50 ms in all, which leaves a loaded machine 10 ms of its scheduling delays below 60 ms.
 //
 //   eAudioPacer pacer;
 //   pacer.Start(2116, now);              // the device's request size
@@ -52,7 +53,7 @@ public:
 	static constexpr dword BYTES_PER_SECOND = 44100 * 4;
 	// One frame's sound: 71680 T-states at 3.5 MHz, 44100 pairs a second, 4 bytes a pair.
 	static constexpr double FRAME_BYTES = 71680.0 / 3500000.0 * 44100.0 * 4.0;
-	static constexpr eSpan LATENCY_TARGET = std::chrono::milliseconds(52);
+	static constexpr eSpan LATENCY_TARGET = std::chrono::milliseconds(50);
 	static constexpr eSpan MIN_LEAD = std::chrono::milliseconds(6);
 	static constexpr eSpan EARLY = std::chrono::milliseconds(1);
 
