@@ -10,8 +10,9 @@
 //     see the same moments in every run;
 //   - the audio device becomes a sink on the main thread that takes one request of the size
 //     the program opened it with whenever the clock has passed its moment, at the next
-//     SDL_UnlockAudio or sleep (when the program holds no lock), as a sound card at 44100 Hz
-//     would; while the program has it closed or paused the moments pass in silence;
+//     SDL_UnlockAudio or sleep (when the program holds no lock; within a sleep at the
+//     request's own moment), as a sound card at 44100 Hz would; while the program has it
+//     closed or paused the moments pass in silence;
 //   - a step is one frame time (71680 T-states at 3.5 MHz, 20.48 ms) of that clock, so that
 //     at real speed steps and emulated frames go together. SDL_PollEvent delivers the key
 //     presses scheduled for the steps reached, and after ZORVEXA_DRIVE_STEPS steps SDL_QUIT.
@@ -276,11 +277,19 @@ std::int64_t Reading()
 	return d.now;
 }
 
+// A sound card takes its requests at their own moments while the program sleeps: each one
+// due within the sleep is served with the clock at its moment, so that the time the program
+// sees it taken is the time it was due.
 void Sleep(std::int64_t ns)
 {
 	eDriver& d = Driver();
-	if(ns > 0)
-		d.now += ns;
+	const std::int64_t end = d.now + std::max<std::int64_t>(ns, 0);
+	while(d.open && !d.serving && d.next_request / 1000 < end)
+	{
+		d.now = std::max(d.now, (d.next_request + 999) / 1000);
+		Serve(d);
+	}
+	d.now = std::max(d.now, end);
 	Serve(d);
 }
 
