@@ -26,8 +26,9 @@
 // A sample may then wait EARLY longer.
 //
 // The lead is as long as a latency of LATENCY_TARGET allows with all that, but never
-// shorter than MIN_LEAD. With requests of 12 ms a frame spans two of them: 14 ms of lead,
-// 51 ms in all, which leaves a loaded machine 9 ms of scheduling delays below 60 ms.
+// shorter than MIN_LEAD. With requests of 12 ms a frame spans two of them: 15 ms of lead,
+// 52 ms in all: the loop may be 16 ms late, and a loaded machine has 8 ms for its
+// scheduling delays below 60 ms.
 //
 //   eAudioPacer pacer;
 //   pacer.Start(2116, now);              // the device's request size
@@ -53,7 +54,7 @@ public:
 	static constexpr dword BYTES_PER_SECOND = 44100 * 4;
 	// One frame's sound: 71680 T-states at 3.5 MHz, 44100 pairs a second, 4 bytes a pair.
 	static constexpr double FRAME_BYTES = 71680.0 / 3500000.0 * 44100.0 * 4.0;
-	static constexpr eSpan LATENCY_TARGET = std::chrono::milliseconds(51);
+	static constexpr eSpan LATENCY_TARGET = std::chrono::milliseconds(52);
 	static constexpr eSpan MIN_LEAD = std::chrono::milliseconds(6);
 	static constexpr eSpan EARLY = std::chrono::milliseconds(1);
 
