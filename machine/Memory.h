@@ -5,7 +5,7 @@
 // page it shows; slots 1 to 3 write where they read. SetPage changes only the map: which
 // ROM the machine considers paged in is the ROM device's business (eRom).
 //
-// Opcode fetches have a map of their own (FetchPages), by 256-byte page of the address:
+// Opcode fetches have a map of their own (eMemoryMap::fetch), by 256-byte page of the address:
 // the same memory as the read map, except in one window of pages that the processor wants
 // to see before it fetches there (where the TR-DOS switch can act), which holds null. The
 // processor's fetch then tests for the window in the same lookup that finds the byte.
@@ -64,11 +64,9 @@ public:
 	byte* PagePtr(int page) { return store + page * PAGE_SIZE; }
 	const byte* PagePtr(int page) const { return store + page * PAGE_SIZE; }
 
-	// The resolved slot pointers, for the processor's inline access paths.
-	byte* const* ReadSlots() const { return map.read; }
-	byte* const* WriteSlots() const { return map.write; }
+	// The resolved pointers (the processor reads its copy of them, MirrorTo).
+	const eMemoryMap& Map() const { return map; }
 	static constexpr int FETCH_PAGES = eMemoryMap::FETCH_PAGES;
-	const byte* const* FetchPages() const { return map.fetch; }
 	// Keeps `*copy` equal to the map from now on (it is filled at once); null stops that. One
 	// copy at a time; its owner stops it before the copy goes away.
 	void MirrorTo(eMemoryMap* copy);

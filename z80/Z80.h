@@ -343,8 +343,7 @@ private:
 	{
 		Publish(now);
 		CatchUpAndStore(at, value);
-		now.pc = pc;
-		now.t = t;
+		TakeBack(now);
 	}
 	// Catches the ULA up to `t` and stores `value` at `at`.
 	[[gnu::noinline]] void CatchUpAndStore(byte* at, byte value);
@@ -356,6 +355,12 @@ private:
 	{
 		pc = now.pc;
 		t = now.t;
+	}
+	// After a call that may have moved them (a device, the ULA), the members back into `now`.
+	[[gnu::always_inline]] void TakeBack(eNow& now) const
+	{
+		now.pc = pc;
+		now.t = t;
 	}
 	// Sets the window for the current ROM page (in the memory's fetch map) and ends the
 	// current run.

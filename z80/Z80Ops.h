@@ -113,16 +113,14 @@ inline byte eZ80::In(eNow& now, word port)
 {
 	Publish(now);
 	const byte v = devices->In(port, now.t);
-	now.pc = pc;
-	now.t = t;
+	TakeBack(now);
 	return v;
 }
 inline void eZ80::Out(eNow& now, word port, byte value)
 {
 	Publish(now);
 	devices->Out(port, value, now.t);
-	now.pc = pc;
-	now.t = t;
+	TakeBack(now);
 }
 
 // ADD ADC SUB SBC AND XOR OR CP, on A and x.

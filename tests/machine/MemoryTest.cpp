@@ -271,8 +271,8 @@ TEST(Paging, FetchMapFollowsTheReadMapOutsideItsWindow)
 		for(int p = 0; p < eMemory::FETCH_PAGES; ++p)
 		{
 			const bool left_out = unsigned(p) >= from >> 8 && unsigned(p) < (from + span) >> 8;
-			const byte* expected = left_out ? nullptr : memory.ReadSlots()[p / 64] + (p % 64) * 256;
-			ASSERT_EQ(memory.FetchPages()[p], expected) << what << ", page " << std::hex << p;
+			const byte* expected = left_out ? nullptr : memory.Map().read[p / 64] + (p % 64) * 256;
+			ASSERT_EQ(memory.Map().fetch[p], expected) << what << ", page " << std::hex << p;
 		}
 	};
 	for(int s = 0; s < eMemory::SLOT_COUNT; ++s)
@@ -300,12 +300,12 @@ TEST(Paging, MirroredMapFollowsEveryChange)
 	auto same = [&](const eMemoryMap& m) {
 		for(int s = 0; s < eMemory::SLOT_COUNT; ++s)
 		{
-			if(m.read[s] != memory.ReadSlots()[s] || m.write[s] != memory.WriteSlots()[s])
+			if(m.read[s] != memory.Map().read[s] || m.write[s] != memory.Map().write[s])
 				return false;
 		}
 		for(int p = 0; p < eMemory::FETCH_PAGES; ++p)
 		{
-			if(m.fetch[p] != memory.FetchPages()[p])
+			if(m.fetch[p] != memory.Map().fetch[p])
 				return false;
 		}
 		return true;

@@ -503,7 +503,7 @@ private:
 	{
 		static const byte zero[eMemory::PAGE_SIZE] = {};
 		for(int slot = 0; slot < eMemory::SLOT_COUNT; ++slot)
-			if(std::memcmp(memory.ReadSlots()[slot], zero, sizeof(zero)))
+			if(std::memcmp(memory.Map().read[slot], zero, sizeof(zero)))
 				return false;
 		return true;
 	}
