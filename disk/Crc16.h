@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xDisk
 {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/LoadError.h"
-#include "machine/Types.h"
+#include "base/LoadError.h"
+#include "base/Types.h"
 
 class eFdd;
 

@@ -10,8 +10,8 @@
 #include "disk/Fdd.h"
 #include "disk/ImageEncoder.h"
 #include "disk/WD1793.h"
-#include "machine/Report.h"
-#include "ui/AtomicFile.h"
+#include "base/Report.h"
+#include "io/AtomicFile.h"
 
 namespace xDisk
 {

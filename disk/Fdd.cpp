@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "disk/Crc16.h"
-#include "machine/Report.h"
+#include "base/Report.h"
 
 eFdd::~eFdd()
 {

@@ -13,7 +13,7 @@
 // system sector is sector 9 of track 0.
 
 #include "disk/Udi.h"
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 
 class eFdd;
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 class eUdi
 {

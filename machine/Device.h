@@ -16,7 +16,7 @@
 
 #include <type_traits>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 enum eDeviceId
 {

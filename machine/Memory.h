@@ -15,7 +15,7 @@
 // every change of the map updates the copy at once (changes are rare: a page switch, a new
 // fetch window), so the copy is always the map.
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 enum ePage
 {

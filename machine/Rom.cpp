@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/Report.h"
-#include "ui/Io.h"
+#include "base/Report.h"
+#include "io/Io.h"
 
 namespace
 {

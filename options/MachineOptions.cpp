@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/OptionBool.h"

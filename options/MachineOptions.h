@@ -3,7 +3,7 @@
 // objects themselves live in MachineOptions.cpp and are reached by name through
 // xOptions::eOptionB::Find).
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xPlatform
 {

@@ -13,7 +13,7 @@
 // ascending Order() with equal orders kept as they were; First()/Next() walk it in that
 // order from then on. The options file and the menu both follow it.
 
-#include "platform/Registry.h"
+#include "base/Registry.h"
 
 namespace xOptions
 {

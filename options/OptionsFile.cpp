@@ -7,12 +7,12 @@
 #include <new>
 #include <string>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
-#include "ui/AtomicFile.h"
-#include "ui/FileBytes.h"
-#include "ui/Io.h"
+#include "io/AtomicFile.h"
+#include "io/FileBytes.h"
+#include "io/Io.h"
 
 namespace xOptions
 {

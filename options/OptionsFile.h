@@ -18,7 +18,7 @@
 
 #include <cstddef>
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 
 namespace xOptions
 {

@@ -13,7 +13,7 @@
 //   WaitForAudio();   // when no frame ran: rest until the device needs one (or a short
 //                     // while, so that events are answered)
 
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "platform/AudioPacer.h"
 #include "platform/AudioRing.h"
 

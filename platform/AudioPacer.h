@@ -40,7 +40,7 @@
 
 #include <chrono>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xPlatform
 {

@@ -6,7 +6,7 @@
 // takes nothing (the period plays silence and the bytes stay for later).
 // Not thread-safe by itself: both sides run under the platform's audio lock.
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xPlatform
 {

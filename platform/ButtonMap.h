@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xPlatform
 {

@@ -8,7 +8,7 @@
 //   if(!router.Route(machine, has_map ? &map : nullptr, key, flags))
 //       ... the joystick option and the fixed buttons, with router.CapsHeld() ...
 
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "platform/ButtonMap.h"
 
 class eVazeze;

@@ -1,6 +1,6 @@
 #include "platform/FileType.h"
 
-#include "machine/Report.h"
+#include "base/Report.h"
 
 namespace xPlatform
 {

@@ -10,8 +10,8 @@
 
 #include <cstddef>
 
-#include "machine/LoadError.h"
-#include "platform/Registry.h"
+#include "base/LoadError.h"
+#include "base/Registry.h"
 
 namespace xPlatform
 {

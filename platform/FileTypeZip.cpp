@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xPlatform
 {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xPlatform
 {

@@ -6,7 +6,7 @@
 // a modifier held while another button goes down does nothing but shift. RETURN and
 // ESCAPE held together quit; LSHIFT and SPACE held together take a screenshot.
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xPlatform
 {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/Video.h"
-#include "ui/AtomicFile.h"
+#include "io/AtomicFile.h"
 
 namespace xPlatform
 {

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "machine/LoadError.h"
-#include "machine/Types.h"
+#include "base/LoadError.h"
+#include "base/Types.h"
 
 namespace xPlatform
 {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "options/MachineOptions.h"
 #include "platform/Handler.h"
 #include "platform/ScreenPng.h"
-#include "ui/AtomicFile.h"
+#include "io/AtomicFile.h"
 
 namespace xPlatform
 {

@@ -8,8 +8,8 @@
 // one is ever left. A last file whose name leaves no room for the number is refused, never
 // cut.
 
-#include "machine/LoadError.h"
-#include "machine/Types.h"
+#include "base/LoadError.h"
+#include "base/Types.h"
 
 namespace xPlatform
 {

@@ -14,7 +14,7 @@
 
 #include <array>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xPlatform
 {

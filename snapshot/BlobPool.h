@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xSnapshot
 {

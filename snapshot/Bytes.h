@@ -1,7 +1,7 @@
 #pragma once
 // Little-endian words as both snapshot formats store them.
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xSnapshot
 {

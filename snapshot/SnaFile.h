@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 #include "snapshot/State.h"
 
 namespace xSnapshot

@@ -8,7 +8,7 @@
 #include "snapshot/SnaFile.h"
 #include "snapshot/State.h"
 #include "snapshot/Z80File.h"
-#include "ui/AtomicFile.h"
+#include "io/AtomicFile.h"
 
 namespace xSnapshot
 {

@@ -17,7 +17,7 @@
 
 #include <cstddef>
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 
 class eVazeze;
 

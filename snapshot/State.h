@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 #include "machine/Memory.h"
 
 class eVazeze;

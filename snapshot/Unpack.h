@@ -10,7 +10,7 @@
 
 #include <cstddef>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xSnapshot
 {

@@ -14,7 +14,7 @@
 
 #include <cstddef>
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 #include "snapshot/State.h"
 
 namespace xSnapshot

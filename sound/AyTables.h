@@ -10,7 +10,7 @@
 // left one plays 100 left and 10 right, the centre one 66 on both sides, the right one 10 and
 // 100. Mono plays every channel at 100 on both sides.
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 struct SNDCHIP_VOLTAB
 {

@@ -5,7 +5,7 @@
 // by a 32-bit sample count for one long pulse. The whole recording is one block, followed
 // by a 100 ms closing pulse.
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 #include "tape/TapeImage.h"
 
 namespace xTape

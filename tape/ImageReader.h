@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xTape
 {

@@ -9,7 +9,7 @@
 // A copy of the used entries sorted by length makes each lookup a binary search, so
 // parsing a recording with hundreds of thousands of pulses stays linear.
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xTape
 {

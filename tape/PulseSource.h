@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "tape/PulseStream.h"
 #include "tape/TapeImage.h"
 

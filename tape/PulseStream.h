@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "tape/PulseLengths.h"
 
 namespace xTape

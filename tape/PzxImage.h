@@ -5,7 +5,7 @@
 // the tape and STOP a point where the tape stops. Blocks of other tags are stepped over.
 // Every pulse ends with an edge; PULS starts low, DATA and PAUS at the level they give.
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 #include "tape/TapeImage.h"
 
 namespace xTape

@@ -2,7 +2,7 @@
 // TAP images: a bare sequence of blocks, each a 16-bit length and that many bytes (flag,
 // data, checksum), played with the ROM's timings and a 1 s pause after each block.
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 #include "tape/TapeImage.h"
 
 namespace xTape

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "machine/Rom.h"
 #include "tape/CswImage.h"
 #include "tape/PulseSource.h"

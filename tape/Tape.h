@@ -29,7 +29,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 #include "machine/Vazeze.h"
 #include "sound/DeviceSound.h"
 #include "tape/PulseStream.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xTape
 {

@@ -9,7 +9,7 @@
 // carries after its ID; an unknown ID below 0x28 has no known length and refuses the file.
 // A tape whose last pulse is shorter than 100 ms gets a 100 ms closing pulse.
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 #include "tape/TapeImage.h"
 
 namespace xTape

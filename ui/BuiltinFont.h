@@ -3,7 +3,7 @@
 // glyphs 20h-7Fh of the user interface's own font, six rows each (rows 1-6 of the file's
 // layout). Every other code shows the box of 7Fh.
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xUi
 {

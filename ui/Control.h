@@ -9,7 +9,7 @@
 // Keys: 'u', 'd', 'l', 'r' directions, 'e' and 'f' press, ' ' latch, 'k' and 'm' for the
 // main dialog, 0 for the release of the held key; flags are the handler's key flags.
 
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "ui/RGBAColor.h"
 #include "ui/Rect.h"
 

@@ -12,7 +12,7 @@
 #include "platform/Handler.h"
 #include "ui/Font.h"
 #include "ui/FileSelect.h"
-#include "ui/Io.h"
+#include "io/Io.h"
 #include "ui/ListControl.h"
 #include "ui/Screen.h"
 

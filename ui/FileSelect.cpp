@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/Io.h"
+#include "io/Io.h"
 
 namespace xIo
 {

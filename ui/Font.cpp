@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "ui/BuiltinFont.h"
-#include "ui/Io.h"
+#include "io/Io.h"
 
 namespace xUi
 {

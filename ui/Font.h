@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xUi
 {

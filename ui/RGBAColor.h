@@ -4,7 +4,7 @@
 // of its components) before r, g and b are added: 0 keeps the picture, 8 removes it, so an
 // all-zero pixel is transparent.
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xUi
 {

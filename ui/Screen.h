@@ -12,7 +12,7 @@
 // whose count moved since it last looked; whoever writes into Screen() directly must count
 // the rows itself (CountRowWrites).
 
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "ui/RGBAColor.h"
 #include "ui/Rect.h"
 

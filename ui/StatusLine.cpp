@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "ui/Desktop.h"
 #include "ui/Font.h"
 #include "ui/Screen.h"

@@ -1,6 +1,6 @@
 #pragma once
 // eStatusLine: the line of text at the bottom of the user-interface layer that tells the
-// user what happened and what is going on. A new message (machine/Report.h) is shown for
+// user what happened and what is going on. A new message (base/Report.h) is shown for
 // MESSAGE_US, over whatever lasting state its owner has set; the state (such as "paused",
 // or a tape's progress with a bar) is shown for as long as the owner keeps it. A text may
 // hold several lines separated by '\n': they grow upwards from the bottom. Long lines are

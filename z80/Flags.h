@@ -15,7 +15,7 @@
 #include <array>
 #include <cstddef>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xZ80
 {

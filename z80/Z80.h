@@ -59,7 +59,7 @@
 
 #include "machine/Memory.h"
 #include "machine/Rom.h"
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "machine/Ula.h"
 
 // Keeps GCC from folding identical functions into one (clang has no such pass to stop).

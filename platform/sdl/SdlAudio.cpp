@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "platform/Audio.h"
 
 namespace xPlatform

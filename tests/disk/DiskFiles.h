@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "disk/Crc16.h"
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "tests/support/Bytes.h"
 
 namespace xTest

@@ -20,7 +20,7 @@
 #include "disk/TrDosDisk.h"
 #include "disk/WD1793.h"
 #include "machine/Vazeze.h"
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "options/OptionB.h"
 #include "platform/VazezeHandler.h"
 #include "tests/disk/DiskFiles.h"
@@ -28,7 +28,7 @@
 #include "tests/support/TestData.h"
 #include "tools/runner/Headless.h"
 #include "tools/runner/ScreenText.h"
-#include "ui/AtomicFile.h"
+#include "io/AtomicFile.h"
 
 using namespace xTest;
 

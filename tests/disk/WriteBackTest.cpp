@@ -19,7 +19,7 @@
 #include "disk/DiskWriteBack.h"
 #include "disk/Fdd.h"
 #include "disk/TrDosDisk.h"
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "tests/disk/DiskFiles.h"
 #include "tests/support/TestData.h"
 

@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"
 

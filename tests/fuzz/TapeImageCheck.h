@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 #include "tape/Tape.h"
 #include "tape/TapeImage.h"
 

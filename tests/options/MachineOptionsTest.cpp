@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "machine/Rom.h"
 #include "machine/Ula.h"
 #include "machine/Vazeze.h"

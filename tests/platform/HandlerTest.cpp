@@ -22,7 +22,7 @@
 #include "tests/platform/FakeHandler.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/SoundPrograms.h"
-#include "ui/Io.h"
+#include "io/Io.h"
 #include "ui/StatusLine.h"
 #include "z80/Z80.h"
 

@@ -14,7 +14,7 @@
 #include "platform/ScreenPng.h"
 #include "platform/Video.h"
 #include "tests/support/TestData.h"
-#include "ui/AtomicFile.h"
+#include "io/AtomicFile.h"
 
 using namespace xPlatform;
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -15,7 +15,7 @@
 
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
-#include "ui/AtomicFile.h"
+#include "io/AtomicFile.h"
 
 namespace
 {

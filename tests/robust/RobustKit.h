@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"

@@ -13,7 +13,7 @@
 #include "tests/support/MenuLines.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "tests/support/MenuLines.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 #include "machine/Memory.h"
 #include "machine/Rom.h"
 #include "machine/Ula.h"

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xTest
 {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"

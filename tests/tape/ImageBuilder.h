@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "tests/support/Bytes.h"
 #include "tape/TapImage.h"
 #include "tape/TzxImage.h"

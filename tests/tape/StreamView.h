@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 #include "tape/PulseSource.h"
 #include "tape/PulseStream.h"
 #include "tape/TapeImage.h"

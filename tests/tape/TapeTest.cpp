@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "machine/Vazeze.h"
 #include "sound/Beeper.h"
 #include "tape/FastTapeEmul.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ui/FileSelect.h"
-#include "ui/Io.h"
+#include "io/Io.h"
 
 TEST(Io, PathIsRootOnlyForASingleSlash)
 {

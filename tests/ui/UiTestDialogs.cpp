@@ -23,7 +23,7 @@
 #include "ui/Desktop.h"
 #include "ui/FileOpenDialog.h"
 #include "ui/KeysDialog.h"
-#include "ui/Io.h"
+#include "io/Io.h"
 #include "ui/ListControl.h"
 #include "ui/MainDialog.h"
 #include "ui/Menu.h"

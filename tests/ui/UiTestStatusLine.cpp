@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "machine/Memory.h"
-#include "machine/Report.h"
+#include "base/Report.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"
@@ -19,7 +19,7 @@
 #include "tests/ui/UiPixels.h"
 #include "ui/BuiltinFont.h"
 #include "ui/Desktop.h"
-#include "ui/Io.h"
+#include "io/Io.h"
 #include "ui/StatusLine.h"
 #include "z80/Z80.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "tests/support/TestData.h"
 
 namespace xTest

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 #include "platform/Video.h"
 #include "ui/RGBAColor.h"
 #include "ui/Rect.h"

@@ -24,7 +24,7 @@
 
 #include <string>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xFontGen
 {

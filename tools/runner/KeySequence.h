@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xTools
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 class eVazeze;
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "ui/AtomicFile.h"
+#include "io/AtomicFile.h"
 
 namespace xTools
 {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "machine/Types.h"
+#include "base/Types.h"
 
 namespace xTools
 {

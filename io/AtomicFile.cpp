@@ -1,4 +1,4 @@
-#include "ui/AtomicFile.h"
+#include "io/AtomicFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 
 namespace xIo
 {

@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <string>
 
-#include "machine/LoadError.h"
+#include "base/LoadError.h"
 
 namespace xIo
 {

@@ -1,4 +1,4 @@
-#include "machine/Report.h"
+#include "base/Report.h"
 
 #include <cstdarg>
 #include <cstdio>

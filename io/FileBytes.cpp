@@ -1,4 +1,4 @@
-#include "ui/FileBytes.h"
+#include "io/FileBytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

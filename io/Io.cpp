@@ -1,4 +1,4 @@
-#include "ui/Io.h"
+#include "io/Io.h"
 
 #include <unistd.h>
 
