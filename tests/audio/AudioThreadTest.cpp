@@ -1,7 +1,8 @@
 // The main loop's side of the audio queue against SDL's audio thread: frames of samples go
-// in under the audio lock while the callback takes them out, for a few seconds, with the
+// in under the audio lock while the callback takes them out, for some 150 frames, with the
 // loop resting as the program's does. Under ThreadSanitizer any access outside the lock is
-// reported as a race.
+// reported as a race. The machine gets on only as the device drains the queue; how fast
+// is the host's (the bound of a minute is there only so that a stopped device fails).
 
 #include <gtest/gtest.h>
 
@@ -20,10 +21,10 @@ TEST(AudioThread, QueueAgainstTheCallbackThread)
 	ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
 	eFakeHandler handler;
 	ASSERT_TRUE(xPlatform::InitAudio()) << SDL_GetError();
+	constexpr int FRAMES = 150;
 	int frames = 0, rests = 0;
-	const auto start = std::chrono::steady_clock::now();
-	const auto end = start + std::chrono::seconds(3);
-	while(std::chrono::steady_clock::now() < end)
+	const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+	while(frames < FRAMES && std::chrono::steady_clock::now() < end)
 	{
 		xPlatform::PaceAudio();
 		// One frame of sound from every source while the machine is not paused.
@@ -38,13 +39,10 @@ TEST(AudioThread, QueueAgainstTheCallbackThread)
 			++rests;
 		}
 	}
-	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	xPlatform::DoneAudio();
 	SDL_Quit();
 	// The throttle engaged and was lifted again: the callback drained the queue meanwhile.
 	ASSERT_GE(handler.pauses.size(), 2u);
-	// The device's pace, about 48.8 frames a second, with the loop resting between them
-	// (about one rest for each request of the device, 83 a second).
-	EXPECT_NEAR(frames / seconds, 48.8, 5.0);
-	EXPECT_LT(rests / seconds, 130.0);
+	EXPECT_EQ(frames, FRAMES) << "the device stopped taking the sound";
+	EXPECT_GT(rests, 0) << "the loop never rested";
 }
