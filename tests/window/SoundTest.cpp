@@ -58,15 +58,16 @@ protected:
 		ASSERT_TRUE(audio.Read(from, to, &out->left, &out->right));
 	}
 
-	// The tone at its pitch over most of the recording (a request that found the queue short,
-	// on a host too busy, plays silence that is left out).
+	// The tone at its pitch over most of its cycles (a request that found the queue short, on
+	// a host too busy, plays silence, which makes one cycle longer; it is left out).
 	static void ExpectTone(const eRecording& r, double hz)
 	{
 		EXPECT_GT(High(r.left) - Low(r.left), 1000) << "silent";
-		const eTone t = ToneOf(r.left, r.right, SAMPLE_RATE);
-		std::printf("%.3f Hz over %.3f s of sound, %zu requests short\n", t.hz, t.sampled, t.gaps);
+		const eTone t = ToneOf(r.left, SAMPLE_RATE);
+		std::printf("%.3f Hz over %d cycles, %zu of another length\n", t.hz, t.cycles, t.odd);
 		EXPECT_NEAR(t.hz, hz, 0.5);
-		EXPECT_GT(t.sampled, 5.0) << "too little sound between the gaps";
+		EXPECT_GT(double(t.cycles), 0.9 * hz * double(r.left.size()) / SAMPLE_RATE) << "the tone is missing in places";
+		EXPECT_LT(t.odd, size_t(t.cycles) / 10) << "the tone's cycles are uneven";
 	}
 };
 } // namespace

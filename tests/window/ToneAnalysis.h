@@ -8,7 +8,6 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/sound/Signal.h"
 
 namespace xTest
 {
@@ -38,49 +37,47 @@ inline double Rms(const std::vector<int>& x)
 
 struct eTone
 {
-	double hz = 0;		// from the crossings within the stretches of sound
+	double hz = 0;		// from the cycles of the usual length
 	int cycles = 0;		// upward crossings of the middle
-	double sampled = 0; // seconds: the samples of those stretches
-	size_t gaps = 0;	// stretches of silence left out
+	size_t odd = 0;		// cycles of another length left out
 };
 
-// The tone of `left` and `right` at `rate` samples a second: stretches of sound between
-// silences of at least `gap` samples, each measured by its upward crossings of the middle.
-inline eTone ToneOf(const std::vector<int>& left, const std::vector<int>& right, double rate, size_t gap = 264)
+// The tone of `left` at `rate` samples a second, from the upward crossings of its middle:
+// the cycles within `slack` samples of the median length give the pitch. A request that
+// played silence, or sound dropped or repeated to fit a device's clock, makes a cycle of
+// another length, which is left out.
+inline eTone ToneOf(const std::vector<int>& left, double rate, double slack = 2)
 {
 	eTone t;
 	const double threshold = Middle(left);
-	double crossings = 0, spanned = 0;
-	size_t begin = 0, zeros = 0;
-	const auto stretch = [&](size_t end) {
-		if(end <= begin + 2)
-			return;
-		const std::vector<int> part(left.begin() + long(begin), left.begin() + long(end));
-		const double hz = CrossingFrequency(part, threshold, rate);
-		int n = 0;
-		for(size_t i = 1; i < part.size(); ++i)
-			n += part[i - 1] < threshold && part[i] >= threshold;
-		if(hz > 0)
-		{
-			crossings += n - 1;
-			spanned += (n - 1) / hz;
-		}
-		t.cycles += n;
-		t.sampled += double(end - begin) / rate;
-	};
-	for(size_t i = 0; i < left.size(); ++i)
+	std::vector<double> at;
+	for(size_t n = 1; n < left.size(); ++n)
 	{
-		zeros = left[i] == 0 && right[i] == 0 ? zeros + 1 : 0;
-		if(zeros == gap)
-		{
-			stretch(i + 1 - gap);
-			++t.gaps;
-		}
-		if(zeros >= gap)
-			begin = i + 1;
+		if(left[n - 1] < threshold && left[n] >= threshold)
+			at.push_back(double(n - 1) + (threshold - left[n - 1]) / double(left[n] - left[n - 1]));
 	}
-	stretch(left.size());
-	t.hz = spanned > 0 ? crossings / spanned : 0;
+	t.cycles = int(at.size());
+	if(at.size() < 3)
+		return t;
+	std::vector<double> lengths;
+	for(size_t i = 1; i < at.size(); ++i)
+		lengths.push_back(at[i] - at[i - 1]);
+	std::vector<double> sorted = lengths;
+	std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+	const double median = sorted[sorted.size() / 2];
+	double total = 0;
+	size_t usual = 0;
+	for(double l : lengths)
+	{
+		if(std::abs(l - median) > slack)
+		{
+			++t.odd;
+			continue;
+		}
+		total += l;
+		++usual;
+	}
+	t.hz = rate * double(usual) / total;
 	return t;
 }
 } // namespace xTest

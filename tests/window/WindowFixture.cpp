@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "machine/Memory.h"
 #include "machine/Vazeze.h"
@@ -61,7 +62,8 @@ void eWindowFixture::OpenProgram(const std::vector<byte>& code,
 	all.push_back({"last_file", sna});
 	WriteOptions(root->Dir(), all);
 
-	ASSERT_TRUE(x.Run(ZORVEXA_PROGRAM, root->Dir(), env));
+	const char* program = std::getenv("ZORVEXA_PROGRAM");
+	ASSERT_TRUE(x.Run(program ? program : ZORVEXA_PROGRAM, root->Dir(), env));
 	ASSERT_TRUE(ShowsPicture(x, boot, 30s)) << "the boot menu\n" << x.Log();
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 20s));

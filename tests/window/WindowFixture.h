@@ -6,7 +6,8 @@
 //
 // OpenProgram stores a small Z80 program as a snapshot and opens it through the menu's file
 // browser in a program started with the given options and environment, the way a user
-// would; the tests of sound and the real-time benchmark play their programs that way.
+// would; the tests of sound and the real-time benchmark play their programs that way. The
+// program is the build's own, or the one that ZORVEXA_PROGRAM names (to compare builds).
 
 #include <gtest/gtest.h>
 
