@@ -9,7 +9,10 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
+#include <string>
 
 #include "options/OptionB.h"
 #include "platform/Audio.h"
@@ -45,4 +48,61 @@ TEST(AudioThread, QueueAgainstTheCallbackThread)
 	ASSERT_GE(handler.pauses.size(), 2u);
 	EXPECT_EQ(frames, FRAMES) << "the device stopped taking the sound";
 	EXPECT_GT(rests, 0) << "the loop never rested";
+}
+
+namespace
+{
+// A clock of the test's own: it moves only when the audio side rests.
+xPlatform::eAudioPacer::eTime fake_now = xPlatform::eAudioPacer::eTime() + std::chrono::hours(1);
+int rests_taken = 0;
+xPlatform::eAudioPacer::eTime FakeNow()
+{
+	return fake_now;
+}
+void FakeSleep(xPlatform::eAudioPacer::eTime until)
+{
+	++rests_taken;
+	fake_now = std::max(fake_now, until);
+}
+} // namespace
+
+// Without a sound device the audio side paces the machine by its clock: on a clock that moves
+// only by the rests it takes, 48.83 frames a second, each rest ending where a frame is due,
+// and the missing device said once.
+TEST(AudioLoop, WithoutADeviceTheClockPacesTheMachine)
+{
+	setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+	ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
+	xPlatform::SetAudioClock({FakeNow, FakeSleep});
+	eFakeHandler handler;
+	testing::internal::CaptureStderr();
+	ASSERT_FALSE(xPlatform::InitAudio());
+	const std::string said = testing::internal::GetCapturedStderr();
+	const auto start = fake_now;
+	int frames = 0, steps = 0;
+	const auto run = [&](std::chrono::seconds span) {
+		for(const auto end = fake_now + span; fake_now < end; ++steps)
+		{
+			xPlatform::PaceAudio();
+			const bool running = handler.pauses.empty() || !handler.pauses.back();
+			for(auto& s : handler.sources)
+				s.assign(running ? 903 : 0, 1);
+			frames += running;
+			xPlatform::UpdateAudio();
+			if(!running)
+				xPlatform::WaitForAudio();
+		}
+	};
+	run(std::chrono::seconds(1));
+	const int before = frames, rests = rests_taken;
+	run(std::chrono::seconds(20));
+	xPlatform::DoneAudio();
+	SDL_Quit();
+	xPlatform::SetAudioClock({std::chrono::steady_clock::now, [](xPlatform::eAudioPacer::eTime t) { std::this_thread::sleep_until(t); }});
+	EXPECT_GT(fake_now, start);
+	EXPECT_NEAR((frames - before) / 20.0, 3500000.0 / 71680.0, 0.1);
+	// The loop rests between frames, not more than about once a frame.
+	EXPECT_LE(rests_taken - rests, (frames - before) * 2 + 5);
+	EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+	EXPECT_NE(said.find("no sound"), std::string::npos) << said;
 }
