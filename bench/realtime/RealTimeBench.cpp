@@ -326,6 +326,10 @@ TEST_F(RealTime, PaceAndCpuWithEachAudioDriver)
 		ASSERT_NO_FATAL_FAILURE(OpenProgram(FRAME_COUNTER, {}, Driver(driver, Raw()), RED_BORDER));
 		const pid_t pid = x.Pid();
 		std::this_thread::sleep_for(2s); // past the opening
+		// A device whose clock is off paces the machine until the program has found it out.
+		const auto judged = eClock::now() + 20s;
+		while(driver == "dummy" && x.Log().find("host clock") == std::string::npos && eClock::now() < judged)
+			std::this_thread::sleep_for(100ms);
 		const eCount c0 = Count();
 		const eCpu cpu0 = CpuOf(pid);
 		std::this_thread::sleep_for(MEASURED);
