@@ -90,12 +90,14 @@ dword eAudioOutput::Queue()
 {
 	const dword queued = QueueAudio(ring);
 	// By the clock a device slower than it would let the queue grow without end: what is
-	// beyond the lead the pacing keeps is dropped, oldest first.
+	// beyond the lead the pacing keeps is dropped, oldest first. The clock's count is held
+	// to what the device's queue would hold: the clock does not wait for what was dropped.
 	const double most = by_clock ? clock.MostQueued() - eAudioPacer::FRAME_BYTES : pacer.MostQueued();
 	const dword kept = dword(most) & ~3u;
 	if(ring.Queued() > kept)
 		ring.Drop(ring.Queued() - kept);
-	clock_queued += by_clock ? queued : 0;
+	if(by_clock)
+		clock_queued = std::min(clock_queued + queued, dword(clock.MostQueued()) & ~3u);
 	return queued;
 }
 

@@ -580,3 +580,17 @@ TEST(AudioOutput, ADeviceWithABadClockGivesThePaceToTheHostClock)
 		EXPECT_LE(sim.most_queued, dword(sim.out->Pacer().MostQueued()));
 	}
 }
+
+// By the clock as by the device: a step that made far more than a frame's sound (a tape
+// loaded in one go) holds the machine back no longer than the queue's usual lead.
+TEST(AudioOutput, ByTheClockAStepOfManyFramesHoldsTheMachineNoLonger)
+{
+	eClockSim sim(11ms);
+	sim.Run(8s);
+	ASSERT_TRUE(sim.out->ByClock());
+	sim.handler.sources[1] = Samples(16384, 1);
+	sim.out->Queue();
+	const std::int64_t frames = sim.frames;
+	sim.Run(200ms);
+	EXPECT_GE(sim.frames - frames, 7) << "the machine waited for the sound that was dropped";
+}
