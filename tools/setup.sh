@@ -157,7 +157,7 @@ test)
 	# Each stage says how long the one before it took, so that the whole stays well within
 	# CI's time as the suite grows. The slow conformance suites run once, in the release
 	# build; every other flavour runs the fast set.
-	started=$SECONDS stage_started=$SECONDS stage_name=''
+	stage_started=$SECONDS stage_name=""
 	stage() {
 		[ -z "$stage_name" ] || echo "   ($stage_name: $((SECONDS - stage_started)) s)"
 		stage_name=$1 stage_started=$SECONDS
@@ -187,7 +187,7 @@ test)
 		(cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz)
 	fi
 	stage ''
-	echo "== all tests passed in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
+	echo "== all tests passed: $((SECONDS / 60)) min $((SECONDS % 60)) s from the start, set-up included"
 	;;
 *)
 	echo "usage: tools/setup.sh run|test|build" >&2
