@@ -6,8 +6,8 @@
 // device at all the wall clock takes the requests instead, at the same rate, so the machine
 // keeps its pace (48.83 frames a second) in silence. A device whose own clock is off by
 // more than 1 % (eAudioDrift) gives up the pace to the host clock in the same way, and its
-// sound is fitted to it: what it asks beyond the queue repeats the last sample, what it
-// leaves beyond a request and a frame of lead is dropped, oldest first.
+// sound is fitted to it: what it asks beyond the queue repeats the last sample, and what
+// it leaves beyond the lead's requests and a frame is dropped, oldest first.
 //
 // The main loop's side, once per step:
 //   PaceAudio();      // throttle: pause the machine unless the device needs a frame now
