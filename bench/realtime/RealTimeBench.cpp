@@ -323,13 +323,19 @@ TEST_F(RealTime, PaceAndCpuWithEachAudioDriver)
 {
 	for(const std::string driver : {"disk", "dummy", "none"})
 	{
+		const size_t logged = x.Log().size(); // the log of the runs before
 		ASSERT_NO_FATAL_FAILURE(OpenProgram(FRAME_COUNTER, {}, Driver(driver, Raw()), RED_BORDER));
 		const pid_t pid = x.Pid();
-		std::this_thread::sleep_for(2s); // past the opening
-		// A device whose clock is off paces the machine until the program has found it out.
+		// Past the opening and the program's judgement of the device's clock (some 5 s
+		// after the device starts); the dummy driver's is off.
+		std::this_thread::sleep_for(5s);
 		const auto judged = eClock::now() + 20s;
-		while(driver == "dummy" && x.Log().find("host clock") == std::string::npos && eClock::now() < judged)
+		while(driver == "dummy" && x.Log().find("host clock", logged) == std::string::npos && eClock::now() < judged)
 			std::this_thread::sleep_for(100ms);
+		const size_t said = x.Log().find("zorvexa: the sound device runs at", logged);
+		std::printf("%s driver: %s\n", driver.c_str(),
+			said == std::string::npos ? "paced by the device (or the clock without one)"
+									  : x.Log().substr(said + 9, x.Log().find('\n', said) - said - 9).c_str());
 		const eCount c0 = Count();
 		const eCpu cpu0 = CpuOf(pid);
 		std::this_thread::sleep_for(MEASURED);
