@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/Handler.h"
-#include "platform/VazezeHandler.h"
+#include "platform/JoystickRemap.h"
 
 namespace xPlatform
 {

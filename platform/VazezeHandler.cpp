@@ -21,6 +21,7 @@
 #include "platform/ButtonMap.h"
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
+#include "platform/JoystickRemap.h"
 #include "platform/Macro.h"
 #include "snapshot/RewindRing.h"
 #include "snapshot/Snapshot.h"
@@ -40,39 +41,6 @@
 
 namespace xPlatform
 {
-namespace
-{
-struct eJoystickMode
-{
-	dword flag;
-	char keys[5]; // for 'l', 'r', 'd', 'u', 'f'
-	bool cursor_shift;
-};
-constexpr char joystick_keys[] = "lrduf";
-constexpr eJoystickMode joystick_modes[] = {
-	{KEY_FLAG_CURSOR, {'5', '8', '6', '7', '0'}, true},
-	{KEY_FLAG_QAOP, {'O', 'P', 'A', 'Q', ' '}, false},
-	{KEY_FLAG_SINCLAIR2, {'6', '7', '8', '9', '0'}, false},
-};
-} // namespace
-
-char RemapJoystickKey(char key, dword flags, bool* shift)
-{
-	const char* k = key ? std::strchr(joystick_keys, key) : nullptr;
-	if(!k)
-		return key;
-	const int index = int(k - joystick_keys);
-	for(const eJoystickMode& mode : joystick_modes)
-	{
-		if(!(flags & mode.flag))
-			continue;
-		if(mode.cursor_shift)
-			*shift = key != 'f' && (flags & KEY_FLAG_DOWN);
-		return mode.keys[index];
-	}
-	return key;
-}
-
 eVazezeHandler* VazezeHandler()
 {
 	return dynamic_cast<eVazezeHandler*>(Handler());
@@ -462,123 +430,17 @@ const dword* eVazezeHandler::UiRowWrites() const
 	return xUi::RowWrites();
 }
 
-namespace
-{
-// One stereo word of the sum of the sources, each channel saturated at the 16-bit limits.
-template<bool CHECK_ENDS> dword MixedSample(const dword* const* sources, const dword* lengths, int n, dword i)
-{
-	int left = 0, right = 0;
-	for(int s = 0; s < n; ++s)
-	{
-		if(CHECK_ENDS && i >= lengths[s])
-			continue;
-		left += std::int16_t(sources[s][i] & 0xFFFF);
-		right += std::int16_t(sources[s][i] >> 16);
-	}
-	left = std::clamp(left, -32768, 32767);
-	right = std::clamp(right, -32768, 32767);
-	return dword(word(left)) | dword(word(right)) << 16;
-}
-
-// The first `count` words of the sum of N sources that all reach that far: with N fixed
-// the compiler unrolls the sources and vectorises the samples.
-template<int N> void MixCommon(const dword* const* sources, dword* out, dword count)
-{
-	const dword* s[N];
-	std::copy_n(sources, N, s);
-	for(dword i = 0; i < count; ++i)
-	{
-		int left = 0, right = 0;
-		for(int k = 0; k < N; ++k)
-		{
-			left += std::int16_t(s[k][i] & 0xFFFF);
-			right += std::int16_t(s[k][i] >> 16);
-		}
-		out[i] = dword(word(std::clamp(left, -32768, 32767))) | dword(word(std::clamp(right, -32768, 32767))) << 16;
-	}
-}
-
-// Whether `n` sample words are all silence. Looked at in whole blocks, which the compiler
-// vectorises, so that a source that sounds is found so after a block or two.
-bool Silent(const dword* samples, dword n)
-{
-	constexpr int BLOCK = 64;
-	const dword* p = samples;
-	const dword* const end = samples + n;
-	for(; end - p >= BLOCK; p += BLOCK)
-	{
-		dword any = 0;
-		for(int i = 0; i < BLOCK; ++i)
-			any |= p[i];
-		if(any)
-			return false;
-	}
-	dword any = 0;
-	for(; p < end; ++p)
-		any |= *p;
-	return !any;
-}
-} // namespace
-
-void MixSamples(const dword* const* sources, const dword* lengths, int n, dword* out, dword count)
-{
-	// Up to the end of the shortest source every source adds to every sample.
-	dword common = count;
-	for(int s = 0; s < n; ++s)
-		common = std::min(common, lengths[s]);
-	switch(n)
-	{
-	case 2: MixCommon<2>(sources, out, common); break;
-	case 3: MixCommon<3>(sources, out, common); break;
-	default:
-		for(dword i = 0; i < common; ++i)
-			out[i] = MixedSample<false>(sources, lengths, n, i);
-	}
-	for(dword i = common; i < count; ++i)
-		out[i] = MixedSample<true>(sources, lengths, n, i);
-}
-
-// Most frames have one source sounding or none (a game's beeper, the AY's music, a tape
-// loading): silent sources add nothing, and a lone source's samples are their own sum.
+// The mix of the three sources' ready samples; its size in bytes.
 dword eVazezeHandler::Mix() const
 {
-	const dword* sounding[SOUND_SOURCES];
-	dword lengths[SOUND_SOURCES];
-	int n = 0;
-	dword count = 0;
+	const dword* samples[SOUND_SOURCES];
+	dword words[SOUND_SOURCES];
 	for(int i = 0; i < SOUND_SOURCES; ++i)
 	{
-		const dword* samples = static_cast<const dword*>(AudioData(i));
-		const dword length = samples ? AudioDataReady(i) / 4 : 0;
-		count = std::max(count, length);
-		if(length && !Silent(samples, length))
-		{
-			sounding[n] = samples;
-			lengths[n++] = length;
-		}
+		samples[i] = static_cast<const dword*>(AudioData(i));
+		words[i] = samples[i] ? AudioDataReady(i) / 4 : 0;
 	}
-	if(mix.size() < count)
-		mix.resize(count); // grows to a frame's worth once, then stays
-	dword* out = mix.data();
-	if(n == 1)
-	{
-		std::copy_n(sounding[0], lengths[0], out);
-		std::fill(out + lengths[0], out + count, 0);
-		mix_zeros = 0;
-	}
-	else if(n == 0)
-	{
-		// Silence after silence (a still game, a menu) is already there.
-		if(count > mix_zeros)
-			std::fill(out + mix_zeros, out + count, 0);
-		mix_zeros = std::max(mix_zeros, count);
-	}
-	else
-	{
-		MixSamples(sounding, lengths, n, out, count);
-		mix_zeros = 0;
-	}
-	return count * 4;
+	return mixer.Mix(samples, words, SOUND_SOURCES);
 }
 
 const void* eVazezeHandler::AudioData(int source) const
@@ -586,7 +448,7 @@ const void* eVazezeHandler::AudioData(int source) const
 	if(source == SOUND_MIX)
 	{
 		Mix();
-		return mix.data();
+		return mixer.Data();
 	}
 	return source >= 0 && source < SOUND_SOURCES && sound_sources[source] ? sound_sources[source]->AudioData()
 																			: nullptr;

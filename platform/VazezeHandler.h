@@ -7,10 +7,10 @@
 // the user-interface layer while a menu is shown, and the three sound sources.
 
 #include <string>
-#include <vector>
 
 #include "platform/ButtonRouter.h"
 #include "platform/Handler.h"
+#include "platform/SoundMixer.h"
 
 class eVazeze;
 class eDeviceSound;
@@ -44,10 +44,6 @@ struct eTapeState
 	int blocks = 0;	   // the tape's block count
 	int per_mille = 0; // the share of the tape's pulses played
 };
-
-// Sums `count` stereo sample words of each of `n` sources into `out`, channel by channel,
-// saturating at the 16-bit limits; a source shorter than `count` adds silence after its end.
-void MixSamples(const dword* const* sources, const dword* lengths, int n, dword* out, dword count);
 
 class eVazezeHandler : public eHandler
 {
@@ -128,8 +124,7 @@ private:
 	eDeviceSound* sound_sources[SOUND_SOURCES] = {};
 	xUi::eStatusLine* status_line = nullptr; // owned by the desktop
 	std::string missing_resources;			 // the message, until a button is pressed
-	mutable std::vector<dword> mix;
-	mutable dword mix_zeros = 0; // the first words of `mix` known to be silence
+	mutable eSoundMixer mixer;
 	xSnapshot::eRewindRing* rewind = nullptr;
 	bool rewind_held = false;
 	int rewind_back = 0;
@@ -144,9 +139,4 @@ private:
 eVazezeHandler* VazezeHandler();
 // The machine of VazezeHandler(), or null.
 eVazeze* HandlerMachine();
-
-// Turns a joystick direction or fire into the key of the first of the cursor, QAOP and
-// Sinclair modes set in `flags`; in cursor mode a direction holds CAPS SHIFT while down and
-// fire never does. Other keys, and every key with Kempston alone, pass unchanged.
-char RemapJoystickKey(char key, dword flags, bool* shift);
 } // namespace xPlatform
