@@ -66,6 +66,11 @@ const char* StateFileName(const char* suffix)
 
 const char* eOptionState::NoSnapshotName() const
 {
+	return NoStateFileName();
+}
+
+const char* NoStateFileName()
+{
 	const char* last = OpLastFile();
 	const size_t n = std::strlen(last);
 	if(n == 0 || IsSeparator(last[n - 1]))

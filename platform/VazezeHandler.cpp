@@ -9,6 +9,7 @@
 
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
+#include "machine/JoystickRemap.h"
 #include "machine/KeyboardMatrix.h"
 #include "base/Report.h"
 #include "machine/Ula.h"
@@ -18,11 +19,12 @@
 #include "options/OptionState.h"
 #include "options/OptionsFile.h"
 #include "sound/DeviceSound.h"
-#include "platform/ButtonMap.h"
+#include "options/ButtonMap.h"
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
-#include "platform/JoystickRemap.h"
+#include "machine/JoystickRemap.h"
 #include "platform/Macro.h"
+#include "platform/Requests.h"
 #include "snapshot/RewindRing.h"
 #include "snapshot/Snapshot.h"
 #include "snapshot/State.h"
@@ -68,6 +70,14 @@ void eVazezeHandler::OnInit()
 	rewind = new xSnapshot::eRewindRing;
 	rewind_held = false;
 	rewind_back = 0;
+	// What the user asked of another run is not this one's.
+	DropRequests();
+	OpMachine(vazeze);
+	OpRewoundSeconds(-1);
+	xUi::eFileOpenDialog::CanOpen([](const char* name) {
+		const eFileType* type = eFileType::FindByName(name);
+		return type && type->CanOpen();
+	});
 	game_opened = false;
 	sound_sources[0] = vazeze->Device<eDeviceSound>(DEVICE_BEEPER);
 	sound_sources[1] = vazeze->Device<eDeviceSound>(DEVICE_AY);
@@ -111,6 +121,9 @@ void eVazezeHandler::OnDone()
 		WriteBackDisks(*vazeze);
 	SAFE_DELETE(macro);
 	SAFE_DELETE(rewind);
+	if(OpMachine() == vazeze)
+		OpMachine(nullptr);
+	xUi::eFileOpenDialog::CanOpen(nullptr);
 	SAFE_DELETE(vazeze);
 	main_dialog = nullptr;
 	status_line = nullptr;
@@ -119,13 +132,11 @@ void eVazezeHandler::OnDone()
 
 void eVazezeHandler::OnLoop()
 {
+	// The frame boundary: what the user asked since the last step is done now.
+	CarryOutRequests(*this);
 	if(rewind_held && !MenuOpen())
-	{
-		// The menu has closed: on from the moment shown, whose later states are gone.
-		rewind->Drop(rewind_back);
-		rewind_held = false;
-		rewind_back = 0;
-	}
+		EndRewind(); // the menu has closed
+
 	if(!rewind_held && (FastTapeActive() || !pause_count))
 	{
 		if(macro && !macro->Update())
@@ -136,6 +147,17 @@ void eVazezeHandler::OnLoop()
 	}
 	UpdateStatus();
 	desktop->Update();
+	// What the interface asked in its update is done before the next frame too.
+	CarryOutRequests(*this);
+}
+
+void eVazezeHandler::EndRewind()
+{
+	// On from the moment shown, whose later states are gone.
+	rewind->Drop(rewind_back);
+	rewind_held = false;
+	rewind_back = 0;
+	OpRewoundSeconds(RewoundSeconds());
 }
 
 void eVazezeHandler::RewindStep()
@@ -160,6 +182,7 @@ void eVazezeHandler::RewindStep()
 	}
 	rewind_held = true;
 	rewind_back = back;
+	OpRewoundSeconds(RewoundSeconds());
 	ReportNotice("%d s back", back);
 }
 
@@ -169,20 +192,9 @@ bool eVazezeHandler::MenuOpen() const
 	return shown && shown->id == xUi::eMainDialog::ID_MENU;
 }
 
-eTapeState eVazezeHandler::TapeState() const
+eTapeStatus eVazezeHandler::TapeStatus() const
 {
-	eTapeState s;
-	const eTape* tape = vazeze ? vazeze->Device<eTape>(DEVICE_TAPE) : nullptr;
-	if(!tape)
-		return s;
-	const eTapeStatus status = tape->Status();
-	if(!status.inserted)
-		return s;
-	s.state = status.playing ? eTapeState::PLAYING : eTapeState::STOPPED;
-	s.blocks = std::max(status.blocks, 1);
-	s.block = status.block + 1;
-	s.per_mille = status.permille;
-	return s;
+	return vazeze ? vazeze->Device<eTape>(DEVICE_TAPE)->Status() : eTapeStatus();
 }
 
 void eVazezeHandler::UpdateStatus()
@@ -190,18 +202,18 @@ void eVazezeHandler::UpdateStatus()
 	if(!status_line)
 		return;
 	const char* hint = main_dialog ? main_dialog->Hint() : nullptr;
-	const eTapeState tape = TapeState();
+	const eTapeStatus tape = TapeStatus();
 	if(!missing_resources.empty())
 		status_line->State(missing_resources.c_str());
 	else if(hint)
 		status_line->State(hint);
 	else if(OpPause())
 		status_line->State("paused");
-	else if(tape.state == eTapeState::PLAYING && !FastTapeActive())
+	else if(tape.inserted && tape.playing && !FastTapeActive())
 	{
 		char text[64];
-		std::snprintf(text, sizeof(text), "tape block %d/%d  %d%%", tape.block, tape.blocks, tape.per_mille / 10);
-		status_line->State(text, tape.per_mille);
+		std::snprintf(text, sizeof(text), "tape block %d/%d  %d%%", tape.block + 1, std::max(tape.blocks, 1), tape.permille / 10);
+		status_line->State(text, tape.permille);
 	}
 	else
 		status_line->State("");
@@ -307,18 +319,29 @@ const char* BaseName(const char* path)
 
 bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 {
-	const eOpeningFile opening(name);
+	return Open(name, data, size, true);
+}
+
+bool eVazezeHandler::OpenState(const char* name)
+{
+	return Open(name, nullptr, 0, false);
+}
+
+bool eVazezeHandler::Open(const char* name, const void* data, size_t size, bool game)
+{
+	WriteBackDisksOf(name);
 	eLoadError why;
 	const bool opened = WithType(name, "open", &why, [&](eFileType* type) {
 		if(data && size)
-			return type->Open(data, size, &why);
+			return type->OpenFrom(name, data, size, &why);
 		// Read from the file: it is checked first, then read whole.
 		xIo::eFileBytes file;
-		return file.Read(name, xIo::MAX_FILE_SIZE, &why) && type->Open(file.Data(), file.Size(), &why);
+		return file.Read(name, xIo::MAX_FILE_SIZE, &why) && type->OpenFrom(name, file.Data(), file.Size(), &why);
 	});
 	if(!opened)
 		return ReportFileError(name, why);
-	RecordLastFile(name);
+	if(game)
+		RecordLastFile(name);
 	game_opened = true;
 	// The states behind belong to the tape and disks that were in: another image ends them.
 	const eFileType* type = eFileType::FindByName(name);
@@ -368,10 +391,21 @@ void eVazezeHandler::StoreResume()
 
 bool eVazezeHandler::StoreFile(const char* name)
 {
+	return Store(name, true);
+}
+
+bool eVazezeHandler::StoreState(const char* name)
+{
+	return Store(name, false);
+}
+
+bool eVazezeHandler::Store(const char* name, bool game)
+{
 	eLoadError why;
 	if(!WithType(name, "write", &why, [&](eFileType* type) { return type->Store(name, &why); }))
 		return ReportFileError(name, why);
-	RecordLastFile(name);
+	if(game)
+		RecordLastFile(name);
 	ReportNotice("stored %s", BaseName(name));
 	return true;
 }
@@ -406,6 +440,9 @@ int eVazezeHandler::DoAction(int action)
 		if(!tape->Inserted())
 			return 3;
 		return tape->Started() ? 1 : 2;
+	case ACTION_REWIND:
+		RewindStep();
+		return 0;
 	}
 	return -1;
 }

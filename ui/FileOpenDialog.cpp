@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "options/MachineOptions.h"
-#include "platform/Handler.h"
 #include "ui/Font.h"
 #include "ui/FileSelect.h"
 #include "io/Io.h"
@@ -26,6 +25,7 @@ bool IsSeparator(char c)
 }
 
 std::string last_shown; // the folder the browser last showed, while the program runs
+eFileOpenDialog::eCanOpen can_open = nullptr;
 
 bool CaseLess(const std::string& a, const std::string& b)
 {
@@ -69,6 +69,11 @@ std::string eFileOpenDialog::StartFolder()
 void eFileOpenDialog::ForgetFolder()
 {
 	last_shown.clear();
+}
+
+void eFileOpenDialog::CanOpen(eCanOpen test)
+{
+	can_open = test;
 }
 
 eFileOpenDialog::eFileOpenDialog(const char* folder)
@@ -138,7 +143,6 @@ void eFileOpenDialog::Refresh()
 	if(!xIo::PathIsRoot(path))
 		Add("..", true);
 	std::vector<std::string> folders, files;
-	xPlatform::eHandler* h = xPlatform::Handler();
 	for(xIo::eFileSelect fs(path); fs.Valid(); fs.Next())
 	{
 		const char* name = fs.Name();
@@ -146,7 +150,7 @@ void eFileOpenDialog::Refresh()
 			continue;
 		if(fs.IsDir())
 			folders.push_back(name);
-		else if(fs.IsFile() && h && h->CanOpenFile(name))
+		else if(fs.IsFile() && can_open && can_open(name))
 			files.push_back(name);
 	}
 	std::sort(folders.begin(), folders.end(), CaseLess);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Handler.h"
-#include "platform/JoystickRemap.h"
+#include "base/KeyFlags.h"
+#include "machine/JoystickRemap.h"
 
 using namespace xPlatform;
 

@@ -1,8 +1,8 @@
-#include "platform/JoystickRemap.h"
+#include "machine/JoystickRemap.h"
 
 #include <cstring>
 
-#include "platform/Handler.h"
+#include "base/KeyFlags.h"
 
 namespace xPlatform
 {

@@ -1,10 +1,10 @@
-#include "platform/ButtonMap.h"
+#include "options/ButtonMap.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Handler.h"
-#include "platform/JoystickRemap.h"
+#include "base/KeyFlags.h"
+#include "machine/JoystickRemap.h"
 
 namespace xPlatform
 {

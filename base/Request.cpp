@@ -1,0 +1,32 @@
+#include "base/Request.h"
+
+#include <deque>
+#include <utility>
+
+namespace
+{
+std::deque<eRequest>& Queue()
+{
+	static std::deque<eRequest> queue;
+	return queue;
+}
+} // namespace
+
+void PostRequest(eRequest request)
+{
+	Queue().push_back(std::move(request));
+}
+
+bool TakeRequest(eRequest* request)
+{
+	if(Queue().empty())
+		return false;
+	*request = std::move(Queue().front());
+	Queue().pop_front();
+	return true;
+}
+
+void DropRequests()
+{
+	Queue().clear();
+}
