@@ -10,6 +10,7 @@
 
 #include "base/KeyFlags.h"
 #include "base/Request.h"
+#include "io/Path.h"
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/OptionBool.h"
@@ -364,15 +365,8 @@ const char* OpLastFolder()
 {
 	static char folder[1024];
 	const char* last = OpLastFile();
-	size_t n = std::strlen(last);
-	const char* sep = nullptr;
-	for(const char* p = last; *p; ++p)
-	{
-		if(*p == '/' || *p == '\\')
-			sep = p;
-	}
-	if(sep)
-		n = size_t(sep - last) + 1;
+	const size_t folder_length = xIo::FolderLength(last);
+	const size_t n = folder_length ? folder_length : std::strlen(last);
 	if(n >= sizeof(folder))
 		return "/";
 	std::memcpy(folder, last, n);

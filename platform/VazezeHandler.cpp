@@ -35,6 +35,7 @@
 #include "ui/FileOpenDialog.h"
 #include "ui/Font.h"
 #include "io/Io.h"
+#include "io/Path.h"
 #include "ui/MainDialog.h"
 #include "ui/Menu.h"
 #include "ui/Screen.h"
@@ -304,17 +305,6 @@ void RecordLastFile(const char* name)
 		ReportError("%s: not enough memory to remember it as the last file", name);
 	}
 }
-
-const char* BaseName(const char* path)
-{
-	const char* base = path;
-	for(const char* p = path; *p; ++p)
-	{
-		if(*p == '/' || *p == '\\')
-			base = p + 1;
-	}
-	return base;
-}
 } // namespace
 
 bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
@@ -348,7 +338,7 @@ bool eVazezeHandler::Open(const char* name, const void* data, size_t size, bool 
 	const bool snapshot = type && (!std::strcmp(type->Extension(), "sna") || !std::strcmp(type->Extension(), "z80"));
 	if(!snapshot && rewind)
 		rewind->Clear();
-	ReportNotice("%s", BaseName(name));
+	ReportNotice("%s", xIo::BaseName(name));
 	return true;
 }
 
@@ -362,13 +352,13 @@ void eVazezeHandler::ResumeAtStart()
 	eLoadError why;
 	if(!data.Read(state.c_str(), xIo::MAX_FILE_SIZE, &why))
 	{
-		ReportError("cannot resume %s: %s %s", BaseName(game.c_str()), BaseName(state.c_str()), why.c_str());
+		ReportError("cannot resume %s: %s %s", xIo::BaseName(game.c_str()), xIo::BaseName(state.c_str()), why.c_str());
 		return;
 	}
 	xSnapshot::eState parsed;
 	if(!xSnapshot::Parse("sna", data.Data(), data.Size(), &parsed, &why))
 	{
-		ReportError("cannot resume %s: %s: %s", BaseName(game.c_str()), BaseName(state.c_str()), why.c_str());
+		ReportError("cannot resume %s: %s: %s", xIo::BaseName(game.c_str()), xIo::BaseName(state.c_str()), why.c_str());
 		return;
 	}
 	const bool auto_play = OpAutoPlayImage();
@@ -379,14 +369,14 @@ void eVazezeHandler::ResumeAtStart()
 		return; // OpenFile has said why
 	xSnapshot::Restore(vazeze, parsed);
 	rewind->Clear();
-	ReportNotice("resumed %s", BaseName(game.c_str()));
+	ReportNotice("resumed %s", xIo::BaseName(game.c_str()));
 }
 
 void eVazezeHandler::StoreResume()
 {
 	const char* name = StateFileName("-resume");
 	if(name && vazeze && !xSnapshot::Store(vazeze, name))
-		ReportError("cannot keep the machine for resume in %s", BaseName(name));
+		ReportError("cannot keep the machine for resume in %s", xIo::BaseName(name));
 }
 
 bool eVazezeHandler::StoreFile(const char* name)
@@ -406,7 +396,7 @@ bool eVazezeHandler::Store(const char* name, bool game)
 		return ReportFileError(name, why);
 	if(game)
 		RecordLastFile(name);
-	ReportNotice("stored %s", BaseName(name));
+	ReportNotice("stored %s", xIo::BaseName(name));
 	return true;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/Font.h"
 #include "ui/FileSelect.h"
 #include "io/Io.h"
+#include "io/Path.h"
 #include "ui/ListControl.h"
 #include "ui/Screen.h"
 
@@ -19,11 +20,6 @@ namespace xUi
 {
 namespace
 {
-bool IsSeparator(char c)
-{
-	return c == '/' || c == '\\';
-}
-
 std::string last_shown; // the folder the browser last showed, while the program runs
 eFileOpenDialog::eCanOpen can_open = nullptr;
 
@@ -48,7 +44,7 @@ std::string LastFileFolder()
 	if(!last || !*last || xIo::PathIsRoot(last))
 		return "";
 	const std::string folder = xPlatform::OpLastFolder();
-	return !folder.empty() && IsSeparator(folder.back()) ? folder : "";
+	return !folder.empty() && xIo::IsSeparator(folder.back()) ? folder : "";
 }
 
 // The layout: the folder's line at the top, the list under it.
@@ -178,7 +174,7 @@ void eFileOpenDialog::Up()
 	if(n)
 		path[--n] = '\0'; // the final separator
 	size_t start = n;
-	while(start > 0 && !IsSeparator(path[start - 1]))
+	while(start > 0 && !xIo::IsSeparator(path[start - 1]))
 		--start;
 	const std::string left(path + start);
 	path[start] = '\0';

@@ -1,10 +1,11 @@
-// Profile and resource paths and the root test.
+// Profile and resource paths, the root test and the parts of a path.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "io/Io.h"
+#include "io/Path.h"
 
 TEST(Io, PathIsRootOnlyForASingleSlash)
 {
@@ -30,4 +31,27 @@ TEST(Io, OverlongNameGivesEmptyPathNotACutOne)
 	EXPECT_EQ(std::string(xIo::ResourcePath(fits.c_str())), fits);
 	const std::string too_long(1024, 'b');
 	EXPECT_STREQ(xIo::ResourcePath(too_long.c_str()), "");
+}
+
+TEST(Path, BaseNameAndFolderSplitAtTheLastSeparatorOfEitherKind)
+{
+	struct
+	{
+		const char* path;
+		const char* base;
+		size_t folder;
+	} cases[] = {
+		{"/games/jet.tap", "jet.tap", 7},
+		{"C:\\games\\jet.tap", "jet.tap", 9},
+		{"/games.d\\jet", "jet", 9},
+		{"jet.tap", "jet.tap", 0},
+		{"/games/", "", 7},
+		{"/", "", 1},
+		{"", "", 0},
+	};
+	for(const auto& c : cases)
+	{
+		EXPECT_STREQ(xIo::BaseName(c.path), c.base) << c.path;
+		EXPECT_EQ(xIo::FolderLength(c.path), c.folder) << c.path;
+	}
 }
