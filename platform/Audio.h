@@ -6,7 +6,7 @@
 // device at all the wall clock takes the requests instead, at the same rate, so the machine
 // keeps its pace (48.83 frames a second) in silence.
 //
-// The main loop's side, once per step:
+// The main loop's side, once per step (platform/sdl/SdlAudio.h):
 //   PaceAudio();      // throttle: pause the machine unless the device needs a frame now
 //   ...OnLoop...      // a frame unless paused
 //   UpdateAudio();    // queue what the frame made
@@ -64,14 +64,4 @@ private:
 // The device request asked for: 529 stereo pairs, 12 ms. Short requests leave the main loop
 // the most room to be late within the latency the pacer aims at (see eAudioPacer).
 constexpr dword AUDIO_REQUEST_SAMPLES = 529;
-
-// Opens the sound device; false (after one line on standard error) when there is none, and
-// the machine then runs silent, paced by the wall clock. A device with nothing to play
-// for a while (the machine paused, a fast tape load) is closed, the clock standing in for
-// it, and opened again with the next sound.
-bool InitAudio();
-void PaceAudio();
-void UpdateAudio();
-void WaitForAudio();
-void DoneAudio();
 } // namespace xPlatform

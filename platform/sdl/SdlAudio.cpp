@@ -11,6 +11,7 @@
 
 #include "base/Report.h"
 #include "platform/Audio.h"
+#include "platform/sdl/SdlAudio.h"
 
 namespace xPlatform
 {
