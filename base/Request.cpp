@@ -15,6 +15,7 @@ std::deque<eRequest>& Queue()
 void PostRequest(eRequest request)
 {
 	Queue().push_back(std::move(request));
+	requests_waiting = unsigned(Queue().size());
 }
 
 bool TakeRequest(eRequest* request)
@@ -23,10 +24,12 @@ bool TakeRequest(eRequest* request)
 		return false;
 	*request = std::move(Queue().front());
 	Queue().pop_front();
+	requests_waiting = unsigned(Queue().size());
 	return true;
 }
 
 void DropRequests()
 {
 	Queue().clear();
+	requests_waiting = 0;
 }

@@ -35,6 +35,13 @@ struct eRequest
 	dword flags = 0;
 };
 
+// How many requests wait; read inline, since the handler looks at every frame boundary.
+inline unsigned requests_waiting = 0;
+inline bool RequestsWaiting()
+{
+	return requests_waiting != 0;
+}
+
 void PostRequest(eRequest request);
 // The oldest request posted and not yet taken, into `request`; false when there is none.
 bool TakeRequest(eRequest* request);

@@ -60,11 +60,6 @@ const char* StateFileName(const char* suffix)
 	return name;
 }
 
-const char* eOptionState::NoSnapshotName() const
-{
-	return NoStateFileName();
-}
-
 const char* NoStateFileName()
 {
 	const char* last = OpLastFile();

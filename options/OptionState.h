@@ -23,8 +23,6 @@ class eOptionState : public xOptions::eOptionB
 public:
 	// The snapshot name of slot 1 (StateFileName("")).
 	const char* SnapshotName() const;
-	// Why SnapshotName gives none, for the user.
-	const char* NoSnapshotName() const;
 
 protected:
 	eOptionState() : eOptionB(true, false) {}

@@ -61,7 +61,7 @@ void CarryOut(const eRequest& request, eHandler& handler)
 	}
 }
 
-void CarryOutRequests(eHandler& handler)
+void CarryOutWaiting(eHandler& handler)
 {
 	for(eRequest r; TakeRequest(&r);)
 		CarryOut(r, handler);

@@ -12,5 +12,10 @@ class eHandler;
 // Carries out `request` with `handler`.
 void CarryOut(const eRequest& request, eHandler& handler);
 // Carries out every request posted, oldest first, until none is left.
-void CarryOutRequests(eHandler& handler);
+void CarryOutWaiting(eHandler& handler);
+inline void CarryOutRequests(eHandler& handler)
+{
+	if(RequestsWaiting())
+		CarryOutWaiting(handler);
+}
 } // namespace xPlatform

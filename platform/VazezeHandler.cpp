@@ -22,7 +22,6 @@
 #include "options/ButtonMap.h"
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
-#include "machine/JoystickRemap.h"
 #include "platform/Macro.h"
 #include "platform/Requests.h"
 #include "snapshot/RewindRing.h"
@@ -55,6 +54,16 @@ eVazeze* HandlerMachine()
 	return h ? h->Machine() : nullptr;
 }
 
+namespace
+{
+// Some file type opens files of that name.
+bool CanOpenByType(const char* name)
+{
+	const eFileType* type = eFileType::FindByName(name);
+	return type && type->CanOpen();
+}
+} // namespace
+
 eVazezeHandler::~eVazezeHandler()
 {
 	OnDone();
@@ -75,10 +84,7 @@ void eVazezeHandler::OnInit()
 	DropRequests();
 	OpMachine(vazeze);
 	OpRewoundSeconds(-1);
-	xUi::eFileOpenDialog::CanOpen([](const char* name) {
-		const eFileType* type = eFileType::FindByName(name);
-		return type && type->CanOpen();
-	});
+	xUi::eFileOpenDialog::CanOpen(CanOpenByType);
 	game_opened = false;
 	sound_sources[0] = vazeze->Device<eDeviceSound>(DEVICE_BEEPER);
 	sound_sources[1] = vazeze->Device<eDeviceSound>(DEVICE_AY);
@@ -137,7 +143,6 @@ void eVazezeHandler::OnLoop()
 	CarryOutRequests(*this);
 	if(rewind_held && !MenuOpen())
 		EndRewind(); // the menu has closed
-
 	if(!rewind_held && (FastTapeActive() || !pause_count))
 	{
 		if(macro && !macro->Update())
@@ -402,8 +407,7 @@ bool eVazezeHandler::Store(const char* name, bool game)
 
 bool eVazezeHandler::CanOpenFile(const char* name)
 {
-	eFileType* type = eFileType::FindByName(name);
-	return type && type->CanOpen();
+	return CanOpenByType(name);
 }
 
 int eVazezeHandler::DoAction(int action)
@@ -464,8 +468,9 @@ dword eVazezeHandler::Mix() const
 	dword words[SOUND_SOURCES];
 	for(int i = 0; i < SOUND_SOURCES; ++i)
 	{
-		samples[i] = static_cast<const dword*>(AudioData(i));
-		words[i] = samples[i] ? AudioDataReady(i) / 4 : 0;
+		const eDeviceSound* source = sound_sources[i];
+		samples[i] = source ? static_cast<const dword*>(source->AudioData()) : nullptr;
+		words[i] = samples[i] ? source->AudioDataReady() / 4 : 0;
 	}
 	return mixer.Mix(samples, words, SOUND_SOURCES);
 }
