@@ -492,8 +492,8 @@ dword eVazezeHandler::AudioDataReady(int source) const
 	if(source == SOUND_MIX)
 	{
 		dword longest = 0;
-		for(int i = 0; i < SOUND_SOURCES; ++i)
-			longest = std::max(longest, AudioDataReady(i));
+		for(const eDeviceSound* s : sound_sources)
+			longest = std::max(longest, s ? dword(s->AudioDataReady()) : 0);
 		return longest;
 	}
 	return source >= 0 && source < SOUND_SOURCES && sound_sources[source] ? sound_sources[source]->AudioDataReady()
