@@ -33,7 +33,6 @@ public:
 	const char* Name() const override { return "last file"; }
 } op_last_file;
 
-
 // A list option stepping with wrap-around through all of its values.
 template<int ORDER, int DEFAULT, bool IN_FILE> class eOptionList : public xOptions::eOptionInt
 {
@@ -63,7 +62,6 @@ public:
 		return values;
 	}
 } op_state_slot;
-
 
 // The button maps of every game, as one text (options/ButtonMap.h).
 class eOptionKeyMaps : public xOptions::eOptionString
@@ -162,7 +160,6 @@ public:
 	}
 } op_volume;
 
-
 template<int ORDER, bool DEFAULT, bool IN_FILE> class eOptionSwitch : public xOptions::eOptionBool
 {
 public:
@@ -250,7 +247,6 @@ public:
 		PostRequest({eRequest::PAUSE, "", value});
 	}
 } op_pause;
-
 
 // A command in the menu: it shows no value, and only pressing the line sets it.
 class eOptionQuit : public eOptionSwitch<100, false, NOT_STORED>
