@@ -143,7 +143,7 @@ void eVazezeHandler::OnLoop()
 	CarryOutRequests(*this);
 	if(rewind_held && !MenuOpen())
 		EndRewind(); // the menu has closed
-	if(!rewind_held && (FastTapeActive() || !pause_count))
+	if(!rewind_held && (!pause_count || FastTapeActive()))
 	{
 		if(macro && !macro->Update())
 			SAFE_DELETE(macro);
