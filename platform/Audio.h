@@ -9,7 +9,7 @@
 // sound is fitted to it: what it asks beyond the queue repeats the last sample, and what
 // it leaves beyond the lead's requests and a frame is dropped, oldest first.
 //
-// The main loop's side, once per step:
+// The main loop's side, once per step (platform/sdl/SdlAudio.h):
 //   PaceAudio();      // throttle: pause the machine unless the device needs a frame now
 //   ...OnLoop...      // a frame unless paused
 //   UpdateAudio();    // queue what the frame made
@@ -86,23 +86,4 @@ private:
 // The device request asked for: 529 stereo pairs, 12 ms. Short requests leave the main loop
 // the most room to be late within the latency the pacer aims at (see eAudioPacer).
 constexpr dword AUDIO_REQUEST_SAMPLES = 529;
-
-// The clock the audio side reads and rests by: the host's steady clock, unless a test gives
-// one of its own (before InitAudio; the device's thread reads it too).
-struct eAudioClock
-{
-	eAudioPacer::eTime (*now)();
-	void (*sleep_until)(eAudioPacer::eTime);
-};
-void SetAudioClock(const eAudioClock& clock);
-
-// Opens the sound device; false (after one line on standard error) when there is none, and
-// the machine then runs silent, paced by the wall clock. A device with nothing to play
-// for a while (the machine paused, a fast tape load) is closed, the clock standing in for
-// it, and opened again with the next sound.
-bool InitAudio();
-void PaceAudio();
-void UpdateAudio();
-void WaitForAudio();
-void DoneAudio();
 } // namespace xPlatform

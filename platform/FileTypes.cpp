@@ -79,8 +79,6 @@ eWD1793* TheController()
 	return m ? m->Device<eWD1793>(DEVICE_WD1793) : nullptr;
 }
 
-const char* opening_file = nullptr;
-
 bool SameFile(const char* a, const char* b)
 {
 	struct stat sa, sb;
@@ -98,7 +96,8 @@ class eFileTypeDisk : public eNamedType
 {
 public:
 	using eNamedType::eNamedType;
-	bool Open(const void* data, size_t size, eLoadError* why) override
+	bool Open(const void* data, size_t size, eLoadError* why) override { return OpenFrom("", data, size, why); }
+	bool OpenFrom(const char* path, const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
 		const int drive = OpDrive();
@@ -111,8 +110,8 @@ public:
 			return false;
 		xDisk::eImageFile& file = fdc->Drive(drive)->File();
 		xDisk::FormatByName(Extension(), &file.format);
-		file.path = opening_file ? opening_file : "";
-		file.own = opening_file && FindByName(opening_file) == this && file.format != xDisk::FORMAT_SCL;
+		file.path = path;
+		file.own = *path && FindByName(path) == this && file.format != xDisk::FORMAT_SCL;
 		file.size = size;
 		if(!OpAutoPlayImage())
 			return true;
@@ -159,9 +158,8 @@ eFileTypeZIP type_zip;
 constexpr size_t MAX_EXTENSION = 8;
 } // namespace
 
-eOpeningFile::eOpeningFile(const char* name) : previous(opening_file)
+void WriteBackDisksOf(const char* name)
 {
-	opening_file = name;
 	eWD1793* fdc = TheController();
 	for(int i = 0; fdc && OpDiskWrite() && i < eWD1793::DRIVES; ++i)
 	{
@@ -169,11 +167,6 @@ eOpeningFile::eOpeningFile(const char* name) : previous(opening_file)
 		if(fdc->Drive(i)->Changed() && !file.path.empty() && SameFile(file.path.c_str(), name))
 			xDisk::WriteBack(fdc->Drive(i), i);
 	}
-}
-
-eOpeningFile::~eOpeningFile()
-{
-	opening_file = previous;
 }
 
 void WriteBackDisks(eVazeze& machine)

@@ -13,6 +13,7 @@
 
 #include "base/Report.h"
 #include "platform/Audio.h"
+#include "platform/sdl/SdlAudio.h"
 
 namespace xPlatform
 {

@@ -16,6 +16,7 @@
 
 #include "options/OptionB.h"
 #include "platform/Audio.h"
+#include "platform/sdl/SdlAudio.h"
 #include "tests/platform/FakeHandler.h"
 
 TEST(AudioThread, QueueAgainstTheCallbackThread)

@@ -14,6 +14,7 @@
 
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "platform/Requests.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
 #include "tests/platform/FakeHandler.h"
@@ -360,14 +361,16 @@ TEST_F(Dialogs, OpenFileWalksUpToTheFolderJustLeft)
 
 namespace
 {
-// A handler that opens .tap and .z80 files and records what it was asked to open.
+// A handler that opens .tap and .z80 files and records what it was asked to open; the
+// browser lists the files it opens.
 struct eOpeningHandler : public eFakeHandler
 {
-	bool CanOpenFile(const char* name) override
+	static bool Opens(const char* name)
 	{
 		const std::string n(name);
 		return n.size() > 4 && (n.substr(n.size() - 4) == ".tap" || n.substr(n.size() - 4) == ".z80");
 	}
+	bool CanOpenFile(const char* name) override { return Opens(name); }
 	bool OpenFile(const char* name, const void*, size_t) override
 	{
 		opened.push_back(name);
@@ -388,9 +391,11 @@ protected:
 		main_dialog = new xUi::eMainDialog;
 		desktop->Insert(main_dialog);
 		desktop->Update();
+		xUi::eFileOpenDialog::CanOpen([](const char* name) { return eOpeningHandler::Opens(name); });
 	}
 	void TearDown() override
 	{
+		xUi::eFileOpenDialog::CanOpen(nullptr);
 		delete desktop;
 		std::system(("rm -rf '" + dir + "'").c_str());
 	}
@@ -417,6 +422,7 @@ protected:
 		desktop->OnKey('f', KEY_FLAG_DOWN);
 		desktop->OnKey('f', 0);
 		desktop->Update();
+		xPlatform::CarryOutRequests(handler);
 	}
 
 	eOptionsGuard guard;

@@ -271,11 +271,11 @@ TEST_F(StatusOfTheHandler, ARealSpeedTapeShowsItsBlockAndShare)
 	Loop();
 	EXPECT_EQ(Shown().rfind("tape block 1/3", 0), 0u) << Shown();
 	std::vector<int> blocks;
-	for(int i = 0; i < 500 && handler.TapeState().state == xPlatform::eTapeState::PLAYING; ++i)
+	for(int i = 0; i < 500 && handler.TapeStatus().playing; ++i)
 	{
 		Loop();
-		const int block = handler.TapeState().block;
-		if(handler.TapeState().state == xPlatform::eTapeState::PLAYING && (blocks.empty() || blocks.back() != block))
+		const int block = handler.TapeStatus().block + 1;
+		if(handler.TapeStatus().playing && (blocks.empty() || blocks.back() != block))
 			blocks.push_back(block);
 	}
 	EXPECT_EQ(blocks, (std::vector<int>{1, 2, 3})) << "the blocks in turn";

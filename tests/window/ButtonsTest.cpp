@@ -21,7 +21,7 @@
 #include "machine/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
-#include "platform/ButtonMap.h"
+#include "options/ButtonMap.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"
 #include "tests/support/OptionValue.h"
