@@ -10,7 +10,9 @@
 // act (PageWindow), and learns of every change of page through the observer it installs
 // (OnPageChange), so that it need not ask for the page before each instruction.
 //
-// In 48K mode port 7FFD is not decoded and a reset selects the 48K BASIC ROM.
+// Port 7FFD bit 5 locks the paging until a reset, as for eRam; the TR-DOS switch is the
+// interface's own and works under the lock. In 48K mode port 7FFD is not decoded and a reset
+// selects the 48K BASIC ROM.
 
 #include "machine/Device.h"
 #include "machine/Memory.h"
@@ -58,6 +60,7 @@ public:
 	}
 	void Mode48k(bool on) { mode48 = on; }
 	bool Mode48k() const { return mode48; }
+	bool Locked() const { return locked; }
 
 	// Loads one ROM image into a page. A missing or short file leaves the rest of the page
 	// filled with 0xFF and says on standard error what will not work. Returns whether the
@@ -78,10 +81,16 @@ private:
 	void* page_changed_context = nullptr;
 	int page = ROM_SERVICE;
 	bool mode48 = false;
+	bool locked = false;
 };
 
 // Port 7FFD as the 128K machine decodes it: A15 = 0 and A1 = 0, all other lines ignored.
 inline bool IsPort7FFD(word port)
 {
 	return !(port & 0x8002);
+}
+// Whether a value written to port 7FFD locks the paging (bit 5).
+inline bool IsPagingLock(byte value)
+{
+	return value & 0x20;
 }
