@@ -50,6 +50,7 @@ void eRom::Init()
 void eRom::Reset()
 {
 	locked = false;
+	start_entered = start_entered || watch_start;
 	SelectPage(mode48 ? ROM_48 : ROM_SERVICE);
 }
 
@@ -64,4 +65,12 @@ void eRom::PortWrite(word /*port*/, byte value, int /*tact*/)
 		return;
 	SelectPage((page & ~1) | ((value >> 4) & 1));
 	locked = IsPagingLock(value);
+}
+
+void eRom::WatchStart(bool on)
+{
+	watch_start = on;
+	start_entered = false;
+	if(page_changed)
+		page_changed(page_changed_context); // the processor takes the new window
 }

@@ -10,6 +10,11 @@
 // act (PageWindow), and learns of every change of page through the observer it installs
 // (OnPageChange), so that it need not ask for the page before each instruction.
 //
+// The start watch serves the auto tape start: while it is on, a fetch at address 0 with any
+// ROM but TR-DOS in, or a reset, is noted (StartEntered), which tells a tape's loader that
+// went back to a ROM's start. The window then takes in address 0 (all of 48K BASIC up to
+// the TR-DOS entry), so the watch costs nothing while it is off.
+//
 // Port 7FFD bit 5 locks the paging until a reset, as for eRam; the TR-DOS switch is the
 // interface's own and works under the lock. In 48K mode port 7FFD is not decoded and a reset
 // selects the 48K BASIC ROM.
@@ -35,6 +40,8 @@ public:
 			SelectPage(ROM_TRDOS);
 		else if(page == ROM_TRDOS && pc >= 0x4000)
 			SelectPage(ROM_48);
+		else if(watch_start && pc == 0)
+			start_entered = true;
 	}
 
 	int Page() const { return page; }
@@ -46,6 +53,8 @@ public:
 	};
 	eWindow PageWindow() const
 	{
+		if(watch_start && page != ROM_TRDOS)
+			return {0, page == ROM_48 ? 0x3E00u : 0x100u};
 		if(page == ROM_48)
 			return {0x3D00, 0x100};
 		if(page == ROM_TRDOS)
@@ -61,6 +70,10 @@ public:
 	void Mode48k(bool on) { mode48 = on; }
 	bool Mode48k() const { return mode48; }
 	bool Locked() const { return locked; }
+
+	// Turns the start watch on (forgetting what it saw) or off.
+	void WatchStart(bool on);
+	bool StartEntered() const { return start_entered; }
 
 	// Loads one ROM image into a page. A missing or short file leaves the rest of the page
 	// filled with 0xFF and says on standard error what will not work. Returns whether the
@@ -82,6 +95,8 @@ private:
 	int page = ROM_SERVICE;
 	bool mode48 = false;
 	bool locked = false;
+	bool watch_start = false;
+	bool start_entered = false;
 };
 
 // Port 7FFD as the 128K machine decodes it: A15 = 0 and A1 = 0, all other lines ignored.
