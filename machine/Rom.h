@@ -11,9 +11,9 @@
 // (OnPageChange), so that it need not ask for the page before each instruction.
 //
 // The start watch serves the auto tape start: while it is on, a fetch at address 0 with any
-// ROM but TR-DOS in, or a reset, is noted (StartEntered), which tells a tape's loader that
-// went back to a ROM's start. The window then takes in address 0 (all of 48K BASIC up to
-// the TR-DOS entry), so the watch costs nothing while it is off.
+// ROM but TR-DOS in, or a reset, is noted (StartEntered), the sign of a tape's program that
+// failed to load and went back to a ROM's start. The window then takes in address 0 (with
+// 48K BASIC in, all of it up to the TR-DOS entry), so the watch costs nothing while it is off.
 //
 // Port 7FFD bit 5 locks the paging until a reset, as for eRam; the TR-DOS switch is the
 // interface's own and works under the lock. In 48K mode port 7FFD is not decoded and a reset

@@ -18,12 +18,12 @@ void eMacro::Release(char key)
 
 bool eMacroTapeLoad::Step(int frame)
 {
-	eVazeze* machine = HandlerMachine();
-	if(!machine)
-		return false;
-	eVazeze& m = *machine;
 	if(frame == 0)
 	{
+		eVazeze* machine = HandlerMachine();
+		if(!machine)
+			return false;
+		eVazeze& m = *machine;
 		const eTapeStartWay way = TapeStartWay(m);
 		in_128k = way != eTapeStartWay::IN_48K;
 		watched = way == eTapeStartWay::IN_128K_WATCHED;
@@ -33,10 +33,9 @@ bool eMacroTapeLoad::Step(int frame)
 	if(watch.LoadFailed())
 	{
 		// The load failed the 128K way: again from the tape's start, the 48K way.
-		watch.FallBack();
+		watch.FallBack().ResetInto48kBasic();
 		in_128k = false;
 		restart = frame;
-		m.ResetInto48kBasic();
 		return true;
 	}
 	frame -= restart;

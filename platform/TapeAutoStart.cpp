@@ -71,12 +71,14 @@ bool eTapeStartWatch::LoadFailed() const
 	return machine && machine->Device<eRom>(DEVICE_ROM)->StartEntered();
 }
 
-void eTapeStartWatch::FallBack()
+eVazeze& eTapeStartWatch::FallBack()
 {
+	eVazeze& m = *machine;
 	Disarm();
 	const std::string game = LastGame();
 	Remember48k(game);
 	ReportNotice("48K start: %s", game.c_str());
+	return m;
 }
 
 void eTapeStartWatch::Disarm()

@@ -9,9 +9,9 @@
 //
 //   const eTapeStartWay way = TapeStartWay(machine); // at the macro's reset
 //   eTapeStartWatch watch;
-//   watch.Arm(machine);                  // the tape has just been started the 128K way
-//   if(watch.LoadFailed())               // once a frame, while the tape plays
-//       watch.FallBack();                // remembered, said, the watch off: start in 48K
+//   watch.Arm(machine);                      // the tape has just been started the 128K way
+//   if(watch.LoadFailed())                   // once a frame, while the tape plays
+//       watch.FallBack().ResetInto48kBasic(); // remembered, said, the watch off
 
 #include <string>
 
@@ -48,8 +48,8 @@ public:
 	void Arm(eVazeze& m);
 	// The machine went back to a ROM's start since Arm.
 	bool LoadFailed() const;
-	// Ends the watch, keeps the 48K start for the game and says so.
-	void FallBack();
+	// Ends the watch, keeps the 48K start for the game and says so; the machine watched.
+	eVazeze& FallBack();
 	void Disarm();
 
 private:
