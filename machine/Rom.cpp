@@ -71,6 +71,5 @@ void eRom::WatchStart(bool on)
 {
 	watch_start = on;
 	start_entered = false;
-	if(page_changed)
-		page_changed(page_changed_context); // the processor takes the new window
+	memory->FetchWatchPage(on ? 0 : -1);
 }

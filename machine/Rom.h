@@ -10,10 +10,11 @@
 // act (PageWindow), and learns of every change of page through the observer it installs
 // (OnPageChange), so that it need not ask for the page before each instruction.
 //
-// The start watch serves the auto tape start: while it is on, a fetch at address 0 with any
-// ROM but TR-DOS in, or a reset, is noted (StartEntered), the sign of a tape's program that
-// failed to load and went back to a ROM's start. The window then takes in address 0 (with
-// 48K BASIC in, all of it up to the TR-DOS entry), so the watch costs nothing while it is off.
+// The start watch serves the auto tape start: while it is on, a fetch at address 0 with a
+// ROM in, or a reset, is noted (StartEntered), the sign of a tape's program that failed to
+// load and went back to a ROM's start. The memory then leaves the first 256 bytes out of
+// its fetch map as well (eMemory::FetchWatchPage), so that the processor calls TrDosSwitch
+// there; the watch costs nothing while it is off, and little while it is on.
 //
 // Port 7FFD bit 5 locks the paging until a reset, as for eRam; the TR-DOS switch is the
 // interface's own and works under the lock. In 48K mode port 7FFD is not decoded and a reset
@@ -53,8 +54,6 @@ public:
 	};
 	eWindow PageWindow() const
 	{
-		if(watch_start && page != ROM_TRDOS)
-			return {0, page == ROM_48 ? 0x3E00u : 0x100u};
 		if(page == ROM_48)
 			return {0x3D00, 0x100};
 		if(page == ROM_TRDOS)
