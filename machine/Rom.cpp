@@ -50,7 +50,6 @@ void eRom::Init()
 void eRom::Reset()
 {
 	locked = false;
-	start_entered = start_entered || watch_start;
 	SelectPage(mode48 ? ROM_48 : ROM_SERVICE);
 }
 

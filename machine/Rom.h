@@ -11,8 +11,9 @@
 // (OnPageChange), so that it need not ask for the page before each instruction.
 //
 // The start watch serves the auto tape start: while it is on, a fetch at address 0 with a
-// ROM in, or a reset, is noted (StartEntered), the sign of a tape's program that failed to
-// load and went back to a ROM's start. The memory then leaves the first 256 bytes out of
+// ROM in is noted (StartEntered), the sign of a tape's program that failed to load and went
+// back to a ROM's start. A reset itself is not (a snapshot load resets and goes on
+// elsewhere); the fetch at 0 after a plain reset is. The memory then leaves the first 256 bytes out of
 // its fetch map as well (eMemory::FetchWatchPage), so that the processor calls TrDosSwitch
 // there; the watch costs nothing while it is off, and little while it is on.
 //

@@ -1,5 +1,5 @@
-// The ROM device's start watch: with it on, a jump to address 0 with any ROM in, or a reset,
-// is noted; interrupts through 0038h, code in RAM and the TR-DOS switch are not disturbed.
+// The ROM device's start watch: with it on, a jump to address 0 with any ROM in is noted;
+// interrupts through 0038h, a reset (a snapshot load makes one) and the TR-DOS switch are not.
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ TEST(StartWatch, AJumpToZeroIsNotedInEveryRomOnlyWhileWatched)
 	}
 }
 
-TEST(StartWatch, AResetIsNotedAndTheTrDosSwitchStillWorks)
+TEST(StartWatch, TheTrDosSwitchStillWorksAndAResetIsNoStart)
 {
 	eVazeze m;
 	m.ResetInto48kBasic();
@@ -78,7 +78,9 @@ TEST(StartWatch, AResetIsNotedAndTheTrDosSwitchStillWorks)
 	EXPECT_EQ(rom->Page(), ROM_TRDOS);
 	EXPECT_FALSE(rom->StartEntered());
 	m.Reset();
-	EXPECT_TRUE(rom->StartEntered()) << "a reset";
+	EXPECT_FALSE(rom->StartEntered()) << "a reset";
+	m.CPU()->Step();
+	EXPECT_TRUE(rom->StartEntered()) << "the fetch at 0 after it";
 	rom->WatchStart(false);
 	EXPECT_FALSE(rom->StartEntered()) << "forgotten with the watch";
 }

@@ -140,3 +140,28 @@ TEST(TapeAutoStart, ARememberedGameStartsIn48kAtOnce)
 		EXPECT_EQ(o.said, !in_48k) << kept << ": the fall back only when not remembered";
 	}
 }
+
+// A snapshot opened while the 128K load is watched resets the machine and stops the tape:
+// the snapshot runs, the start neither falls back nor remembers anything.
+TEST(TapeAutoStart, ASnapshotOpenedDuringTheWatchEndsIt)
+{
+	ZORVEXA_ROM_ROOT(root, eRomSet::Shared);
+	const std::string tap = LockCheckTap();
+	eOptionValue remembered("tapes in 48k", "");
+	xTools::eHeadless h;
+	ASSERT_TRUE(h.Handler().OpenFile("lockcheck.tap", tap.data(), tap.size()));
+	h.RunFrames(130);
+	ASSERT_NE(h.Handler().Macro(), nullptr) << "watching while the tape plays";
+	// A 48K snapshot of DI; JR $ at 8000h (the file holds 4000h-FFFFh after 27 bytes).
+	std::string sna(49179, '\0');
+	auto at = [&](word address) -> char& { return sna[27 + address - 0x4000]; };
+	sna[23] = 0x00, sna[24] = char(0xC0); // SP C000h, where PC 8000h waits
+	at(0xC001) = char(0x80);
+	at(0x8000) = char(0xF3), at(0x8001) = 0x18, at(0x8002) = char(0xFE);
+	ASSERT_TRUE(h.Handler().OpenFile("state.sna", sna.data(), sna.size()));
+	h.RunFrames(100);
+	EXPECT_EQ(h.Handler().Macro(), nullptr);
+	EXPECT_EQ(h.Machine().CPU()->pc, 0x8001);
+	EXPECT_STREQ(xOptions::eOptionB::Find("tapes in 48k")->Value(), "");
+	EXPECT_STRNE(LastReport().text, "48K start: lockcheck");
+}
