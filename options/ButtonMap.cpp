@@ -206,6 +206,11 @@ std::string GameName(const char* path)
 	return std::string(base, dot ? size_t(dot - base) : std::strlen(base));
 }
 
+std::string EscapedGame(const std::string& game)
+{
+	return Escaped(game);
+}
+
 bool FindMap(const char* maps, const std::string& game, eButtonMap* map)
 {
 	if(game.empty())

@@ -72,6 +72,15 @@ public:
 	int Order() const override { return 5; }
 } op_key_maps;
 
+// The games that the "auto" tape start starts in 48K BASIC (platform/TapeAutoStart).
+class eOptionTapes48k : public xOptions::eOptionString
+{
+public:
+	eOptionTapes48k() : eOptionString(NO_MENU, STORED) {}
+	const char* Name() const override { return "tapes in 48k"; }
+	int Order() const override { return 6; }
+} op_tapes_48k;
+
 class eOptionJoy : public eOptionList<10, 0, STORED>
 {
 public:
@@ -180,14 +189,16 @@ public:
 } op_auto_play_image;
 
 // How the auto-play macro starts a tape on the 128K machine: through the 128K editor's
-// Tape Loader (LOAD "" from 128 BASIC), or in 48K BASIC. In 48K mode it is always 48K BASIC.
-class eOptionTapeStart : public eOptionList<56, 0, STORED>
+// Tape Loader (LOAD "" from 128 BASIC), in 48K BASIC, or "auto": the 128K way, falling back
+// to 48K BASIC for a tape that fails there (platform/TapeAutoStart). In 48K mode it is
+// always 48K BASIC.
+class eOptionTapeStart : public eOptionList<56, TAPE_START_AUTO, STORED>
 {
 public:
 	const char* Name() const override { return "tape start"; }
 	const char* const* Values() const override
 	{
-		static const char* const values[] = {"128k", "48k", nullptr};
+		static const char* const values[] = {"128k", "48k", "auto", nullptr};
 		return values;
 	}
 } op_tape_start;
@@ -307,9 +318,9 @@ bool OpDiskWrite()
 	return op_disk_write.Get();
 }
 
-bool OpTapeStart128k()
+int OpTapeStart()
 {
-	return op_tape_start.Get() == 0;
+	return op_tape_start.Get();
 }
 
 void OpAutoPlayImage(bool on)
@@ -335,6 +346,16 @@ const char* OpKeyMaps()
 void OpKeyMaps(const char* maps)
 {
 	op_key_maps.Value(maps);
+}
+
+const char* OpTapes48k()
+{
+	return op_tapes_48k.Value();
+}
+
+void OpTapes48k(const char* games)
+{
+	op_tapes_48k.Value(games);
 }
 
 bool OpQuit()

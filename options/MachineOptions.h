@@ -32,8 +32,15 @@ bool OpTapeFast();
 bool OpAutoPlayImage();
 // Whether changed disks are written back to their image files ("disk write").
 bool OpDiskWrite();
-// Whether the "tape start" option starts tapes through the 128K editor's Tape Loader.
-bool OpTapeStart128k();
+// The "tape start" option: through the 128K editor's Tape Loader, in 48K BASIC, or the
+// first with a fall back to the second.
+enum eTapeStart
+{
+	TAPE_START_128K,
+	TAPE_START_48K,
+	TAPE_START_AUTO
+};
+int OpTapeStart();
 void OpAutoPlayImage(bool on);
 // The save slot, 1 to 9.
 int OpStateSlot();
@@ -41,6 +48,9 @@ bool OpResume();
 // Every game's button map as one text (options/ButtonMap.h).
 const char* OpKeyMaps();
 void OpKeyMaps(const char* maps);
+// The games the "auto" tape start starts in 48K BASIC: their names as in the key maps, by ','.
+const char* OpTapes48k();
+void OpTapes48k(const char* games);
 bool OpQuit();
 void OpQuit(bool on);
 const char* OpLastFile();

@@ -143,7 +143,7 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"state slot", "1"},
 		{"rewind", ""}, {"joystick", "kempston"}, {"keys", ">"}, {"sound", "mix"}, {"sound chip", "ay"},
 		{"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"}, {"tape blocks", ">"}, {"fast tape", "on"},
-		{"auto play image", "on"}, {"tape start", "128k"}, {"resume", "off"}, {"drive", "A"}, {"disk write", "on"},
+		{"auto play image", "on"}, {"tape start", "auto"}, {"resume", "off"}, {"drive", "A"}, {"disk write", "on"},
 		{"mode 48k", "off"}, {"pause", "off"}, {"reset", ""}, {"quit", ""}};
 	for(const auto& [name, value] : lines)
 		EXPECT_EQ(TextMismatch(16, MenuRow(xTest::MenuLineOf(name)), Line(name, value)), -1) << name;
