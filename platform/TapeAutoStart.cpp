@@ -4,7 +4,7 @@
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
-#include "platform/ButtonMap.h"
+#include "options/ButtonMap.h"
 #include "tape/Tape.h"
 
 namespace xPlatform
