@@ -38,6 +38,12 @@ void WriteBackAll(eWD1793& fdc);
 // Writes back the drives whose disks are due (eFdd::WriteBackDue).
 void WriteBackDue(eWD1793& fdc, std::uint64_t now);
 
+// Called after a disk's changes went into a new file instead of the one it came from (an
+// SCL, a ZIP member, an image replaced on disk), so that the program can let the new file
+// take the old one's place; null (the default) for none.
+using eMovedHook = void (*)(const std::string& from, const std::string& to);
+void OnMoved(eMovedHook hook);
+
 // A name beside `path` that no file has: its folder and name without the extension, then
 // "." and `extension`, else "-2", "-3", ... before the dot; empty when none is free.
 std::string BesideName(const std::string& path, const char* extension);
