@@ -107,9 +107,9 @@ TEST_F(StatusLine, AnErrorHasItsOwnColourAndANewerMessageWins)
 	EXPECT_NE(error, 0xFFFFFFFFu);
 	EXPECT_NE(error, notice);
 	EXPECT_EQ(error >> 24, 8u) << "hides the picture: readable over any colour";
-	After(xUi::eStatusLine::MESSAGE_US / 2);
-	EXPECT_EQ(line->Shown(), "cannot open jet.tap") << "two seconds from the newer message";
-	After(xUi::eStatusLine::MESSAGE_US / 2);
+	After(xUi::eStatusLine::ERROR_US - 1); // counted from the update that showed it
+	EXPECT_EQ(line->Shown(), "cannot open jet.tap") << "an error stays five seconds, long enough to read why";
+	After(1);
 	EXPECT_FALSE(line->Visible());
 }
 
@@ -133,7 +133,7 @@ TEST_F(StatusLine, ProgressBarFollowsTheShare)
 	EXPECT_EQ(bar_pixels(), 0);
 }
 
-TEST_F(StatusLine, LinesGrowUpwardsAndLongOnesAreCutFromTheLeft)
+TEST_F(StatusLine, LinesGrowUpwardsAndLongOnesAreWrapped)
 {
 	const std::string path = "/" + std::string(60, 'p') + "/res/";
 	line->State((path + ":\nres/rom/sos48.rom\nres/font/spxtrm4f.fnt").c_str());
@@ -141,7 +141,26 @@ TEST_F(StatusLine, LinesGrowUpwardsAndLongOnesAreCutFromTheLeft)
 	EXPECT_EQ(TextMismatch(2, RowFromBottom(0), "res/font/spxtrm4f.fnt"), -1);
 	EXPECT_EQ(TextMismatch(2, RowFromBottom(1), "res/rom/sos48.rom"), -1);
 	const std::string first = path + ":";
-	EXPECT_EQ(TextMismatch(2, RowFromBottom(2), ".." + first.substr(first.size() - 50)), -1) << "52 glyphs fit";
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(3), first.substr(0, 52)), -1) << "52 glyphs fit; a path without spaces breaks at the edge";
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(2), first.substr(52)), -1);
+
+	// A reason in words breaks at its spaces, every word whole on one row.
+	const std::string reason = "cannot resume munchkin.tap: munchkin-resume.sna: an SNA file is 49179, 131103 or 147487 bytes "
+							   "long, this one 100";
+	ReportError("%s", reason.c_str());
+	After(0);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(2), "cannot resume munchkin.tap: munchkin-resume.sna: an"), -1);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(1), "SNA file is 49179, 131103 or 147487 bytes long, this"), -1);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(0), "one 100"), -1);
+
+	// More rows than the line holds: the first ones, the last of them marked as cut.
+	std::string many;
+	for(int i = 0; i < 12; ++i)
+		many += "row" + std::to_string(i) + "\n";
+	ReportError("%s", many.c_str());
+	After(0);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(xUi::eStatusLine::MAX_LINES - 1), "row0"), -1);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(0), "row7.."), -1);
 }
 
 namespace
