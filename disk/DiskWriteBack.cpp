@@ -62,6 +62,13 @@ std::string SavedNote(const eImageFile& from, bool replaced_on_disk, const std::
 }
 } // namespace
 
+void Adopt(eImageFile& file)
+{
+	file.stamp = eFileStamp::Of(file.path);
+	if(!file.path.empty())
+		xIo::eAtomicFile::CleanBeside(file.path.c_str());
+}
+
 void OnMoved(eMovedHook hook)
 {
 	moved_hook = hook;

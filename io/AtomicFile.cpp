@@ -167,6 +167,11 @@ std::string eAtomicFile::Target(const char* name)
 	return path;
 }
 
+void eAtomicFile::CleanBeside(const char* path)
+{
+	CleanOnce(FolderOf(path));
+}
+
 std::string eAtomicFile::TemporaryPrefix(const std::string& target)
 {
 	const std::string folder = FolderOf(target);

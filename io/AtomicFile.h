@@ -63,6 +63,9 @@ public:
 	// Removes the temporary files of runs that no longer exist from `folder` ("" is the
 	// working directory); returns how many went.
 	static int RemoveStale(const char* folder);
+	// Removes the stale temporary files beside `path` the first time this run asks for its
+	// folder (a file the program may write is opened, a store is about to be made there).
+	static void CleanBeside(const char* path);
 	// The file a chain of symbolic links from `name` ends at: the name itself when it is no
 	// link or does not exist yet.
 	static std::string Target(const char* name);

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -188,24 +189,21 @@ const char* ShownPath(const char* path)
 }
 
 // The file as it was, beside it as "zorvexa.xml.bad", before the store at exit replaces
-// it: once, never over an earlier copy. A hard link costs nothing; a file system without
-// links gets a copy of the bytes when they were read.
+// it: once, never over an earlier copy. The bytes that were read are copied (a link would
+// change with the file when it is edited in place); a file too large to read is moved.
 std::string KeepBadCopy(const char* path, const xIo::eFileBytes& file)
 {
 	const std::string bad = std::string(path) + ".bad";
 	struct stat st;
 	if(lstat(bad.c_str(), &st) == 0)
 		return bad + " kept from before";
-	if(link(path, bad.c_str()) == 0)
+	if(!file.Data())
+		return renameat2(AT_FDCWD, path, AT_FDCWD, bad.c_str(), RENAME_NOREPLACE) == 0 ? "moved to " + bad : "not kept";
+	xIo::eAtomicFile copy(bad.c_str(), xIo::eAtomicFile::NO_LINKS);
+	if(copy.File() && std::fwrite(file.Data(), 1, file.Size(), copy.File()) == file.Size() &&
+		copy.CommitNew(bad.c_str()) == xIo::eAtomicFile::NEW_STORED)
 		return "kept as " + bad;
-	if(file.Data())
-	{
-		xIo::eAtomicFile copy(bad.c_str(), xIo::eAtomicFile::NO_LINKS);
-		if(copy.File() && std::fwrite(file.Data(), 1, file.Size(), copy.File()) == file.Size() &&
-			copy.CommitNew(bad.c_str()) == xIo::eAtomicFile::NEW_STORED)
-			return "kept as " + bad;
-	}
-	return "no copy could be kept";
+	return "not kept: " + std::string(copy.Error());
 }
 
 void SayMistakes(const char* path, bool read, const eReadReport& report, const std::string& copy)

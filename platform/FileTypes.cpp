@@ -115,7 +115,7 @@ public:
 		file.path = opening_file ? opening_file : "";
 		file.own = opening_file && FindByName(opening_file) == this && file.format != xDisk::FORMAT_SCL;
 		file.size = size;
-		file.stamp = xDisk::eFileStamp::Of(file.path);
+		xDisk::Adopt(file);
 		if(!OpAutoPlayImage())
 			return true;
 		if(fdc->BootExist(drive))
