@@ -1,5 +1,5 @@
-// The status line: a message for two seconds over the lasting state, the state with its
-// progress bar, several lines upwards from the bottom, long lines cut from the left; the
+// The status line: a message for two seconds (an error five) over the lasting state, the
+// state with its progress bar, several lines upwards from the bottom, long lines wrapped; the
 // handler's messages and states on it; the built-in font when the font file is missing.
 
 #include <gtest/gtest.h>
