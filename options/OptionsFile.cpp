@@ -40,8 +40,7 @@ bool SwapChars(const char* from, char* to, char a, char b)
 	return true;
 }
 
-// The five entities of XML and character references, as a text of the file holds them;
-// false for a '&' that starts none.
+// A character reference's character, as UTF-8.
 void AppendUtf8(unsigned long code, std::string* out)
 {
 	if(code < 0x80)
@@ -55,6 +54,8 @@ void AppendUtf8(unsigned long code, std::string* out)
 			char(0x80 | (code & 0x3F))};
 }
 
+// The five entities of XML and character references, as a text of the file holds them;
+// false for a '&' that starts none.
 bool DecodeEntities(const std::string& in, std::string* out)
 {
 	static const struct

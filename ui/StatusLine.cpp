@@ -35,7 +35,7 @@ void Wrap(const std::string& line, size_t chars, std::vector<std::string>* rows)
 }
 
 // The rows of a text: its lines, each wrapped to the width, at most MAX_LINES; a text that
-// needs more keeps its first rows, the last of them ending in "..".
+// needs more keeps its last rows, where the reason is, the first of them marked as cut.
 std::vector<std::string> Lines(const std::string& text, int chars)
 {
 	std::vector<std::string> rows;
@@ -50,9 +50,9 @@ std::vector<std::string> Lines(const std::string& text, int chars)
 	}
 	if(rows.size() > size_t(eStatusLine::MAX_LINES))
 	{
-		rows.resize(size_t(eStatusLine::MAX_LINES));
-		std::string& last = rows.back();
-		last = last.substr(0, std::min(last.size(), width - 2)) + "..";
+		rows.erase(rows.begin(), rows.end() - eStatusLine::MAX_LINES);
+		std::string& first = rows.front();
+		first = ".." + first.substr(std::min(first.size(), size_t(2)));
 	}
 	return rows;
 }

@@ -6,7 +6,7 @@
 // shown for as long as the owner keeps it. A text may hold several lines separated by '\n':
 // they grow upwards from the bottom. A line longer than the screen is wrapped at its
 // spaces (a long path right at the edge), so the whole reason can be read; a text that
-// needs more than MAX_LINES rows keeps its first ones.
+// needs more than MAX_LINES rows keeps its last ones, where a reason ends.
 //
 //   status.State("paused");
 //   status.State("tape 3/12  40%", 400);  // with a bar filled to 400 per mille

@@ -153,14 +153,15 @@ TEST_F(StatusLine, LinesGrowUpwardsAndLongOnesAreWrapped)
 	EXPECT_EQ(TextMismatch(2, RowFromBottom(1), "SNA file is 49179, 131103 or 147487 bytes long, this"), -1);
 	EXPECT_EQ(TextMismatch(2, RowFromBottom(0), "one 100"), -1);
 
-	// More rows than the line holds: the first ones, the last of them marked as cut.
-	std::string many;
-	for(int i = 0; i < 12; ++i)
-		many += "row" + std::to_string(i) + "\n";
+	// More rows than the line holds: the last ones, where a reason ends, the first of them
+	// marked as cut.
+	std::string many = "row0";
+	for(int i = 1; i < 12; ++i)
+		many += "\nrow" + std::to_string(i);
 	ReportError("%s", many.c_str());
 	After(0);
-	EXPECT_EQ(TextMismatch(2, RowFromBottom(xUi::eStatusLine::MAX_LINES - 1), "row0"), -1);
-	EXPECT_EQ(TextMismatch(2, RowFromBottom(0), "row7.."), -1);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(xUi::eStatusLine::MAX_LINES - 1), "..w4"), -1);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(0), "row11"), -1);
 }
 
 namespace
