@@ -21,9 +21,6 @@ constexpr size_t V1_RATE_AT = 0x19, V1_COMPRESSION_AT = 0x1B;
 constexpr size_t V2_HEADER_SIZE = 0x34;
 constexpr size_t V2_RATE_AT = 0x19, V2_PULSES_AT = 0x1D, V2_COMPRESSION_AT = 0x21, V2_FLAGS_AT = 0x22, V2_EXTENSION_AT = 0x23;
 
-// The fields of a TZX recording block (0x18) that a version 2 recording plays as: length,
-// pause after it (none), 24-bit rate, compression (run-length, once inflated), pulse count.
-constexpr size_t RECORDING_HEAD = 14;
 // The fields of a TZX level block (0x2B): length, level.
 constexpr size_t LEVEL_FIELDS = 5;
 
@@ -64,8 +61,11 @@ bool ParseV2(eTapeImage& tape, const eImageReader& image, const void* data, size
 	if(!tape.Keep(data, size))
 		return Fail(why, "a tape of %zu bytes is too large", size);
 	const dword pulses = image.Get(V2_PULSES_AT, 4);
+	// The fields of a TZX recording block (0x18) that the recording plays as: length (which
+	// the player does not read), pause after it (none), 24-bit rate, compression
+	// (run-length, once inflated), pulse count.
 	std::vector<byte> head;
-	Put(&head, 0, 4); // the length field, which the player does not read
+	Put(&head, 0, 4);
 	Put(&head, 0, 2);
 	Put(&head, rate, 3);
 	Put(&head, RUN_LENGTH, 1);
