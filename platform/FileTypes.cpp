@@ -12,6 +12,7 @@
 #include "disk/WD1793.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "platform/DiskMoves.h"
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
 #include "platform/FileTypeZip.h"
@@ -65,8 +66,8 @@ public:
 		eVazeze* m = HandlerMachine();
 		if(!m)
 			return Fail(why, "there is no machine");
-		if(!m->Device<eTape>(DEVICE_TAPE)->Open(Extension(), data, size))
-			return Fail(why, "not a tape image that can be played");
+		if(!m->Device<eTape>(DEVICE_TAPE)->Open(Extension(), data, size, why))
+			return false;
 		if(OpAutoPlayImage())
 			VazezeHandler()->SetMacro(new eMacroTapeLoad);
 		return true;
@@ -113,6 +114,7 @@ public:
 		file.path = path;
 		file.own = *path && FindByName(path) == this && file.format != xDisk::FORMAT_SCL;
 		file.size = size;
+		xDisk::Adopt(file);
 		if(!OpAutoPlayImage())
 			return true;
 		if(fdc->BootExist(drive))
@@ -153,6 +155,9 @@ eFileTypeTape type_csw("csw");
 eFileTypeTape type_tzx("tzx");
 eFileTypeTape type_pzx("pzx");
 eFileTypeZIP type_zip;
+
+// A disk moved into a new image takes its original's place as the last file.
+const bool disk_moves_followed = (FollowDiskMoves(), true);
 
 // Longer than any registered extension: a longer one cannot match and is not copied.
 constexpr size_t MAX_EXTENSION = 8;

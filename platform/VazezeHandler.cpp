@@ -120,12 +120,14 @@ void eVazezeHandler::OnDone()
 {
 	if(!vazeze && !desktop)
 		return;
+	// Disks first: one that goes into a new image makes that the last file, which resume
+	// and the options file then name.
+	if(vazeze)
+		WriteBackDisks(*vazeze);
 	if(OpResume())
 		StoreResume();
 	if(persist_options)
 		xOptions::Store();
-	if(vazeze)
-		WriteBackDisks(*vazeze);
 	SAFE_DELETE(macro);
 	SAFE_DELETE(rewind);
 	if(OpMachine() == vazeze)

@@ -168,7 +168,7 @@ TEST_F(WriteBack, SclAndZipMembersGoBesideTheOriginal)
 	eFdd z;
 	const eBytes trd = TrdImage(SomeFiles());
 	ASSERT_TRUE(z.Open("trd", trd.data(), unsigned(trd.size())));
-	z.File() = {Path("pack.zip"), xDisk::FORMAT_TRD, false, trd.size()};
+	z.File() = {Path("pack.zip"), xDisk::FORMAT_TRD, false, trd.size(), {}};
 	Save(z, "third", 1, 3);
 	ASSERT_EQ(xDisk::WriteBack(&z, 0), xDisk::WRITE_BACK_SAVED);
 	EXPECT_EQ(Catalogue(Read(Path("pack.trd"))), "boot    |data    |third   |");
@@ -298,6 +298,7 @@ TEST_F(WriteBack, KilledAtRandomMomentsLeavesAWholeImage)
 	std::mt19937 random(1234);
 	constexpr int KILLS = 60;
 	int saw_new = 0;
+	int killed_while_storing = 0;
 	for(int k = 0; k < KILLS; ++k)
 	{
 		// The writer announces every write-back it finished through a pipe.
@@ -339,16 +340,15 @@ TEST_F(WriteBack, KilledAtRandomMomentsLeavesAWholeImage)
 		const eBytes now = Read(Path("game.trd"));
 		ASSERT_TRUE(std::find(whole.begin(), whole.end(), now) != whole.end()) << "kill " << k << ": an image of " << now.size() << " bytes that is neither old nor new";
 		saw_new += now != original;
+		// A kill during a store leaves its temporary file until the next store cleans up.
+		killed_while_storing += Files().size() > 1;
 	}
 	EXPECT_EQ(saw_new, KILLS) << "every kill came after a write-back";
-	// Nothing else but temporary files of the image's store, one for each kill that came
-	// while it was writing; the next start removes them (WriteBackSystemTest).
-	int killed_while_storing = 0;
-	for(const std::string& name : Files())
-	{
+	// Nothing else but the temporary file of the last kill's store, if it came during one.
+	const std::set<std::string> left = Files();
+	for(const std::string& name : left)
 		EXPECT_TRUE(name == "game.trd" || name.rfind("game.trd.", 0) == 0) << name;
-		killed_while_storing += name != "game.trd";
-	}
+	EXPECT_LE(left.size(), 2u) << "each store removes what the stores killed before it left";
 	EXPECT_GT(killed_while_storing, 0) << "no kill came while the image was being stored";
 	RecordProperty("kills_while_storing", killed_while_storing);
 }

@@ -164,7 +164,13 @@ protected:
 	testing::AssertionResult StatusShows(const std::string& text, eMs timeout)
 	{
 		eFrame last;
-		if(x.WaitFor([&](const eFrame& f) { return Status(f).find(Upper(text)) != std::string::npos; }, timeout, &last))
+		// A long message is wrapped at its spaces: the rows read as one text again.
+		const auto shows = [&](const eFrame& f) {
+			std::string all = Status(f);
+			std::replace(all.begin(), all.end(), '\n', ' ');
+			return all.find(Upper(text)) != std::string::npos;
+		};
+		if(x.WaitFor(shows, timeout, &last))
 			return testing::AssertionSuccess();
 		return testing::AssertionFailure() << "the status line shows \"" << Status(last) << "\", not \"" << text << "\"";
 	}
