@@ -1,8 +1,10 @@
 #include "platform/Macro.h"
 
+#include "base/Report.h"
 #include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "platform/EditLine.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"
 
@@ -41,11 +43,13 @@ bool eMacroTapeLoad::Step(int frame)
 		if(!machine)
 			return false;
 		eVazeze& m = *machine;
-		in_128k = StartIn128k(m);
+		const bool in_128k = StartIn128k(m);
 		in_128k ? m.ResetInto128kEditor() : m.ResetInto48kBasic();
+		// Without the editor's menu (a replacement ROM) the 128K reset ends in 48K BASIC.
+		tape_loader = in_128k && Has128kEditorMenu(m);
 		return true;
 	}
-	return in_128k ? Step128k(frame) : Step48k(frame);
+	return tape_loader ? Step128k(frame) : Step48k(frame);
 }
 
 // The editor's menu shows Tape Loader first and chosen: ENTER runs LOAD "" from 128 BASIC.
@@ -60,20 +64,29 @@ bool eMacroTapeLoad::Step128k(int frame)
 	return true;
 }
 
+// Once BASIC waits with an empty edit line, LOAD "" goes in as its tokens, then ENTER.
 bool eMacroTapeLoad::Step48k(int frame)
 {
-	switch(frame)
+	constexpr int FIRST_TRY = 100, LAST_TRY = 400;
+	static constexpr byte LOAD_LINE[] = {0xEF, '"', '"'}; // LOAD ""
+	if(frame < FIRST_TRY)
+		return true;
+	if(!entered_at)
 	{
-	case 100: Press('J'); break; // LOAD
-	case 102:
-		Release('J');
-		Press('P', true); // "
-		break;
-	case 104: Release('P'); break;
-	case 110: Press('P', true); break;
-	case 112: Release('P'); break;
-	case 120: Press('e'); break;
-	case 122:
+		eVazeze* m = HandlerMachine();
+		if(m && FillEditLine(*m, LOAD_LINE, sizeof(LOAD_LINE)))
+		{
+			entered_at = frame;
+			Press('e');
+			return true;
+		}
+		if(frame < LAST_TRY)
+			return true;
+		ReportError("auto-play: BASIC did not wait for a line; the tape is in, not started");
+		return false;
+	}
+	if(frame == entered_at + 2)
+	{
 		Release('e');
 		Handler()->DoAction(ACTION_TAPE_TOGGLE);
 		return false;

@@ -5,9 +5,11 @@
 // destroyed. Keys go through the handler with KEY_FLAG_BYPASS_UI, so the menu never sees
 // them.
 //
-//   eMacroTapeLoad: resets into 48K BASIC, types LOAD "" and starts the tape; or, on the
-//                   128K machine as the "tape start" option or the tape asks, resets into
-//                   the 128K editor, chooses Tape Loader and starts the tape.
+//   eMacroTapeLoad: resets into 48K BASIC, puts LOAD "" into the edit line, presses ENTER
+//                   and starts the tape; or, on the 128K machine as the "tape start" option
+//                   or the tape asks, resets into the 128K editor, chooses Tape Loader and
+//                   starts the tape. A 128K ROM without the editor's menu (an open
+//                   replacement) goes on into 48K BASIC, where the line is put in as there.
 //   eMacroDiskRun:  resets and presses ENTER twice (the service ROM's menu starts TR-DOS).
 
 namespace xPlatform
@@ -36,7 +38,8 @@ private:
 	bool Step48k(int frame);
 	bool Step128k(int frame);
 
-	bool in_128k = false;
+	bool tape_loader = false; // through the 128K editor's menu
+	int entered_at = 0;		  // the frame LOAD "" went into the edit line
 };
 
 class eMacroDiskRun : public eMacro
