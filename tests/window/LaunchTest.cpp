@@ -72,9 +72,19 @@ protected:
 };
 } // namespace
 
-TEST_F(WindowLaunch, FileOnTheCommandLineAutoLoads)
+// Both the Sinclair ROMs and the open replacement that a fresh set-up provisions without a
+// ROM folder (no TR-DOS there).
+class WindowLaunchRoms : public WindowLaunch, public testing::WithParamInterface<eRomSet>
+{
+};
+
+TEST_P(WindowLaunchRoms, FileOnTheCommandLineAutoLoads)
 {
 	ZORVEXA_REQUIRE_TESTDATA(tap_file, "media/munchkin.tap");
+	root.reset();
+	root = std::make_unique<eRomRoot>(GetParam());
+	if(!root->Missing().empty())
+		GTEST_SKIP() << root->Missing();
 	std::string tap;
 	ASSERT_TRUE(ReadFile(tap_file, &tap));
 	const std::string game = root->Dir() + "/munchkin.tap";
@@ -92,6 +102,9 @@ TEST_F(WindowLaunch, FileOnTheCommandLineAutoLoads)
 	ReadFile(root->Dir() + "/zorvexa.xml", &options);
 	EXPECT_NE(options.find(game), std::string::npos) << "the tape is the last file, by its whole path:\n" << options;
 }
+
+INSTANTIATE_TEST_SUITE_P(RomSets, WindowLaunchRoms, testing::Values(eRomSet::Shared, eRomSet::OpenSE),
+	[](const testing::TestParamInfo<eRomSet>& info) { return info.param == eRomSet::Shared ? "shared" : "opense"; });
 
 TEST_F(WindowLaunch, UnreadableFileIsSaidAndTheProgramStartsAnyway)
 {
