@@ -158,11 +158,15 @@ void eVazezeHandler::OnLoop()
 		rewind_held = false;
 		rewind_back = 0;
 	}
-	if(!rewind_held && (FastTapeActive() || !pause_count))
+	if(!UiShown())
+		changed_in_menu = false;
+	if(!rewind_held && !MenuPauses() && (FastTapeActive() || !pause_count))
 	{
 		if(macro && !macro->Update())
 			SAFE_DELETE(macro);
+		auto_joystick.BeforeFrame(*vazeze);
 		vazeze->Update();
+		auto_joystick.AfterFrame(*vazeze);
 		WriteBackDueDisks(*vazeze);
 		rewind->Frame(vazeze);
 	}
@@ -193,6 +197,12 @@ void eVazezeHandler::RewindStep()
 	rewind_held = true;
 	rewind_back = back;
 	ReportNotice("%d s back", back);
+}
+
+bool eVazezeHandler::MenuPauses() const
+{
+	const xUi::eControl* shown = main_dialog ? main_dialog->Shown() : nullptr;
+	return shown && shown->id != xUi::eMainDialog::ID_KEYBOARD && OpMenuPauses() && !changed_in_menu;
 }
 
 bool eVazezeHandler::MenuOpen() const
@@ -268,6 +278,7 @@ void eVazezeHandler::OnKey(char key, dword flags)
 		if(buttons.Route(vazeze, mapped ? &map : nullptr, key, flags))
 			return;
 	}
+	flags = auto_joystick.Resolve(key, flags);
 	const bool down = flags & KEY_FLAG_DOWN;
 	if(flags & KEY_FLAG_KEMPSTON)
 		vazeze->Device<eKempstonJoy>(DEVICE_KEMPSTON_JOY)->OnKey(key, down);
@@ -358,6 +369,8 @@ bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 	if(!snapshot && rewind)
 		rewind->Clear();
 	ReportNotice("%s", BaseName(name));
+	changed_in_menu = UiShown();
+	auto_joystick.Reset();
 	return true;
 }
 
@@ -422,6 +435,8 @@ int eVazezeHandler::DoAction(int action)
 	case ACTION_RESET:
 		SAFE_DELETE(macro);
 		vazeze->Reset();
+		auto_joystick.Reset();
+		changed_in_menu = UiShown();
 		return 0;
 	case ACTION_TAPE_TOGGLE:
 		if(!tape->Inserted())

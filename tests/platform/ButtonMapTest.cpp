@@ -9,6 +9,7 @@
 
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "options/OptionB.h"
 #include "platform/ButtonMap.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
@@ -140,6 +141,7 @@ protected:
 		handler.PersistOptions(false);
 		handler.OnInit();
 		OpAutoPlayImage(false);
+		xOptions::eOptionB::Find("joystick")->Value("kempston"); // the arrows as the cases expect
 	}
 	void TearDown() override
 	{

@@ -14,6 +14,7 @@
 
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "options/OptionB.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
 #include "tests/platform/FakeHandler.h"
@@ -123,6 +124,7 @@ protected:
 
 TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 {
+	xOptions::eOptionB::Find("joystick")->Value("kempston"); // the arrows reach port 1Fh
 	EXPECT_EQ(handler.UiScreenData(), nullptr);
 	Tap('m');
 	ASSERT_TRUE(Shown());
@@ -143,7 +145,7 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 		{"rewind", ""}, {"joystick", "kempston"}, {"keys", ">"}, {"sound", "mix"}, {"sound chip", "ay"},
 		{"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"}, {"tape blocks", ">"}, {"fast tape", "on"},
 		{"auto play image", "on"}, {"tape start", "128k"}, {"resume", "off"}, {"drive", "A"}, {"disk write", "on"},
-		{"mode 48k", "off"}, {"pause", "off"}, {"reset", ""}, {"quit", ""}};
+		{"mode 48k", "off"}, {"pause", "off"}, {"menu pauses", "on"}, {"reset", ""}, {"quit", ""}};
 	for(const auto& [name, value] : lines)
 		EXPECT_EQ(TextMismatch(16, MenuRow(xTest::MenuLineOf(name)), Line(name, value)), -1) << name;
 	// Keys stay with the interface while it is shown.
@@ -164,13 +166,15 @@ TEST_F(Dialogs, RightStepsTheJoystickLineInPlace)
 	const int joystick = xTest::MenuLineOf("joystick");
 	Tap('m');
 	Tap('d', joystick);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick       auto"), -1) << "the default";
+	Tap('r');
 	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick   kempston"), -1);
 	Tap('r');
 	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick     cursor"), -1);
 	EXPECT_EQ(OpJoyKeyFlags(), dword(KEY_FLAG_CURSOR));
 	EXPECT_EQ(Background(14, MenuRow(joystick), 132, MenuRow(joystick + 1)), xUi::COLOR_FOCUS.Word());
 	Tap('l', 2);
-	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick  sinclair2"), -1);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick       auto"), -1) << "wrapped round";
 	Tap('f'); // pressing the line steps forwards
 	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick   kempston"), -1);
 	EXPECT_EQ(OpJoyKeyFlags(), dword(KEY_FLAG_KEMPSTON));

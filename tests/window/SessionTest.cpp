@@ -265,7 +265,7 @@ TEST_F(WindowSession, OnScreenKeyboardTypesOneKeyIntoBasic)
 
 TEST_F(WindowSession, AChangedOptionOutlivesTheProgram)
 {
-	WriteOptions(root->Dir(), {{"mode_48k", "on"}});
+	WriteOptions(root->Dir(), {{"mode_48k", "on"}, {"joystick", "kempston"}});
 	ePicture basic;
 	{
 		xTools::eHeadless h(true);
