@@ -34,6 +34,7 @@
 #include "io/Io.h"
 #include "ui/MainDialog.h"
 #include "ui/Menu.h"
+#include "ui/OnScreenKeyboard.h"
 #include "ui/Screen.h"
 #include "ui/StatusLine.h"
 #include "z80/Z80.h"
@@ -95,6 +96,7 @@ void eVazezeHandler::OnInit()
 	// the last file's folder.
 	xIo::ForgetMissing();
 	xUi::eMenu::ForgetLine();
+	xUi::eKeyboard::ForgetKey();
 	xUi::eFileOpenDialog::ForgetFolder();
 	vazeze = new eVazeze;
 	rewind = new xSnapshot::eRewindRing;

@@ -29,6 +29,7 @@
 #include "ui/MainDialog.h"
 #include "ui/Menu.h"
 #include "ui/OptionButton.h"
+#include "ui/OnScreenKeyboard.h"
 #include "ui/OptionOpenFile.h"
 
 using namespace xPlatform;
@@ -287,6 +288,54 @@ TEST_F(Dialogs, KeyboardOpensOnOneWithFortyKeys)
 	EXPECT_EQ(Port(0x7FFE) & 0x01, 0) << "SPACE down while held";
 	Release('f');
 	EXPECT_EQ(Port(0x7FFE) & 0x01, 1);
+}
+
+// The keyboard opens where it was left; LALT is ENTER wherever the focus is.
+TEST_F(Dialogs, KeyboardRemembersItsKeyAndLaltIsEnter)
+{
+	constexpr word ROW_ENTER = 0xBFFE, ROW_QWERT = 0xFBFE;
+	Tap('k');
+	Tap('d');
+	Tap('r', 2);
+	ASSERT_EQ(KeyBackground(1, 2), xUi::COLOR_FOCUS.Word()) << "E";
+	Tap('k');
+	ASSERT_FALSE(Shown());
+	Tap('k');
+	EXPECT_EQ(KeyBackground(1, 2), xUi::COLOR_FOCUS.Word()) << "opened again on E";
+	EXPECT_EQ(KeyBackground(0, 0), xUi::COLOR_PANEL.Word());
+	Press('e');
+	EXPECT_EQ(Port(ROW_ENTER) & 0x01, 0) << "ENTER down";
+	EXPECT_EQ(Port(ROW_QWERT) & 0x04, 0x04) << "not the focused E";
+	Release('e');
+	EXPECT_EQ(Port(ROW_ENTER) & 0x01, 0x01);
+	xUi::eKeyboard::ForgetKey();
+	Tap('k');
+	Tap('k');
+	EXPECT_EQ(KeyBackground(0, 0), xUi::COLOR_FOCUS.Word()) << "a new run opens on 1";
+}
+
+// CAPS SHIFT and SYMBOL SHIFT pressed on the keyboard stay down, shown latched, until the
+// next key has gone down and up.
+TEST_F(Dialogs, KeyboardShiftsStayDownForTheNextKey)
+{
+	constexpr word ROW_CAPS = 0xFEFE, ROW_BNMSS = 0x7FFE;
+	Tap('k');
+	Tap('d', 3);
+	Tap('f'); // Cs
+	EXPECT_EQ(Port(ROW_CAPS) & 0x01, 0) << "CAPS SHIFT stays down";
+	EXPECT_EQ(KeyBackground(3, 0), xUi::COLOR_LATCHED_FOCUS.Word());
+	Tap('r');
+	Press('f'); // Z
+	EXPECT_EQ(Port(ROW_CAPS) & 0x03, 0) << "CAPS SHIFT with Z";
+	Release('f');
+	handler.OnLoop();
+	EXPECT_EQ(Port(ROW_CAPS) & 0x03, 0x03) << "both up after the key";
+	EXPECT_EQ(KeyBackground(3, 0), xUi::COLOR_PANEL.Word());
+	Tap('r', 7); // Ss
+	Tap('f');
+	EXPECT_EQ(Port(ROW_BNMSS) & 0x02, 0) << "SYMBOL SHIFT stays down";
+	Tap('f'); // a second press lets it go
+	EXPECT_EQ(Port(ROW_BNMSS) & 0x02, 0x02);
 }
 
 TEST_F(Dialogs, HeldTabHoldsCapsShiftForTheTypedKey)
