@@ -36,7 +36,7 @@ bool eMenu::OnKey(char key, unsigned int flags)
 void eMenu::Init()
 {
 	background = COLOR_PANEL;
-	const int h = FontSize().second;
+	const int h = FontSize().second, pitch = h + LINE_GAP;
 	int k = 0;
 	for(xOptions::eOptionB* o = xOptions::eOptionB::First(); o && k < MAX_CHILDREN; o = o->Next())
 	{
@@ -45,12 +45,12 @@ void eMenu::Init()
 		eOptionButton* line = new eOptionButton(o);
 		Insert(line);
 		line->id = byte(k);
-		line->rect = {LINE_LEFT, 6 + k * h, LINE_RIGHT, 12 + k * h};
+		line->rect = {LINE_LEFT, 6 + k * pitch, LINE_RIGHT, 6 + h + k * pitch};
 		line->latch_visible = false;
 		line->Label();
 		++k;
 	}
-	rect = {8, 8, 138, 20 + k * h};
+	rect = {8, 8, 138, 20 + k * pitch - LINE_GAP};
 	first_focus = remembered_line;
 }
 

@@ -63,10 +63,15 @@ std::string Line(const char* name, const char* value)
 	return n + std::string(std::max<int>(0, 19 - int(n.size() + v.size())), ' ') + v;
 }
 
-// Menu line k: its label starts at 16, 14 + 6k (centred in 14 .. 132).
+// Menu line k: its label starts at 16, 14 + 7k (centred in 14 .. 132), six rows high with a
+// row of panel under it.
 int MenuRow(int k)
 {
-	return 14 + 6 * k;
+	return 14 + 7 * k;
+}
+int MenuRowEnd(int k)
+{
+	return MenuRow(k) + 6;
 }
 
 class Dialogs : public testing::Test
@@ -133,7 +138,7 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
 	auto* menu = static_cast<xUi::eDialog*>(handler.MainDialog()->Shown());
 	const int n = xTest::MenuLineCount();
-	const int bottom = 20 + 6 * n;
+	const int bottom = 19 + 7 * n;
 	EXPECT_EQ(menu->ChildCount(), n);
 	EXPECT_EQ(menu->rect, (xUi::eRect{8, 8, 138, bottom}));
 	EXPECT_EQ(Pixel(8, 8), xUi::COLOR_PANEL.Word());
@@ -141,7 +146,7 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	EXPECT_EQ(Pixel(138, 8), 0u);
 	EXPECT_EQ(Pixel(137, bottom), 0u);
 	EXPECT_EQ(Pixel(7, 50), 0u);
-	EXPECT_EQ(Background(14, MenuRow(0), 132, MenuRow(1)), xUi::COLOR_FOCUS.Word()) << "first line focused";
+	EXPECT_EQ(Background(14, MenuRow(0), 132, MenuRowEnd(0)), xUi::COLOR_FOCUS.Word()) << "first line focused";
 	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"state slot", "1"},
 		{"rewind", ""}, {"joystick", "kempston"}, {"keys", ">"}, {"sound", "mix"}, {"sound chip", "ay"},
 		{"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"}, {"tape blocks", ">"}, {"fast tape", "on"},
@@ -173,7 +178,7 @@ TEST_F(Dialogs, RightStepsTheJoystickLineInPlace)
 	Tap('r');
 	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick     cursor"), -1);
 	EXPECT_EQ(OpJoyKeyFlags(), dword(KEY_FLAG_CURSOR));
-	EXPECT_EQ(Background(14, MenuRow(joystick), 132, MenuRow(joystick + 1)), xUi::COLOR_FOCUS.Word());
+	EXPECT_EQ(Background(14, MenuRow(joystick), 132, MenuRowEnd(joystick)), xUi::COLOR_FOCUS.Word());
 	Tap('l', 2);
 	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick       auto"), -1) << "wrapped round";
 	Tap('f'); // pressing the line steps forwards
@@ -196,7 +201,7 @@ TEST_F(Dialogs, CommandLinesIgnoreLeftAndRight)
 	Tap('l');
 	EXPECT_FALSE(OpQuit());
 	EXPECT_EQ(TextMismatch(16, MenuRow(quit), "quit"), -1);
-	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(quit), 132, MenuRow(quit + 1))) << "quit shows no value";
+	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(quit), 132, MenuRowEnd(quit))) << "quit shows no value";
 	Tap('f');
 	EXPECT_TRUE(OpQuit());
 }
@@ -208,7 +213,7 @@ TEST_F(Dialogs, SpaceOnALineStepsOnceAndLatchesInvisibly)
 	Tap('d', sound);
 	Tap(' ');
 	EXPECT_EQ(OpSound(), 0) << "from mix round to the beeper";
-	EXPECT_EQ(Background(14, MenuRow(sound), 132, MenuRow(sound + 1)), xUi::COLOR_FOCUS.Word()) << "no latch colour in the menu";
+	EXPECT_EQ(Background(14, MenuRow(sound), 132, MenuRowEnd(sound)), xUi::COLOR_FOCUS.Word()) << "no latch colour in the menu";
 	Tap(' '); // releases the latch: no step
 	EXPECT_EQ(OpSound(), 0);
 }
@@ -219,7 +224,7 @@ TEST_F(Dialogs, MenuWrapsRoundAndOpensOnTheLineItWasLeftOn)
 	const auto focused = [&] {
 		for(int k = 0; k < n; ++k)
 		{
-			if(Background(14, MenuRow(k), 132, MenuRow(k + 1)) == xUi::COLOR_FOCUS.Word())
+			if(Background(14, MenuRow(k), 132, MenuRowEnd(k)) == xUi::COLOR_FOCUS.Word())
 				return k;
 		}
 		return -1;
