@@ -18,16 +18,7 @@ void eMenu::ForgetLine()
 
 bool eMenu::OnKey(char key, unsigned int flags)
 {
-	const eControl* was = FocusedChild();
 	const bool used = eDialog::OnKey(key, flags);
-	const int n = ChildCount(), at = FocusIndex();
-	if(FocusedChild() == was && n > 0)
-	{
-		if(key == 'd' && at == n - 1)
-			Focus(0);
-		else if(key == 'u' && at == 0)
-			Focus(n - 1);
-	}
 	if(FocusIndex() >= 0)
 		remembered_line = FocusIndex();
 	return used;
@@ -36,6 +27,7 @@ bool eMenu::OnKey(char key, unsigned int flags)
 void eMenu::Init()
 {
 	background = COLOR_PANEL;
+	wrap_round = true;
 	const int h = FontSize().second, pitch = h + LINE_GAP;
 	int k = 0;
 	for(xOptions::eOptionB* o = xOptions::eOptionB::First(); o && k < MAX_CHILDREN; o = o->Next())

@@ -604,6 +604,11 @@ TEST_F(Dialogs, KeysLineOpensTheButtonMapOfTheLastFilesGame)
 	for(int b = 0; b < xPlatform::BUTTONS; ++b)
 		EXPECT_EQ(TextMismatch(14, row(b), line(now[b][0], now[b][1])), -1) << now[b][0];
 	EXPECT_EQ(Background(14, row(0), 170, row(1)), xUi::COLOR_FOCUS.Word()) << "the first line has the focus";
+	const int last = xPlatform::BUTTONS - 1;
+	Tap('u');
+	EXPECT_EQ(Background(14, row(last), 170, row(last + 1)), xUi::COLOR_FOCUS.Word()) << "up wraps to the last line";
+	Tap('d');
+	EXPECT_EQ(Background(14, row(0), 170, row(1)), xUi::COLOR_FOCUS.Word()) << "and down back to the first";
 
 	Tap('d', xPlatform::BUTTON_LALT);
 	Tap('r', 2);
