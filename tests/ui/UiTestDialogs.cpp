@@ -497,10 +497,14 @@ TEST_F(Browser, FoldersFirstThenTheFilesAHandlerOpensEachSortedWithoutCaseDotsHi
 	ASSERT_NE(b, nullptr);
 	EXPECT_EQ(Items(b),
 		(std::vector<std::string>{"..", "Alpha", "beta", "sub", "a.tap", "B.tap", "d.z80", long_name}));
+	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0 + 6 * 1, "Alpha/"), -1) << "a folder is marked";
+	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0, ".."), -1);
+	EXPECT_FALSE(AnyWhite(14 + 2 * 6, BROWSER_ROW0, 14 + 4 * 6, BROWSER_ROW0 + 6)) << "\"..\" is not";
 	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0 + 6 * 4, "a.tap"), -1);
-	// The list's line holds 48 characters; the whole name is the hint for the status line.
+	// The list's line holds 48 characters: a longer name is cut, ending in "..."; the whole
+	// name is the hint for the status line.
 	const int k = 7;
-	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0 + 6 * k, long_name.substr(0, 48)), -1);
+	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0 + 6 * k, long_name.substr(0, 45) + "..."), -1);
 	EXPECT_EQ(b->Hint(), nullptr) << "\"..\" fits";
 	b->List()->Item(long_name.c_str());
 	ASSERT_NE(b->Hint(), nullptr);

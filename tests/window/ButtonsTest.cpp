@@ -206,7 +206,7 @@ protected:
 		ASSERT_TRUE(Highlights(x, BrowserLines(3), SELECTION_565, 0, 10s)) << "the browser on \"..\"";
 		eFrame f;
 		ASSERT_TRUE(x.Grab(&f));
-		EXPECT_EQ(UiText(f.Picture(), 14, BrowserLine(1).top, 20), "RES");
+		EXPECT_EQ(UiText(f.Picture(), 14, BrowserLine(1).top, 20), "RES/");
 		EXPECT_EQ(UiText(f.Picture(), 14, BrowserLine(2).top, 20), "MUNCHKIN.TAP");
 		const std::string folder = Upper(root->Dir() + "/");
 		const std::string path_line = UiText(f.Picture(), BROWSER_PATH_LINE.left, BROWSER_PATH_LINE.top, 48);
