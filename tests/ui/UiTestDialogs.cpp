@@ -23,6 +23,7 @@
 #include "tests/ui/UiPixels.h"
 #include "ui/Desktop.h"
 #include "ui/FileOpenDialog.h"
+#include "ui/HelpDialog.h"
 #include "ui/KeysDialog.h"
 #include "io/Io.h"
 #include "ui/ListControl.h"
@@ -151,7 +152,8 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 		{"rewind", ""}, {"joystick", "kempston"}, {"keys", ">"}, {"sound", "mix"}, {"sound chip", "ay"},
 		{"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"}, {"tape blocks", ">"}, {"fast tape", "on"},
 		{"auto play image", "on"}, {"tape start", "128k"}, {"resume", "off"}, {"drive", "A"}, {"disk write", "on"},
-		{"mode 48k", "off"}, {"pause", "off"}, {"menu pauses", "on"}, {"reset", ""}, {"quit", ""}};
+		{"mode 48k", "off"}, {"pause", "off"}, {"menu pauses", "on"}, {"reset", ""}, {"help", ">"},
+		{"quit", ""}};
 	for(const auto& [name, value] : lines)
 		EXPECT_EQ(TextMismatch(16, MenuRow(xTest::MenuLineOf(name)), Line(name, value)), -1) << name;
 	// Keys stay with the interface while it is shown.
@@ -624,6 +626,26 @@ TEST_F(Dialogs, KeysLineOpensTheButtonMapOfTheLastFilesGame)
 	Tap('f'); // pressing the line steps forwards: round to the default
 	EXPECT_EQ(TextMismatch(14, row(xPlatform::BUTTON_LALT), line("lalt", "(enter)")), -1);
 	EXPECT_STREQ(OpKeyMaps(), "") << "a map of defaults only is no map";
+	Tap('m');
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
+}
+
+// The menu's "help" line shows the buttons in the menu's place; 'm' goes back.
+TEST_F(Dialogs, HelpLineShowsTheButtons)
+{
+	Tap('m');
+	Tap('d', xTest::MenuLineOf("help"));
+	Tap('f');
+	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_HELP);
+	const char* const* lines = xUi::eHelpDialog::Lines();
+	int n = 0;
+	for(; lines[n]; ++n)
+		EXPECT_EQ(TextMismatch(14, 14 + 7 * n, lines[n]), -1) << lines[n];
+	EXPECT_GT(n, 10);
+	const xUi::eRect r = handler.MainDialog()->Shown()->rect;
+	EXPECT_LE(r.right, xUi::WIDTH);
+	EXPECT_LE(r.bottom, 220) << "clear of the status line";
+	EXPECT_EQ(Pixel(9, 9), xUi::COLOR_PANEL.Word());
 	Tap('m');
 	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
 }

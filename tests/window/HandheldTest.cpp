@@ -258,3 +258,30 @@ TEST_F(WindowLaunch, AutoJoystickWalksThe128kMenuWithTheArrows)
 	EXPECT_TRUE(ShowsPicture(x, moved, 20s)) << "the arrow moved the 128K menu's bar";
 	EXPECT_TRUE(Quits(0));
 }
+
+// The menu's "help" line shows the buttons, as the headless interface draws them.
+TEST_F(WindowLaunch, HelpLineShowsTheButtons)
+{
+	const int help = MenuLineOf("help");
+	ePicture boot, shown;
+	{
+		xTools::eHeadless h;
+		h.RunFrames(50);
+		boot = PictureOf(h);
+		PressKey(h, 'm');
+		for(int k = 0; k < help; ++k)
+			PressKey(h, 'd');
+		PressKey(h, 'f');
+		h.RunFrames(2);
+		shown = PictureOf(h);
+	}
+	ASSERT_GT(shown.Differences(boot), 1000) << "the help screen over the boot menu";
+	ASSERT_TRUE(Launch({}));
+	ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu";
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
+	ASSERT_TRUE(MoveMenuFocus(x, 0, help));
+	ASSERT_TRUE(x.Tap("Control_L"));
+	EXPECT_TRUE(ShowsPicture(x, shown, 20s)) << "the help screen";
+	EXPECT_TRUE(Quits(0));
+}
