@@ -19,5 +19,6 @@ enum eKeyFlag : dword
 	KEY_FLAG_QAOP = 0x40,
 	KEY_FLAG_SINCLAIR2 = 0x80,
 	KEY_FLAG_BYPASS_UI = 0x100,
+	KEY_FLAG_JOY_AUTO = 0x200, // cursor keys or Kempston, as the program uses (platform/AutoJoystick.h)
 };
 } // namespace xPlatform

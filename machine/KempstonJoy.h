@@ -11,12 +11,19 @@ public:
 	void Init() override { Reset(); }
 	void Reset() override { state = 0; }
 	bool DecodeRead(word port) const override;
-	void PortRead(word /*port*/, byte* value, int /*tact*/) override { *value = state; }
+	void PortRead(word /*port*/, byte* value, int /*tact*/) override
+	{
+		*value = state;
+		++reads;
+	}
 	dword PortAccess() const override { return PORT_READ; }
 	ePortReader Reader() const override { return &ReaderOf<eKempstonJoy>; }
 
 	void OnKey(char key, bool down);
+	// How often the port has been read (a program that reads it uses the joystick).
+	unsigned Reads() const { return reads; }
 
 private:
 	byte state = 0;
+	unsigned reads = 0;
 };

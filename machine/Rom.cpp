@@ -20,6 +20,8 @@ const eRomImage rom_images[] = {
 	{ROM_SERVICE, "res/rom/service.rom", "a 128K reset will not reach any system"},
 	{ROM_TRDOS, "res/rom/dos513f.rom", "the Beta Disk interface (TR-DOS) will not work"},
 };
+// The byte of the service ROM that says whether there is a TR-DOS image.
+constexpr int SERVICE_TRDOS_PRESENT = 0x10;
 } // namespace
 
 bool eRom::LoadImage(int p, const char* file)
@@ -43,6 +45,9 @@ void eRom::Init()
 		{
 			xIo::NoteMissing(image.file);
 			ReportError("%s is missing or shorter than 16384 bytes: %s", image.file, image.lost);
+			// The boot menu then starts on another line and refuses TR-DOS.
+			if(image.page == ROM_TRDOS)
+				memory->PagePtr(ROM_SERVICE)[SERVICE_TRDOS_PRESENT] = 0;
 		}
 	}
 }

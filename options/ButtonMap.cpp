@@ -192,8 +192,9 @@ std::string DescribeTarget(int button, int target, dword joy_flags)
 	bool shift = false;
 	const char remapped = RemapJoystickKey(key, joy_flags | KEY_FLAG_DOWN, &shift);
 	std::string what;
-	if(remapped == key && (joy_flags & KEY_FLAG_KEMPSTON) && ButtonOfKey(key) <= BUTTON_LCTRL)
-		what = std::string("kempston ") + (key == 'f' ? "fire" : ButtonName(button));
+	const char* joystick = joy_flags & KEY_FLAG_JOY_AUTO ? "auto " : "kempston ";
+	if(remapped == key && (joy_flags & (KEY_FLAG_KEMPSTON | KEY_FLAG_JOY_AUTO)) && ButtonOfKey(key) <= BUTTON_LCTRL)
+		what = std::string(joystick) + (key == 'f' ? "fire" : ButtonName(button));
 	else
 		what = std::string(shift ? "caps shift+" : "") + KeyName(remapped);
 	return "(" + what + ")";

@@ -81,13 +81,13 @@ public:
 	int Order() const override { return 6; }
 } op_tapes_48k;
 
-class eOptionJoy : public eOptionList<10, 0, STORED>
+class eOptionJoy : public eOptionList<10, 4, STORED>
 {
 public:
 	const char* Name() const override { return "joystick"; }
 	const char* const* Values() const override
 	{
-		static const char* const values[] = {"kempston", "cursor", "qaop", "sinclair2", nullptr};
+		static const char* const values[] = {"kempston", "cursor", "qaop", "sinclair2", "auto", nullptr};
 		return values;
 	}
 } op_joy;
@@ -259,6 +259,13 @@ public:
 	}
 } op_pause;
 
+// The machine stands still while the menu or the file browser is open (not the keyboard).
+class eOptionMenuPauses : public eOptionSwitch<71, true, STORED>
+{
+public:
+	const char* Name() const override { return "menu pauses"; }
+} op_menu_pauses;
+
 // A command in the menu: it shows no value, and only pressing the line sets it.
 class eOptionQuit : public eOptionSwitch<100, false, NOT_STORED>
 {
@@ -279,7 +286,8 @@ void OpMachine(eVazeze* m)
 
 dword OpJoyKeyFlags()
 {
-	static const dword flags[] = {KEY_FLAG_KEMPSTON, KEY_FLAG_CURSOR, KEY_FLAG_QAOP, KEY_FLAG_SINCLAIR2};
+	static const dword flags[] = {
+		KEY_FLAG_KEMPSTON, KEY_FLAG_CURSOR, KEY_FLAG_QAOP, KEY_FLAG_SINCLAIR2, KEY_FLAG_JOY_AUTO};
 	return flags[op_joy.Get()];
 }
 
@@ -291,6 +299,11 @@ int OpSound()
 bool OpPause()
 {
 	return op_pause.Get();
+}
+
+bool OpMenuPauses()
+{
+	return op_menu_pauses.Get();
 }
 
 int OpDrive()

@@ -23,6 +23,8 @@ int OpSound();
 constexpr int SOUND_MIX = 3;
 // Whether the "pause" option holds the machine (the audio throttle's pauses are not its).
 bool OpPause();
+// Whether an open menu or file browser holds the machine ("menu pauses").
+bool OpMenuPauses();
 // The drive (0-3, A-D) that the next disk image goes into.
 int OpDrive();
 // The "volume" step: 0 mute, 1-10 for 10% to 100%.

@@ -2,10 +2,13 @@
 
 #include <bitset>
 
+#include "base/Report.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
 #include "platform/Handler.h"
+#include "platform/ResetConfirm.h"
 #include "platform/Screenshot.h"
+#include "ui/Desktop.h"
 
 namespace xPlatform
 {
@@ -18,6 +21,7 @@ struct eHeld
 	// is a tap.
 	bool tab_tap = false, backspace_tap = false;
 	std::bitset<512> down; // every button that is down
+	eResetConfirm reset;
 } held;
 
 // A modifier button: held, it shifts the keys pressed with it; tapped alone (pressed and
@@ -45,14 +49,24 @@ void Track(int sdl_key, bool down)
 	if(!down)
 		return;
 	if(sdl_key != SDL_KEY_TAB)
+	{
 		held.tab_tap = false;
+		held.reset.Cancel();
+	}
 	if(sdl_key != SDL_KEY_BACKSPACE)
 		held.backspace_tap = false;
 }
 
+// A tap of TAB asks first; a second tap resets.
 void Reset()
 {
-	Handler()->DoAction(ACTION_RESET);
+	if(held.reset.Tap(xUi::eDesktop::Now()))
+	{
+		Handler()->DoAction(ACTION_RESET);
+		ReportNotice("reset");
+	}
+	else
+		ReportNotice("TAB again to reset");
 }
 
 // LSHIFT and SPACE held together take a screenshot, once when the pair completes.
@@ -139,7 +153,10 @@ namespace
 void StepSoundSource()
 {
 	if(xOptions::eOptionB* sound = xOptions::eOptionB::Find("sound"))
+	{
 		sound->Change(true);
+		ReportNotice("sound: %s", sound->Value());
+	}
 }
 } // namespace
 } // namespace xPlatform

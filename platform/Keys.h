@@ -2,8 +2,10 @@
 // Translation of the device's twelve buttons (SDL 1.2 key symbols) into the handler's key
 // codes, with the system's own buttons: TAB and BACKSPACE are modifiers (CAPS SHIFT and
 // SYMBOL SHIFT for the keys pressed while they are held) and, tapped alone with the menu
-// hidden, reset the machine (TAB) and step the sound source (BACKSPACE) on their release:
-// a modifier held while another button goes down does nothing but shift. RETURN and
+// hidden, reset the machine (TAB: the first tap asks "TAB again to reset", a second within
+// two seconds resets, any other button cancels) and step the sound source (BACKSPACE,
+// which says the new one) on their release: a modifier held while another button goes
+// down does nothing but shift. RETURN and
 // ESCAPE held together quit; LSHIFT and SPACE held together take a screenshot.
 
 #include "base/Types.h"

@@ -1,6 +1,10 @@
 #include "platform/Macro.h"
 
+#include "base/Report.h"
+#include "machine/Rom.h"
 #include "machine/Vazeze.h"
+#include "options/MachineOptions.h"
+#include "platform/EditLine.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"
 
@@ -25,21 +29,24 @@ bool eMacroTapeLoad::Step(int frame)
 			return false;
 		eVazeze& m = *machine;
 		const eTapeStartWay way = TapeStartWay(m);
-		in_128k = way != eTapeStartWay::IN_48K;
-		watched = way == eTapeStartWay::IN_128K_WATCHED;
+		const bool in_128k = way != eTapeStartWay::IN_48K;
 		in_128k ? m.ResetInto128kEditor() : m.ResetInto48kBasic();
+		// Without the editor's menu (a replacement ROM) the 128K reset ends in 48K BASIC.
+		tape_loader = in_128k && Has128kEditorMenu(m);
+		watched = tape_loader && way == eTapeStartWay::IN_128K_WATCHED;
 		return true;
 	}
 	if(watch.LoadFailed())
 	{
 		// The load failed the 128K way: again from the tape's start, the 48K way.
 		watch.FallBack().ResetInto48kBasic();
-		in_128k = false;
+		tape_loader = false;
+		entered_at = 0;
 		restart = frame;
 		return true;
 	}
 	frame -= restart;
-	return in_128k ? Step128k(frame) : Step48k(frame);
+	return tape_loader ? Step128k(frame) : Step48k(frame);
 }
 
 // The editor's menu shows Tape Loader first and chosen: ENTER runs LOAD "" from 128 BASIC.
@@ -62,20 +69,29 @@ bool eMacroTapeLoad::Step128k(int frame)
 	return frame <= 110 || (m && m->Device<eTape>(DEVICE_TAPE)->Started());
 }
 
+// Once BASIC waits with an empty edit line, LOAD "" goes in as its tokens, then ENTER.
 bool eMacroTapeLoad::Step48k(int frame)
 {
-	switch(frame)
+	constexpr int FIRST_TRY = 100, LAST_TRY = 400;
+	static constexpr byte LOAD_LINE[] = {0xEF, '"', '"'}; // LOAD ""
+	if(frame < FIRST_TRY)
+		return true;
+	if(!entered_at)
 	{
-	case 100: Press('J'); break; // LOAD
-	case 102:
-		Release('J');
-		Press('P', true); // "
-		break;
-	case 104: Release('P'); break;
-	case 110: Press('P', true); break;
-	case 112: Release('P'); break;
-	case 120: Press('e'); break;
-	case 122:
+		eVazeze* m = HandlerMachine();
+		if(m && FillEditLine(*m, LOAD_LINE, sizeof(LOAD_LINE)))
+		{
+			entered_at = frame;
+			Press('e');
+			return true;
+		}
+		if(frame < LAST_TRY)
+			return true;
+		ReportError("auto-play: BASIC did not wait for a line; the tape is in, not started");
+		return false;
+	}
+	if(frame == entered_at + 2)
+	{
 		Release('e');
 		Handler()->DoAction(ACTION_TAPE_TOGGLE);
 		return false;

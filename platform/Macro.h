@@ -5,11 +5,13 @@
 // destroyed. Keys go through the handler with KEY_FLAG_BYPASS_UI, so the menu never sees
 // them.
 //
-//   eMacroTapeLoad: resets into 48K BASIC, types LOAD "" and starts the tape; or, on the
-//                   128K machine as the "tape start" option or the tape asks, resets into
-//                   the 128K editor, chooses Tape Loader and starts the tape. Under "auto"
-//                   it watches the 128K load while the tape plays and, when it fails, starts
-//                   again in 48K BASIC (platform/TapeAutoStart).
+//   eMacroTapeLoad: resets into 48K BASIC, puts LOAD "" into the edit line, presses ENTER
+//                   and starts the tape; or, on the 128K machine as the "tape start" option
+//                   or the tape asks, resets into the 128K editor, chooses Tape Loader and
+//                   starts the tape. A 128K ROM without the editor's menu (an open
+//                   replacement) goes on into 48K BASIC, where the line is put in as there.
+//                   Under "auto" it watches the 128K load while the tape plays and, when it
+//                   fails, starts again in 48K BASIC (platform/TapeAutoStart).
 //   eMacroDiskRun:  resets and presses ENTER twice (the service ROM's menu starts TR-DOS).
 
 #include "platform/TapeAutoStart.h"
@@ -40,10 +42,11 @@ private:
 	bool Step48k(int frame);
 	bool Step128k(int frame);
 
-	bool in_128k = false;
-	bool watched = false;
+	bool tape_loader = false; // through the 128K editor's menu
+	bool watched = false;	  // the "auto" start's watch is armed once the tape starts
 	eTapeStartWatch watch;
-	int restart = 0; // the frame of the fall back's reset, from which the steps count again
+	int restart = 0;	// the frame of the fall back's reset, from which the steps count again
+	int entered_at = 0; // the frame LOAD "" went into the edit line
 };
 
 class eMacroDiskRun : public eMacro

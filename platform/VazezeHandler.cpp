@@ -37,6 +37,7 @@
 #include "io/Path.h"
 #include "ui/MainDialog.h"
 #include "ui/Menu.h"
+#include "ui/OnScreenKeyboard.h"
 #include "ui/Screen.h"
 #include "ui/StatusLine.h"
 #include "z80/Z80.h"
@@ -75,6 +76,7 @@ void eVazezeHandler::OnInit()
 	// the last file's folder.
 	xIo::ForgetMissing();
 	xUi::eMenu::ForgetLine();
+	xUi::eKeyboard::ForgetKey();
 	xUi::eFileOpenDialog::ForgetFolder();
 	vazeze = new eVazeze;
 	rewind = new xSnapshot::eRewindRing;
@@ -145,11 +147,15 @@ void eVazezeHandler::OnLoop()
 	CarryOutRequests(*this);
 	if(rewind_held && !MenuOpen())
 		EndRewind(); // the menu has closed
-	if(!rewind_held && (!pause_count || FastTapeActive()))
+	if(!UiShown())
+		changed_in_menu = false;
+	if(!rewind_held && !MenuPauses() && (!pause_count || FastTapeActive()))
 	{
 		if(macro && !macro->Update())
 			SAFE_DELETE(macro);
+		auto_joystick.BeforeFrame(*vazeze);
 		vazeze->Update();
+		auto_joystick.AfterFrame(*vazeze);
 		WriteBackDueDisks(*vazeze);
 		rewind->Frame(vazeze);
 	}
@@ -192,6 +198,12 @@ void eVazezeHandler::RewindStep()
 	rewind_back = back;
 	OpRewoundSeconds(RewoundSeconds());
 	ReportNotice("%d s back", back);
+}
+
+bool eVazezeHandler::MenuPauses() const
+{
+	const xUi::eControl* shown = main_dialog ? main_dialog->Shown() : nullptr;
+	return shown && shown->id != xUi::eMainDialog::ID_KEYBOARD && OpMenuPauses() && !changed_in_menu;
 }
 
 bool eVazezeHandler::MenuOpen() const
@@ -256,6 +268,7 @@ void eVazezeHandler::OnKey(char key, dword flags)
 		if(buttons.Route(vazeze, mapped ? &map : nullptr, key, flags))
 			return;
 	}
+	flags = auto_joystick.Resolve(key, flags);
 	const bool down = flags & KEY_FLAG_DOWN;
 	if(flags & KEY_FLAG_KEMPSTON)
 		vazeze->Device<eKempstonJoy>(DEVICE_KEMPSTON_JOY)->OnKey(key, down);
@@ -346,6 +359,8 @@ bool eVazezeHandler::Open(const char* name, const void* data, size_t size, bool 
 	if(!snapshot && rewind)
 		rewind->Clear();
 	ReportNotice("%s", xIo::BaseName(name));
+	changed_in_menu = UiShown();
+	auto_joystick.Reset();
 	return true;
 }
 
@@ -420,6 +435,8 @@ int eVazezeHandler::DoAction(int action)
 	case ACTION_RESET:
 		SAFE_DELETE(macro);
 		vazeze->Reset();
+		auto_joystick.Reset();
+		changed_in_menu = UiShown();
 		return 0;
 	case ACTION_TAPE_TOGGLE:
 		if(!tape->Inserted())

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "platform/AutoJoystick.h"
 #include "platform/ButtonRouter.h"
 #include "platform/Handler.h"
 #include "platform/SoundMixer.h"
@@ -83,6 +84,10 @@ public:
 	// open; when it closes, the machine goes on from there and the later states are gone.
 	xSnapshot::eRewindRing* Rewind() const { return rewind; }
 	void RewindStep();
+	// Whether an open dialog holds the machine now ("menu pauses"; the keyboard never does).
+	// A reset or a file opened from the menu lets the machine run on under it, to show
+	// what it did, until the menu closes.
+	bool MenuPauses() const;
 	// How many seconds back the machine is held, -1 when it is not.
 	int RewoundSeconds() const { return rewind_held ? rewind_back : -1; }
 	static constexpr int REWIND_STEP = 5;
@@ -125,6 +130,8 @@ private:
 	// A file was opened in this run: the button map of its game applies.
 	bool game_opened = false;
 	eButtonRouter buttons;
+	bool changed_in_menu = false; // see MenuPauses
+	eAutoJoystick auto_joystick;
 };
 
 // The registered handler as this system's own, or null when there is none or another one

@@ -4,11 +4,13 @@
 #   tools/setup.sh run     install what is missing, build, provision res/, start the emulator
 #   tools/setup.sh test    the same set-up, then the whole test suite (normal and sanitizer builds)
 #   tools/setup.sh build   the set-up and the normal build only
+#   tools/setup.sh roms    only provision the ROM images of res/rom/
 #
 # Idempotent: packages already installed, ROM images already in res/rom/ and up-to-date
 # builds are left alone. ROM images come from $ZORVEXA_ROM_DIR when set (the test command
 # sets it to ../shared/testdata/roms when that folder exists), otherwise from Debian's
-# opense-basic package, an open replacement firmware. There is no open TR-DOS image.
+# opense-basic package, an open replacement firmware. There is no open TR-DOS image. An
+# image that came from the open replacement is replaced once $ZORVEXA_ROM_DIR holds one.
 set -euo pipefail
 
 mode=${1:-run}
@@ -90,15 +92,38 @@ provision_cross_sdl() {
 	rm -rf "$tmp"
 }
 
-# provision_rom NAME OPEN_FALLBACK: fills res/rom/NAME when it is missing.
+# Where each provisioned image came from, one "NAME SOURCE" line each: "rom-dir" for
+# $ZORVEXA_ROM_DIR, "fallback" for the open replacement. An image without a line was put
+# there by hand and is never replaced.
+rom_sources=res/rom/sources.txt
+
+rom_source() {
+	[ -f "$rom_sources" ] && awk -v n="$1" '$1 == n { print $2 }' "$rom_sources" || true
+}
+
+record_rom_source() {
+	local others
+	others=$( [ -f "$rom_sources" ] && awk -v n="$1" '$1 != n' "$rom_sources" || true)
+	printf '%s\n%s %s\n' "$others" "$1" "$2" | sed '/^$/d' >"$rom_sources"
+}
+
+# provision_rom NAME OPEN_FALLBACK WHAT_FAILS: fills res/rom/NAME when it is missing, and
+# replaces an image provisioned from the fallback once $ZORVEXA_ROM_DIR has the real one.
 provision_rom() {
 	local name=$1 fallback=$2 target="res/rom/$1"
-	[ -s "$target" ] && return 0
+	if [ -s "$target" ]; then
+		# Set-ups older than the record are known by the image being the fallback's.
+		[ "$(rom_source "$name")" = fallback ] || { [ -n "$fallback" ] && cmp -s "$target" "/usr/share/spectrum-roms/$fallback"; } || return 0
+		[ -n "${ZORVEXA_ROM_DIR:-}" ] && [ -s "$ZORVEXA_ROM_DIR/$name" ] || return 0
+		echo "setup: replacing the open $name with the one in $ZORVEXA_ROM_DIR"
+	fi
 	mkdir -p res/rom
 	if [ -n "${ZORVEXA_ROM_DIR:-}" ] && [ -s "$ZORVEXA_ROM_DIR/$name" ]; then
 		cp "$ZORVEXA_ROM_DIR/$name" "$target"
+		record_rom_source "$name" rom-dir
 	elif [ -n "$fallback" ] && [ -s "/usr/share/spectrum-roms/$fallback" ]; then
 		cp "/usr/share/spectrum-roms/$fallback" "$target"
+		record_rom_source "$name" fallback
 	else
 		echo "setup: no $name available: $3" >&2
 	fi
@@ -139,7 +164,7 @@ build_target() {
 	quietly ninja -C "$dir" "$target"
 }
 
-install_missing_packages
+[ "$mode" = roms ] || install_missing_packages
 if [ "$mode" = test ] && [ -z "${ZORVEXA_ROM_DIR:-}" ] && [ -d ../shared/testdata/roms ]; then
 	export ZORVEXA_ROM_DIR=$(cd ../shared/testdata/roms && pwd)
 fi
@@ -153,6 +178,7 @@ run)
 build)
 	build build -DCMAKE_BUILD_TYPE=Release
 	;;
+roms) ;;
 test)
 	# Each stage says how long the one before it took, so that the whole stays well within
 	# CI's time as the suite grows. The slow conformance suites run once, in the release
@@ -190,7 +216,7 @@ test)
 	echo "== all tests passed: $((SECONDS / 60)) min $((SECONDS % 60)) s from the start, set-up included"
 	;;
 *)
-	echo "usage: tools/setup.sh run|test|build" >&2
+	echo "usage: tools/setup.sh run|test|build|roms" >&2
 	exit 2
 	;;
 esac

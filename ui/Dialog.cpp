@@ -115,6 +115,10 @@ bool eDialog::OnKey(char key, unsigned int flags)
 		focused_child = next;
 		next->focused = true;
 	}
+	else if(wrap_round && key == 'd' && FocusIndex() == ChildCount() - 1)
+		Focus(0);
+	else if(wrap_round && key == 'u' && FocusIndex() == 0)
+		Focus(ChildCount() - 1);
 	return true;
 }
 } // namespace xUi

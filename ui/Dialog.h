@@ -2,7 +2,8 @@
 // eDialog: a control that holds up to 64 others, owns them and moves the focus among them.
 // The focused child sees every key first; a direction it does not use moves the focus to
 // the nearest child in that direction along the same column ('u', 'd') or row ('l', 'r'),
-// without wrapping round. A full redraw (after every Insert) fills the dialog's rectangle
+// without wrapping round (a list of lines that sets `wrap_round` goes from its last line down
+// to its first and from its first up to its last). A full redraw (after every Insert) fills the dialog's rectangle
 // with its background and gives the focus to the first child (or the one a derived dialog
 // names in `first_focus`). Destroying a dialog clears
 // its rectangle, so that it disappears from the layer.
@@ -38,6 +39,7 @@ protected:
 
 	// The child that gets the focus on a full redraw (the first when there is no such child).
 	int first_focus = 0;
+	bool wrap_round = false;
 
 private:
 	eControl* Nearest(char key) const;

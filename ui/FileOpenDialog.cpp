@@ -127,7 +127,7 @@ void eFileOpenDialog::Add(const char* name, bool folder)
 	if(list->Count() >= MAX_ENTRIES)
 		return;
 	is_folder[list->Count()] = folder;
-	list->Insert(name);
+	list->Insert(name, folder && std::strcmp(name, "..") != 0 ? "/" : "");
 }
 
 void eFileOpenDialog::Refresh()

@@ -39,6 +39,7 @@ void eKeysDialog::Init()
 {
 	using namespace xPlatform;
 	background = COLOR_PANEL;
+	wrap_round = true; // as the menu
 	game = GameName(OpLastFile());
 	if(!game.empty())
 		FindMap(OpKeyMaps(), game, &map);

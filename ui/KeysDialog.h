@@ -2,7 +2,8 @@
 // eKeysDialog: the button map of the game of the last file (options/ButtonMap.h), one line
 // a button with what it does now: the key or Kempston line of the map, or in brackets what
 // the joystick option and the fixed buttons make of it. 'l' and 'r' step a line's target
-// backwards and forwards through the default, the 40 keys and the five Kempston lines;
+// backwards and forwards through the default, the 40 keys and the five Kempston lines
+// ('u' and 'd' wrap round from one end to the other, as in the menu);
 // pressing a line steps it forwards. Every step is kept in the "key maps" option at once
 // and holds from the game's next key on. Without a last file there is no game: the dialog
 // says so and has no lines. The menu's "keys" line opens it; 'm' goes back to the menu.

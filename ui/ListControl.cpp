@@ -26,7 +26,7 @@ void eList::Clear()
 	first_visible = visible_count = 0;
 }
 
-void eList::Insert(const char* text)
+void eList::Insert(const char* text, const char* mark)
 {
 	changed = true;
 	if(count < MAX_ITEMS)
@@ -34,6 +34,7 @@ void eList::Insert(const char* text)
 		const size_t n = std::strlen(text) + 1;
 		items[count] = new char[n];
 		std::memcpy(items[count], text, n);
+		marks[count] = mark;
 		++count;
 	}
 	if(selected < 0 && count)
@@ -50,6 +51,16 @@ void eList::Item(const char* text)
 			return;
 		}
 	}
+}
+
+std::string eList::Shown(int index, int chars) const
+{
+	static constexpr char ELLIPSIS[] = "...";
+	const std::string text = items[index], mark = marks[index];
+	if(int(text.size() + mark.size()) <= chars)
+		return text + mark;
+	const int kept = std::max(0, chars - int(mark.size()) - int(sizeof(ELLIPSIS) - 1));
+	return text.substr(0, size_t(kept)) + ELLIPSIS + mark;
 }
 
 bool eList::OnKey(char key, unsigned int)
@@ -89,7 +100,7 @@ void eList::Update()
 			const eRect line = Line(r, i, h);
 			if(line.bottom > r.bottom)
 				break;
-			DrawText(line, items[i]);
+			DrawText(line, Shown(i, line.Width() / std::max(FontSize().first, 1)).c_str());
 			++visible_count;
 		}
 	}

@@ -4,7 +4,10 @@
 // page, clamped to the list; ' ', 'e' and 'f' report Notify(0). Update redraws two lines
 // when the selection moves within the page, and the whole list when it scrolls (the
 // selection becomes the top line when it went above the page, else the bottom line) or
-// its items change.
+// its items change. An item may carry a mark drawn after it (the browser's "/" after a
+// folder); a line too long for the list is drawn cut, ending in "...", and the mark kept.
+
+#include <string>
 
 #include "ui/Control.h"
 
@@ -15,9 +18,9 @@ class eList : public eControl
 public:
 	~eList() override;
 
-	// Appends a copy of `text` (nothing when the list is full); selects the first item when
-	// nothing is selected.
-	void Insert(const char* text);
+	// Appends a copy of `text` (nothing when the list is full), drawn with `mark` (a string
+	// that outlives the list) after it; selects the first item when nothing is selected.
+	void Insert(const char* text, const char* mark = "");
 	// Selects the first item equal to `text`; no change when there is none.
 	void Item(const char* text);
 	// Removes every item; nothing is selected then.
@@ -36,8 +39,11 @@ public:
 private:
 	eRect Line(const eRect& r, int index, int h) const;
 	bool Visible(int index) const { return index >= first_visible && index < first_visible + visible_count; }
+	// Item `index` with its mark as it fits in `chars` characters.
+	std::string Shown(int index, int chars) const;
 
 	char* items[MAX_ITEMS + 1] = {};
+	const char* marks[MAX_ITEMS + 1] = {};
 	int count = 0;
 	int selected = -1;
 	int drawn_selected = -1;

@@ -7,6 +7,7 @@
 #include "ui/KeysDialog.h"
 #include "ui/OnScreenKeyboard.h"
 #include "ui/Menu.h"
+#include "ui/HelpDialog.h"
 #include "ui/OptionOpenFile.h"
 #include "ui/OptionTapeBlocks.h"
 #include "ui/TapeBlocksDialog.h"
@@ -92,6 +93,12 @@ void eMainDialog::Update()
 		OptionTapeBlocks().request = false;
 		DestroyChildren();
 		Show(new eTapeBlocksDialog, ID_TAPE_BLOCKS);
+	}
+	if(OptionHelp().open_request)
+	{
+		OptionHelp().open_request = false;
+		DestroyChildren();
+		Show(new eHelpDialog, ID_HELP);
 	}
 	eOptionDialog& keys = OptionKeys();
 	if(keys.open_request)

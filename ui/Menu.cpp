@@ -18,16 +18,7 @@ void eMenu::ForgetLine()
 
 bool eMenu::OnKey(char key, unsigned int flags)
 {
-	const eControl* was = FocusedChild();
 	const bool used = eDialog::OnKey(key, flags);
-	const int n = ChildCount(), at = FocusIndex();
-	if(FocusedChild() == was && n > 0)
-	{
-		if(key == 'd' && at == n - 1)
-			Focus(0);
-		else if(key == 'u' && at == 0)
-			Focus(n - 1);
-	}
 	if(FocusIndex() >= 0)
 		remembered_line = FocusIndex();
 	return used;
@@ -36,7 +27,8 @@ bool eMenu::OnKey(char key, unsigned int flags)
 void eMenu::Init()
 {
 	background = COLOR_PANEL;
-	const int h = FontSize().second;
+	wrap_round = true;
+	const int h = FontSize().second, pitch = h + LINE_GAP;
 	int k = 0;
 	for(xOptions::eOptionB* o = xOptions::eOptionB::First(); o && k < MAX_CHILDREN; o = o->Next())
 	{
@@ -45,12 +37,12 @@ void eMenu::Init()
 		eOptionButton* line = new eOptionButton(o);
 		Insert(line);
 		line->id = byte(k);
-		line->rect = {LINE_LEFT, 6 + k * h, LINE_RIGHT, 12 + k * h};
+		line->rect = {LINE_LEFT, 6 + k * pitch, LINE_RIGHT, 6 + h + k * pitch};
 		line->latch_visible = false;
 		line->Label();
 		++k;
 	}
-	rect = {8, 8, 138, 20 + k * h};
+	rect = {8, 8, 138, 20 + k * pitch - LINE_GAP};
 	first_focus = remembered_line;
 }
 

@@ -18,5 +18,7 @@ public:
 	static void ForgetLine();
 
 	static constexpr int LINE_LEFT = 6, LINE_RIGHT = 124;
+	// The pixel rows of panel between two lines, which keep their text apart.
+	static constexpr int LINE_GAP = 1;
 };
 } // namespace xUi

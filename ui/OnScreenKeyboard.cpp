@@ -19,7 +19,13 @@ constexpr eKey keys[eKeyboard::ROWS][eKeyboard::COLUMNS] = {
 	{{"A", 'A'}, {"S", 'S'}, {"D", 'D'}, {"F", 'F'}, {"G", 'G'}, {"H", 'H'}, {"J", 'J'}, {"K", 'K'}, {"L", 'L'}, {"En", 'e'}},
 	{{"Cs", 'c'}, {"Z", 'Z'}, {"X", 'X'}, {"C", 'C'}, {"V", 'V'}, {"B", 'B'}, {"N", 'N'}, {"M", 'M'}, {"Ss", 's'}, {"Sp", ' '}},
 };
+int remembered_key = 0; // the focused key's index, while the program runs
 } // namespace
+
+void eKeyboard::ForgetKey()
+{
+	remembered_key = 0;
+}
 
 void eKeyboard::Init()
 {
@@ -39,6 +45,7 @@ void eKeyboard::Init()
 			Insert(b);
 		}
 	}
+	first_focus = remembered_key;
 }
 
 void eKeyboard::HoldShift(int index, bool down)
@@ -59,7 +66,42 @@ bool eKeyboard::OnKey(char k, unsigned int flags)
 	if(changed_flags & KEY_FLAG_ALT)
 		HoldShift(SYMBOL_INDEX, flags & KEY_FLAG_ALT);
 	last_flags = flags;
-	return eDialog::OnKey(k, flags);
+	if(k == 'e' || (k == 0 && enter_down))
+	{
+		if(enter_down != (k == 'e'))
+			Type('e', k == 'e');
+		enter_down = k == 'e';
+		return true;
+	}
+	const int focus = FocusIndex();
+	if(k == 'f' && (focus == CAPS_INDEX || focus == SYMBOL_INDEX))
+		k = ' '; // a shift key latches for the next key
+	const bool used = eDialog::OnKey(k, flags);
+	remembered_key = FocusIndex();
+	return used;
+}
+
+void eKeyboard::Type(char code, bool down)
+{
+	key = code;
+	key_pressed = down;
+	if(parent)
+		parent->OnNotify(down ? 0 : 1, id);
+	if(!down)
+		ReleaseStickyShifts();
+}
+
+void eKeyboard::ReleaseStickyShifts()
+{
+	for(int index : {CAPS_INDEX, SYMBOL_INDEX})
+	{
+		eButton* b = index < ChildCount() ? static_cast<eButton*>(Child(index)) : nullptr;
+		if(b && b->latched)
+		{
+			b->latched = false;
+			b->pushed = false; // comes up at the next Update
+		}
+	}
 }
 
 void eKeyboard::OnNotify(unsigned char n, unsigned char from)
@@ -71,8 +113,8 @@ void eKeyboard::OnNotify(unsigned char n, unsigned char from)
 		symbol = down;
 	else
 	{
-		key = char(from);
-		key_pressed = down;
+		Type(char(from), down);
+		return;
 	}
 	if(parent)
 		parent->OnNotify(n, id);

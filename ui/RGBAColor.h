@@ -19,7 +19,7 @@ struct eRGBAColor
 };
 
 inline constexpr eRGBAColor COLOR_TRANSPARENT = 0x00000000;
-inline constexpr eRGBAColor COLOR_PANEL = 0x01202020;		  // the picture halved, lightened
+inline constexpr eRGBAColor COLOR_PANEL = 0x02101010;		  // the picture quartered, lightened a little: white text reads over anything
 inline constexpr eRGBAColor COLOR_TEXT = 0x08FFFFFF;		  // white, left alone by recolouring
 inline constexpr eRGBAColor COLOR_FOCUS = 0x08008000;		  // green: the focused control
 inline constexpr eRGBAColor COLOR_SELECTION = 0x08B06000;	  // the selected line of a list

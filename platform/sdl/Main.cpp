@@ -12,6 +12,7 @@
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/Audio.h"
+#include "platform/CommandLine.h"
 #include "platform/Handler.h"
 #include "platform/Keys.h"
 #include "platform/Video.h"
@@ -108,11 +109,15 @@ int Run(bool& sdl_started)
 }
 } // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
 	using namespace xPlatform;
+	const eCommandLine line = ParseCommandLine(argc, argv);
+	if(line.Ends())
+		return line.Finish();
 	OpLastFile("/");
 	Handler()->OnInit();
+	const int file_status = OpenCommandLineFile(line);
 	bool sdl_started = false;
 	const int result = Run(sdl_started);
 	DoneAudio();
@@ -120,5 +125,5 @@ int main(int, char**)
 	if(sdl_started)
 		SDL_Quit();
 	Handler()->OnDone();
-	return result;
+	return result ? result : file_status;
 }

@@ -6,6 +6,10 @@
 ;     128 BASIC     the 128K editor ROM
 ;     48 BASIC      the 48K BASIC ROM
 ;
+; The line chosen at start is TR-DOS, or 128 BASIC when the machine has no TR-DOS image:
+; the machine clears the byte trdos_present (TRDOS_PRESENT, below) when it loads this ROM
+; without one. TR-DOS chosen then shows "no TR-DOS ROM" below the menu and stays in it.
+;
 ; Keys: 7 or CAPS SHIFT+7 (cursor up) or Q move the selection up, 6 or CAPS SHIFT+6
 ; (cursor down) or A move it down; ENTER starts the system. A Kempston joystick does the
 ; same with up, down and fire. The selection wraps round. A key acts once when pressed;
@@ -72,6 +76,11 @@ BAR_COL		EQU 10		; the selection bar covers BAR_WIDTH columns from BAR_COL
 BAR_WIDTH	EQU 12
 TEXT_COL	EQU 11
 
+MESSAGE_ROW	EQU MENU_ROW + 7
+MESSAGE_COL	EQU 9
+
+TRDOS_PRESENT	EQU 10h		; the address of trdos_present, which the machine knows
+
 REPEAT_FIRST	EQU 20
 REPEAT_NEXT	EQU 6
 
@@ -85,6 +94,10 @@ reset:
 	DI
 	LD SP,STACK_TOP
 	JP start
+
+	DS TRDOS_PRESENT - $, 0FFh
+trdos_present:
+	DEFB 1			; 0: the machine has no TR-DOS image
 
 	DS 38h - $, 0FFh
 
@@ -114,7 +127,12 @@ start:
 	LD A,ATTR_PLAIN
 	CALL fill
 	CALL draw_menu
-	XOR A
+	LD A,(trdos_present)
+	OR A
+	LD A,0			; TR-DOS first, when there is one
+	JR NZ,start_chosen
+	INC A			; else 128 BASIC
+start_chosen:
 	LD (selected),A
 	CALL show_selection
 	CALL read_keys
@@ -169,6 +187,17 @@ act_done:
 
 ; Starts the system of the chosen line through the code at TRAMPOLINE (see the top).
 launch:
+	LD A,(selected)
+	OR A
+	JR NZ,launch_system
+	LD A,(trdos_present)
+	OR A
+	JR NZ,launch_system
+	LD HL,SCREEN + (MESSAGE_ROW AND 18h) * 256 + (MESSAGE_ROW AND 7) * 32 + MESSAGE_COL
+	LD DE,text_no_trdos
+	CALL print
+	JP main_loop
+launch_system:
 	LD HL,trampoline
 	LD DE,TRAMPOLINE
 	LD BC,TRAMPOLINE_SIZE
@@ -301,6 +330,8 @@ text_128:
 	DEFB "128 BASIC", 0
 text_48:
 	DEFB "48 BASIC", 0
+text_no_trdos:
+	DEFB "no TR-DOS ROM", 0
 
 ; Prints the texts of all menu lines.
 draw_menu:

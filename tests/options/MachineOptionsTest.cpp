@@ -246,7 +246,7 @@ TEST(Commands, JoystickGivesItsKeyFlag)
 {
 	eOptionsGuard guard;
 	const std::pair<const char*, dword> cases[] = {{"kempston", KEY_FLAG_KEMPSTON}, {"cursor", KEY_FLAG_CURSOR},
-		{"qaop", KEY_FLAG_QAOP}, {"sinclair2", KEY_FLAG_SINCLAIR2}};
+		{"qaop", KEY_FLAG_QAOP}, {"sinclair2", KEY_FLAG_SINCLAIR2}, {"auto", KEY_FLAG_JOY_AUTO}};
 	for(const auto& [value, flag] : cases)
 	{
 		Option("joystick")->Value(value);

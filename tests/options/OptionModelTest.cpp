@@ -22,11 +22,11 @@ TEST(OptionList, SortedIntoTheMenuAndFileOrder)
 		last_order = o->Order();
 		names.push_back(o->Name());
 	}
-	ASSERT_EQ(names.size(), 26u);
+	ASSERT_EQ(names.size(), 28u);
 	// The two options of order 0 may come in either order; after them the order is fixed.
 	const std::vector<std::string> rest = {"save state", "load state", "state slot", "rewind", "key maps", "tapes in 48k", "joystick",
 		"keys", "sound", "sound chip", "ay stereo", "volume", "tape", "tape blocks", "fast tape", "auto play image",
-		"tape start", "resume", "drive", "disk write", "mode 48k", "pause", "reset", "quit"};
+		"tape start", "resume", "drive", "disk write", "mode 48k", "pause", "menu pauses", "reset", "help", "quit"};
 	EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), rest);
 	EXPECT_TRUE((names[0] == "last file" && names[1] == "open file") || (names[0] == "open file" && names[1] == "last file"));
 	eOptionB::SortByOrder(); // a second sort changes nothing
@@ -57,7 +57,7 @@ TEST(OptionStepping, ListsWrapRoundBothWays)
 		const char* first;
 		const char* last;
 	} cases[] = {
-		{"joystick", "kempston", "sinclair2"},
+		{"joystick", "kempston", "auto"},
 		{"sound", "beeper", "mix"},
 		{"sound chip", "ay", "ym"},
 		{"ay stereo", "abc", "mono"},
@@ -155,7 +155,7 @@ TEST(OptionValues, DefaultsAndWhatIsShownAndKept)
 		{"rewind", "", true, false},
 		{"key maps", "", false, true},
 		{"tapes in 48k", "", false, true},
-		{"joystick", "kempston", true, true},
+		{"joystick", "auto", true, true},
 		{"keys", ">", true, false},
 		{"sound", "mix", true, true},
 		{"sound chip", "ay", true, true},
@@ -191,7 +191,7 @@ TEST(OptionValues, DefaultsAndWhatIsShownAndKept)
 	}
 	EXPECT_FALSE(Option("last file")->shown_in_menu);
 	EXPECT_TRUE(Option("last file")->stored);
-	EXPECT_EQ(xPlatform::OpJoyKeyFlags(), dword(xPlatform::KEY_FLAG_KEMPSTON));
+	EXPECT_EQ(xPlatform::OpJoyKeyFlags(), dword(xPlatform::KEY_FLAG_JOY_AUTO));
 	EXPECT_EQ(xPlatform::OpSound(), xPlatform::SOUND_MIX);
 	EXPECT_EQ(xPlatform::OpDrive(), 0);
 	EXPECT_EQ(xPlatform::OpVolume(), 5);

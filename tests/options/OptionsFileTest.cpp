@@ -77,9 +77,9 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	xPlatform::OpLastFile("/");
 	ASSERT_TRUE(xOptions::Store());
 	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"state_slot", "1"},
-		{"key_maps", ""}, {"tapes_in_48k", ""}, {"joystick", "kempston"}, {"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"},
+		{"key_maps", ""}, {"tapes_in_48k", ""}, {"joystick", "auto"}, {"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"},
 		{"volume", "50%"}, {"fast_tape", "on"}, {"auto_play_image", "on"}, {"tape_start", "auto"}, {"resume", "off"},
-		{"disk_write", "on"}, {"mode_48k", "off"}};
+		{"disk_write", "on"}, {"mode_48k", "off"}, {"menu_pauses", "on"}};
 	EXPECT_EQ(Stored(), expected);
 	std::string text;
 	ASSERT_TRUE(xTest::ReadFile("zorvexa.xml", &text));
@@ -93,7 +93,7 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 
 	// Change everything stored, read the file back: the stored defaults return.
 	for(const char* name : {"state slot", "joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape",
-			 "auto play image", "tape start", "resume", "disk write"})
+			 "auto play image", "tape start", "resume", "disk write", "menu pauses"})
 		Option(name)->Change(true);
 	xPlatform::OpLastFile("/elsewhere/x.tap");
 	xPlatform::OpKeyMaps("x:-----2--");
@@ -119,11 +119,12 @@ TEST_F(OptionsFile, ElementsInAnyOrderAreWrittenBackSorted)
 	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/games/jet.tap");
 	ASSERT_TRUE(xOptions::Store());
 	const auto stored = Stored();
-	ASSERT_EQ(stored.size(), 15u);
+	ASSERT_EQ(stored.size(), 16u);
 	EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"last_file", "/games/jet.tap"}));
 	EXPECT_EQ(stored[4], (std::pair<std::string, std::string>{"joystick", "qaop"}));
 	EXPECT_EQ(stored[8], (std::pair<std::string, std::string>{"volume", "80%"}));
-	EXPECT_EQ(stored.back(), (std::pair<std::string, std::string>{"mode_48k", "off"}));
+	EXPECT_EQ(stored[14], (std::pair<std::string, std::string>{"mode_48k", "off"}));
+	EXPECT_EQ(stored.back(), (std::pair<std::string, std::string>{"menu_pauses", "on"}));
 }
 
 TEST_F(OptionsFile, ReadingCases)
@@ -138,7 +139,7 @@ TEST_F(OptionsFile, ReadingCases)
 		{"capitals are no value", Document("<sound_chip>YM</sound_chip>"), "sound chip", "ay"},
 		{"another root name", Document("<sound_chip>ym</sound_chip>", "Settings"), "sound chip", "ym"},
 		{"unknown elements are skipped", Document("<colour>red</colour><volume>20%</volume>"), "volume", "20%"},
-		{"an empty element keeps a list value", Document("<joystick/><volume>70%</volume>"), "joystick", "kempston"},
+		{"an empty element keeps a list value", Document("<joystick/><volume>70%</volume>"), "joystick", "auto"},
 		{"an empty last file is empty", Document("<last_file></last_file>"), "last file", ""},
 		{"key maps are kept as they stand", Document("<key_maps>Jet%20Set:-----2--,odd</key_maps>"), "key maps",
 			"Jet%20Set:-----2--,odd"},
@@ -234,7 +235,7 @@ TEST_F(OptionsFile, UnusableFilesKeepWhatCanBeReadAndSayWhy)
 		EXPECT_NE(err.find(c.why), std::string::npos) << c.name << ": " << err;
 		EXPECT_NE(err.find("zorvexa.xml"), std::string::npos) << c.name << ": " << err;
 		EXPECT_EQ(ValueOf("volume"), c.volume) << c.name;
-		EXPECT_EQ(ValueOf("joystick"), "kempston") << c.name;
+		EXPECT_EQ(ValueOf("joystick"), "auto") << c.name;
 		std::string copy;
 		EXPECT_TRUE(xTest::ReadFile("zorvexa.xml.bad", &copy) && copy == c.file) << c.name << ": the file is kept as it was";
 	}

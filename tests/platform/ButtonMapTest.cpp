@@ -10,6 +10,7 @@
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "options/ButtonMap.h"
+#include "options/OptionB.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
 #include "tests/support/RomRoot.h"
@@ -140,6 +141,7 @@ protected:
 		handler.PersistOptions(false);
 		handler.OnInit();
 		OpAutoPlayImage(false);
+		xOptions::eOptionB::Find("joystick")->Value("kempston"); // the arrows as the cases expect
 	}
 	void TearDown() override
 	{

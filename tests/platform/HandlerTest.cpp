@@ -301,10 +301,9 @@ TEST(HandlerAccessor, AFakeHandlerHasNoMachineForFileTypesAndOptions)
 	for(const char* name : {"sound chip", "ay stereo", "mode 48k"})
 		xOptions::eOptionB::Find(name)->Apply();
 	eMacroTapeLoad macro;
-	for(int i = 0; i < 130; ++i)
-		macro.Update();
-	EXPECT_EQ(fake.actions, std::vector<int>{ACTION_TAPE_TOGGLE}) << "the macro's keys and toggle reach the handler";
-	EXPECT_FALSE(fake.keys.empty());
+	EXPECT_FALSE(macro.Update()) << "with no machine to reset the macro ends at once";
+	EXPECT_TRUE(fake.actions.empty());
+	EXPECT_TRUE(fake.keys.empty());
 	eVazezeHandler real;
 	EXPECT_EQ(VazezeHandler(), &real) << "the newest registered handler";
 }

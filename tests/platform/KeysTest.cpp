@@ -4,7 +4,10 @@
 
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
+#include "base/Report.h"
 #include "platform/Keys.h"
+#include "platform/ResetConfirm.h"
+#include "ui/Desktop.h"
 #include "tests/platform/FakeHandler.h"
 
 using namespace xPlatform;
@@ -18,10 +21,12 @@ protected:
 	{
 		ResetKeyState();
 		OpQuit(false);
+		xOptions::eOptionB::Find("joystick")->Value("kempston"); // the flag the cases expect
 	}
 	void TearDown() override
 	{
 		OpQuit(false);
+		xOptions::eOptionB::Find("joystick")->Value("auto");
 		xOptions::eOptionB::Find("sound")->Value("mix"); // BACKSPACE steps it
 	}
 	void Press(int key) { ProcessKey(key, true); }
@@ -60,8 +65,9 @@ TEST_F(Keys, ModifierMarksPressesButNeverReleases)
 	EXPECT_EQ(handler.keys.back(), (eFakeHandler::eKey{'e', KEY_FLAG_KEMPSTON | KEY_FLAG_DOWN | KEY_FLAG_ALT}));
 }
 
-// TAB resets and BACKSPACE steps the sound source only when tapped alone with the menu
-// hidden, on the release; held with another button they are CAPS SHIFT and SYMBOL SHIFT.
+// TAB resets (asking first) and BACKSPACE steps the sound source only when tapped alone with
+// the menu hidden, on the release; held with another button they are CAPS SHIFT and SYMBOL
+// SHIFT.
 TEST_F(Keys, ModifiersActOnlyWhenTappedAlone)
 {
 	struct
@@ -72,7 +78,7 @@ TEST_F(Keys, ModifiersActOnlyWhenTappedAlone)
 		int resets;
 		const char* sound; // the "sound" value afterwards
 	} cases[] = {
-		{"tab tapped", false, {{SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}}, 1, "mix"},
+		{"tab tapped once only asks", false, {{SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}}, 0, "mix"},
 		{"tab held with lshift (BREAK)", false,
 			{{SDL_KEY_TAB, true}, {SDL_KEY_LSHIFT, true}, {SDL_KEY_LSHIFT, false}, {SDL_KEY_TAB, false}}, 0, "mix"},
 		{"lshift released after tab", false,
@@ -80,9 +86,19 @@ TEST_F(Keys, ModifiersActOnlyWhenTappedAlone)
 		{"tab pressed while another button is held", false,
 			{{SDL_KEY_UP, true}, {SDL_KEY_TAB, true}, {SDL_KEY_UP, false}, {SDL_KEY_TAB, false}}, 0, "mix"},
 		{"a button pressed and released before tab", false,
-			{{SDL_KEY_UP, true}, {SDL_KEY_UP, false}, {SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}}, 1, "mix"},
+			{{SDL_KEY_UP, true}, {SDL_KEY_UP, false}, {SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}, {SDL_KEY_TAB, true},
+				{SDL_KEY_TAB, false}},
+			1, "mix"},
 		{"tab tapped twice", false,
-			{{SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}, {SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}}, 2, "mix"},
+			{{SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}, {SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}}, 1, "mix"},
+		{"tab tapped three times: the third asks again", false,
+			{{SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}, {SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}, {SDL_KEY_TAB, true},
+				{SDL_KEY_TAB, false}},
+			1, "mix"},
+		{"another button between the taps cancels", false,
+			{{SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}, {SDL_KEY_UP, true}, {SDL_KEY_UP, false}, {SDL_KEY_TAB, true},
+				{SDL_KEY_TAB, false}},
+			0, "mix"},
 		{"tab under the menu", true, {{SDL_KEY_TAB, true}, {SDL_KEY_TAB, false}}, 0, "mix"},
 		{"backspace tapped", false, {{SDL_KEY_BACKSPACE, true}, {SDL_KEY_BACKSPACE, false}}, 0, "beeper"},
 		{"backspace held with down", false,
@@ -115,6 +131,41 @@ TEST_F(Keys, ModifiersActOnlyWhenTappedAlone)
 		EXPECT_EQ(handler.actions, std::vector<int>(size_t(c.resets), ACTION_RESET)) << c.name;
 		EXPECT_STREQ(sound->Value(), c.sound) << c.name;
 	}
+}
+
+namespace
+{
+long long test_now = 0;
+long long TestClock()
+{
+	return test_now;
+}
+} // namespace
+
+// The question lasts two seconds of the interface's clock, and the status line says what
+// each tap did.
+TEST_F(Keys, TabAsksThenResetsWithinTwoSecondsAndBackspaceSaysTheSource)
+{
+	xUi::eDesktop::Clock(TestClock);
+	const auto tap = [&](int key, long long at) {
+		test_now = at;
+		Press(key);
+		Release(key);
+	};
+	tap(SDL_KEY_TAB, 1000000);
+	EXPECT_STREQ(LastReport().text, "TAB again to reset");
+	tap(SDL_KEY_TAB, 1000000 + eResetConfirm::WINDOW_US + 1);
+	EXPECT_TRUE(handler.actions.empty()) << "too late: it asks again";
+	EXPECT_STREQ(LastReport().text, "TAB again to reset");
+	tap(SDL_KEY_TAB, 1000000 + 2 * eResetConfirm::WINDOW_US);
+	EXPECT_EQ(handler.actions, std::vector<int>{ACTION_RESET});
+	EXPECT_STREQ(LastReport().text, "reset");
+	xOptions::eOptionB::Find("sound")->Value("mix");
+	tap(SDL_KEY_BACKSPACE, 9000000);
+	EXPECT_STREQ(LastReport().text, "sound: beeper");
+	tap(SDL_KEY_BACKSPACE, 9000001);
+	EXPECT_STREQ(LastReport().text, "sound: ay");
+	xUi::eDesktop::Clock(nullptr);
 }
 
 TEST_F(Keys, TabHeldWithLshiftIsCapsShiftAndSpace)

@@ -523,3 +523,24 @@ TEST_F(ServiceRom, EachChoiceBootsItsSystem)
 		}
 	}
 }
+
+// Without a TR-DOS image the menu starts on 128 BASIC, and TR-DOS chosen says why it does
+// not start and leaves the menu working.
+TEST_F(ServiceRom, WithoutTrDosStartsOn128BasicAndRefusesTrDos)
+{
+	std::filesystem::remove(folder / "res/rom/dos513f.rom");
+	eMenuMachine* m = Start();
+	ASSERT_EQ(Lines().size(), 3u);
+	EXPECT_EQ(Selected(), 1) << "128 BASIC";
+	Give(KEY_Q);
+	ASSERT_EQ(Selected(), 0);
+	Give(KEY_ENTER);
+	m->Frames(5);
+	EXPECT_EQ(m->rom->Page(), ROM_SERVICE);
+	const std::vector<eLine> lines = Lines();
+	ASSERT_EQ(lines.size(), 4u);
+	EXPECT_EQ(lines[3].text, "no TR-DOS ROM");
+	EXPECT_GT(lines[3].row, lines[2].row);
+	Give(KEY_A);
+	EXPECT_EQ(Selected(), 1) << "the menu still moves";
+}

@@ -41,10 +41,10 @@ TEST_F(OptionsMistake, TheReadableValuesStayTheOthersAreNamedAndTheFileIsKept)
 		{"state slot 99", Document(GOOD + "<state_slot>99</state_slot>"), {"state slot \"99\""}, "80%", "cursor", "3"},
 		{"an unclosed element", Document(GOOD).substr(0, Document(GOOD).size() - 20), {"damaged", "not well-formed"}, "80%",
 			"cursor", "3"},
-		{"cut inside a value", Document(GOOD).substr(0, Document(GOOD).find("cursor") + 3), {"damaged"}, "80%", "kempston", "1"},
+		{"cut inside a value", Document(GOOD).substr(0, Document(GOOD).find("cursor") + 3), {"damaged"}, "80%", "auto", "1"},
 		{"bad UTF-8 in a value", Document(GOOD + "<sound>\xff\xfe</sound>"), {"sound \"\xff\xfe\""}, "80%", "cursor", "3"},
 		{"entities in a damaged file", "<Zorvexa><Options><last_file>/a&amp;b.tap</last_file><volume>80%</volume><jo",
-			{"damaged"}, "80%", "kempston", "1"},
+			{"damaged"}, "80%", "auto", "1"},
 	};
 	for(const auto& c : cases)
 	{

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "machine/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
 #include "platform/Handler.h"
@@ -92,10 +93,15 @@ TEST_F(AutoStart, TapeMacroTypesLoadAndStartsTheTape)
 	eOptionValue in_48k("tape start", "48k");
 	ASSERT_TRUE(Handler().OpenFile("munchkin.tap", munchkin.data(), munchkin.size()));
 	ASSERT_NE(Handler().Macro(), nullptr);
-	h->RunFrames(120); // steps 0 to 119: the line is typed, ENTER comes next
-	EXPECT_NE(Text().find("LOAD \"\""), std::string::npos) << Text();
+	h->RunFrames(101); // steps 0 to 100: the line is in, ENTER is down
+	const eMemory& memory = *h->Machine().Memory();
+	const word e_line = word(memory.ReadByte(0x5C59) | memory.ReadByte(0x5C5A) << 8);
+	std::string line;
+	for(word a = e_line; a < e_line + 5; ++a)
+		line += char(memory.ReadByte(a));
+	EXPECT_EQ(line, "\xEF\"\"\x0D\x80") << "LOAD \"\" as BASIC keeps it, ended";
 	EXPECT_EQ(Handler().DoAction(ACTION_TAPE_QUERY), 2);
-	h->RunFrames(3);
+	h->RunFrames(2);
 	EXPECT_EQ(Handler().Macro(), nullptr);
 	EXPECT_TRUE(Handler().FastTapeActive());
 	EXPECT_TRUE(h->RunUntil([&] { return LoadingScreenShown(); }, 600)) << "frame " << h->Frame();
@@ -113,7 +119,7 @@ TEST_F(AutoStart, TapeInsideZip)
 TEST_F(AutoStart, ResetDuringTheMacroEndsIt)
 {
 	ASSERT_TRUE(Handler().OpenFile("munchkin.tap", munchkin.data(), munchkin.size()));
-	h->RunFrames(101); // 'J' is down
+	h->RunFrames(101); // ENTER is down
 	EXPECT_EQ(Handler().DoAction(ACTION_RESET), 0);
 	EXPECT_EQ(Handler().Macro(), nullptr);
 	h->RunFrames(60);
@@ -127,7 +133,7 @@ TEST_F(AutoStart, SecondImageRestartsTheMacro)
 	ASSERT_TRUE(Handler().OpenFile("munchkin.tap", munchkin.data(), munchkin.size()));
 	h->RunFrames(110);
 	ASSERT_TRUE(Handler().OpenFile("again.tap", munchkin.data(), munchkin.size()));
-	h->RunFrames(121);
+	h->RunFrames(101);
 	EXPECT_NE(Handler().Macro(), nullptr) << "the new macro started from step 0";
 	EXPECT_EQ(Handler().DoAction(ACTION_TAPE_QUERY), 2);
 	h->RunFrames(2);

@@ -126,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Choices, ServiceMenu,
 		eMenuChoice{"basic48_qa_wraps", eRomSet::Shared, "Q,ENTER", ROM_48, copyright48},
 		eMenuChoice{"basic48_joystick", eRomSet::Shared, "DOWN,DOWN,FIRE", ROM_48, copyright48},
 		eMenuChoice{"trdos", eRomSet::Shared, "ENTER", ROM_TRDOS, nullptr},
-		// The open replacement's 128K ROM is a stub that goes on to its 48K BASIC.
-		eMenuChoice{"basic48_opense", eRomSet::OpenSE, "A,A,ENTER", ROM_48, "Nine Tiles Networks"},
-		eMenuChoice{"basic128_opense", eRomSet::OpenSE, "7,7,ENTER", -1, "Nine Tiles Networks"}),
+		// The open replacement's 128K ROM is a stub that goes on to its 48K BASIC. With no
+		// TR-DOS image the menu starts on 128 BASIC, and TR-DOS stays in the menu.
+		eMenuChoice{"basic48_opense", eRomSet::OpenSE, "A,ENTER", ROM_48, "Nine Tiles Networks"},
+		eMenuChoice{"basic128_opense", eRomSet::OpenSE, "ENTER", -1, "Nine Tiles Networks"},
+		eMenuChoice{"trdos_opense", eRomSet::OpenSE, "7,ENTER", ROM_SERVICE, "no TR-DOS ROM"}),
 	[](const testing::TestParamInfo<eMenuChoice>& info) { return std::string(info.param.name); });

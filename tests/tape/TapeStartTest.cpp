@@ -38,8 +38,8 @@ std::string TzxWithHardware(std::initializer_list<std::pair<byte, byte>> entries
 }
 
 // Where the macro went 110 frames after the open: the 128K editor's menu (having run its
-// Tape Loader, whose menu stays on the screen until the program clears it) or 48K BASIC
-// with LOAD "" being typed.
+// Tape Loader, whose menu stays on the screen until the program clears it) or 48K BASIC,
+// whose LOAD "" has named the tape's first header.
 std::string StartedIn(const std::string& tzx, bool mode48)
 {
 	xTools::eHeadless h(mode48);
@@ -49,7 +49,8 @@ std::string StartedIn(const std::string& tzx, bool mode48)
 	const std::string text = xTools::ScreenTextJoined(h.Machine());
 	if(text.find("Tape Loader") != std::string::npos)
 		return "128k";
-	if(text.find("LOAD") != std::string::npos || text.find("Sinclair Research") != std::string::npos)
+	if(text.find("Bytes:") != std::string::npos || text.find("Program:") != std::string::npos
+		|| text.find("Sinclair Research") != std::string::npos)
 		return "48k";
 	return "elsewhere: " + text;
 }

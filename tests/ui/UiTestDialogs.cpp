@@ -14,6 +14,7 @@
 
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "options/OptionB.h"
 #include "platform/Requests.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
@@ -23,12 +24,14 @@
 #include "tests/ui/UiPixels.h"
 #include "ui/Desktop.h"
 #include "ui/FileOpenDialog.h"
+#include "ui/HelpDialog.h"
 #include "ui/KeysDialog.h"
 #include "io/Io.h"
 #include "ui/ListControl.h"
 #include "ui/MainDialog.h"
 #include "ui/Menu.h"
 #include "ui/OptionButton.h"
+#include "ui/OnScreenKeyboard.h"
 #include "ui/OptionOpenFile.h"
 
 using namespace xPlatform;
@@ -62,10 +65,15 @@ std::string Line(const char* name, const char* value)
 	return n + std::string(std::max<int>(0, 19 - int(n.size() + v.size())), ' ') + v;
 }
 
-// Menu line k: its label starts at 16, 14 + 6k (centred in 14 .. 132).
+// Menu line k: its label starts at 16, 14 + 7k (centred in 14 .. 132), six rows high with a
+// row of panel under it.
 int MenuRow(int k)
 {
-	return 14 + 6 * k;
+	return 14 + 7 * k;
+}
+int MenuRowEnd(int k)
+{
+	return MenuRow(k) + 6;
 }
 
 class Dialogs : public testing::Test
@@ -124,6 +132,7 @@ protected:
 
 TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 {
+	xOptions::eOptionB::Find("joystick")->Value("kempston"); // the arrows reach port 1Fh
 	EXPECT_EQ(handler.UiScreenData(), nullptr);
 	Tap('m');
 	ASSERT_TRUE(Shown());
@@ -131,7 +140,7 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
 	auto* menu = static_cast<xUi::eDialog*>(handler.MainDialog()->Shown());
 	const int n = xTest::MenuLineCount();
-	const int bottom = 20 + 6 * n;
+	const int bottom = 19 + 7 * n;
 	EXPECT_EQ(menu->ChildCount(), n);
 	EXPECT_EQ(menu->rect, (xUi::eRect{8, 8, 138, bottom}));
 	EXPECT_EQ(Pixel(8, 8), xUi::COLOR_PANEL.Word());
@@ -139,12 +148,13 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	EXPECT_EQ(Pixel(138, 8), 0u);
 	EXPECT_EQ(Pixel(137, bottom), 0u);
 	EXPECT_EQ(Pixel(7, 50), 0u);
-	EXPECT_EQ(Background(14, MenuRow(0), 132, MenuRow(1)), xUi::COLOR_FOCUS.Word()) << "first line focused";
+	EXPECT_EQ(Background(14, MenuRow(0), 132, MenuRowEnd(0)), xUi::COLOR_FOCUS.Word()) << "first line focused";
 	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"state slot", "1"},
 		{"rewind", ""}, {"joystick", "kempston"}, {"keys", ">"}, {"sound", "mix"}, {"sound chip", "ay"},
 		{"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"}, {"tape blocks", ">"}, {"fast tape", "on"},
 		{"auto play image", "on"}, {"tape start", "auto"}, {"resume", "off"}, {"drive", "A"}, {"disk write", "on"},
-		{"mode 48k", "off"}, {"pause", "off"}, {"reset", ""}, {"quit", ""}};
+		{"mode 48k", "off"}, {"pause", "off"}, {"menu pauses", "on"}, {"reset", ""}, {"help", ">"},
+		{"quit", ""}};
 	for(const auto& [name, value] : lines)
 		EXPECT_EQ(TextMismatch(16, MenuRow(xTest::MenuLineOf(name)), Line(name, value)), -1) << name;
 	// Keys stay with the interface while it is shown.
@@ -165,13 +175,15 @@ TEST_F(Dialogs, RightStepsTheJoystickLineInPlace)
 	const int joystick = xTest::MenuLineOf("joystick");
 	Tap('m');
 	Tap('d', joystick);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick       auto"), -1) << "the default";
+	Tap('r');
 	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick   kempston"), -1);
 	Tap('r');
 	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick     cursor"), -1);
 	EXPECT_EQ(OpJoyKeyFlags(), dword(KEY_FLAG_CURSOR));
-	EXPECT_EQ(Background(14, MenuRow(joystick), 132, MenuRow(joystick + 1)), xUi::COLOR_FOCUS.Word());
+	EXPECT_EQ(Background(14, MenuRow(joystick), 132, MenuRowEnd(joystick)), xUi::COLOR_FOCUS.Word());
 	Tap('l', 2);
-	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick  sinclair2"), -1);
+	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick       auto"), -1) << "wrapped round";
 	Tap('f'); // pressing the line steps forwards
 	EXPECT_EQ(TextMismatch(16, MenuRow(joystick), "joystick   kempston"), -1);
 	EXPECT_EQ(OpJoyKeyFlags(), dword(KEY_FLAG_KEMPSTON));
@@ -192,7 +204,7 @@ TEST_F(Dialogs, CommandLinesIgnoreLeftAndRight)
 	Tap('l');
 	EXPECT_FALSE(OpQuit());
 	EXPECT_EQ(TextMismatch(16, MenuRow(quit), "quit"), -1);
-	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(quit), 132, MenuRow(quit + 1))) << "quit shows no value";
+	EXPECT_FALSE(AnyWhite(16 + 4 * 6, MenuRow(quit), 132, MenuRowEnd(quit))) << "quit shows no value";
 	Tap('f');
 	EXPECT_TRUE(OpQuit());
 }
@@ -204,7 +216,7 @@ TEST_F(Dialogs, SpaceOnALineStepsOnceAndLatchesInvisibly)
 	Tap('d', sound);
 	Tap(' ');
 	EXPECT_EQ(OpSound(), 0) << "from mix round to the beeper";
-	EXPECT_EQ(Background(14, MenuRow(sound), 132, MenuRow(sound + 1)), xUi::COLOR_FOCUS.Word()) << "no latch colour in the menu";
+	EXPECT_EQ(Background(14, MenuRow(sound), 132, MenuRowEnd(sound)), xUi::COLOR_FOCUS.Word()) << "no latch colour in the menu";
 	Tap(' '); // releases the latch: no step
 	EXPECT_EQ(OpSound(), 0);
 }
@@ -215,7 +227,7 @@ TEST_F(Dialogs, MenuWrapsRoundAndOpensOnTheLineItWasLeftOn)
 	const auto focused = [&] {
 		for(int k = 0; k < n; ++k)
 		{
-			if(Background(14, MenuRow(k), 132, MenuRow(k + 1)) == xUi::COLOR_FOCUS.Word())
+			if(Background(14, MenuRow(k), 132, MenuRowEnd(k)) == xUi::COLOR_FOCUS.Word())
 				return k;
 		}
 		return -1;
@@ -284,6 +296,54 @@ TEST_F(Dialogs, KeyboardOpensOnOneWithFortyKeys)
 	EXPECT_EQ(Port(0x7FFE) & 0x01, 0) << "SPACE down while held";
 	Release('f');
 	EXPECT_EQ(Port(0x7FFE) & 0x01, 1);
+}
+
+// The keyboard opens where it was left; LALT is ENTER wherever the focus is.
+TEST_F(Dialogs, KeyboardRemembersItsKeyAndLaltIsEnter)
+{
+	constexpr word ROW_ENTER = 0xBFFE, ROW_QWERT = 0xFBFE;
+	Tap('k');
+	Tap('d');
+	Tap('r', 2);
+	ASSERT_EQ(KeyBackground(1, 2), xUi::COLOR_FOCUS.Word()) << "E";
+	Tap('k');
+	ASSERT_FALSE(Shown());
+	Tap('k');
+	EXPECT_EQ(KeyBackground(1, 2), xUi::COLOR_FOCUS.Word()) << "opened again on E";
+	EXPECT_EQ(KeyBackground(0, 0), xUi::COLOR_PANEL.Word());
+	Press('e');
+	EXPECT_EQ(Port(ROW_ENTER) & 0x01, 0) << "ENTER down";
+	EXPECT_EQ(Port(ROW_QWERT) & 0x04, 0x04) << "not the focused E";
+	Release('e');
+	EXPECT_EQ(Port(ROW_ENTER) & 0x01, 0x01);
+	xUi::eKeyboard::ForgetKey();
+	Tap('k');
+	Tap('k');
+	EXPECT_EQ(KeyBackground(0, 0), xUi::COLOR_FOCUS.Word()) << "a new run opens on 1";
+}
+
+// CAPS SHIFT and SYMBOL SHIFT pressed on the keyboard stay down, shown latched, until the
+// next key has gone down and up.
+TEST_F(Dialogs, KeyboardShiftsStayDownForTheNextKey)
+{
+	constexpr word ROW_CAPS = 0xFEFE, ROW_BNMSS = 0x7FFE;
+	Tap('k');
+	Tap('d', 3);
+	Tap('f'); // Cs
+	EXPECT_EQ(Port(ROW_CAPS) & 0x01, 0) << "CAPS SHIFT stays down";
+	EXPECT_EQ(KeyBackground(3, 0), xUi::COLOR_LATCHED_FOCUS.Word());
+	Tap('r');
+	Press('f'); // Z
+	EXPECT_EQ(Port(ROW_CAPS) & 0x03, 0) << "CAPS SHIFT with Z";
+	Release('f');
+	handler.OnLoop();
+	EXPECT_EQ(Port(ROW_CAPS) & 0x03, 0x03) << "both up after the key";
+	EXPECT_EQ(KeyBackground(3, 0), xUi::COLOR_PANEL.Word());
+	Tap('r', 7); // Ss
+	Tap('f');
+	EXPECT_EQ(Port(ROW_BNMSS) & 0x02, 0) << "SYMBOL SHIFT stays down";
+	Tap('f'); // a second press lets it go
+	EXPECT_EQ(Port(ROW_BNMSS) & 0x02, 0x02);
 }
 
 TEST_F(Dialogs, HeldTabHoldsCapsShiftForTheTypedKey)
@@ -445,10 +505,14 @@ TEST_F(Browser, FoldersFirstThenTheFilesAHandlerOpensEachSortedWithoutCaseDotsHi
 	ASSERT_NE(b, nullptr);
 	EXPECT_EQ(Items(b),
 		(std::vector<std::string>{"..", "Alpha", "beta", "sub", "a.tap", "B.tap", "d.z80", long_name}));
+	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0 + 6 * 1, "Alpha/"), -1) << "a folder is marked";
+	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0, ".."), -1);
+	EXPECT_FALSE(AnyWhite(14 + 2 * 6, BROWSER_ROW0, 14 + 4 * 6, BROWSER_ROW0 + 6)) << "\"..\" is not";
 	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0 + 6 * 4, "a.tap"), -1);
-	// The list's line holds 48 characters; the whole name is the hint for the status line.
+	// The list's line holds 48 characters: a longer name is cut, ending in "..."; the whole
+	// name is the hint for the status line.
 	const int k = 7;
-	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0 + 6 * k, long_name.substr(0, 48)), -1);
+	EXPECT_EQ(TextMismatch(14, BROWSER_ROW0 + 6 * k, long_name.substr(0, 45) + "..."), -1);
 	EXPECT_EQ(b->Hint(), nullptr) << "\"..\" fits";
 	b->List()->Item(long_name.c_str());
 	ASSERT_NE(b->Hint(), nullptr);
@@ -552,6 +616,11 @@ TEST_F(Dialogs, KeysLineOpensTheButtonMapOfTheLastFilesGame)
 	for(int b = 0; b < xPlatform::BUTTONS; ++b)
 		EXPECT_EQ(TextMismatch(14, row(b), line(now[b][0], now[b][1])), -1) << now[b][0];
 	EXPECT_EQ(Background(14, row(0), 170, row(1)), xUi::COLOR_FOCUS.Word()) << "the first line has the focus";
+	const int last = xPlatform::BUTTONS - 1;
+	Tap('u');
+	EXPECT_EQ(Background(14, row(last), 170, row(last + 1)), xUi::COLOR_FOCUS.Word()) << "up wraps to the last line";
+	Tap('d');
+	EXPECT_EQ(Background(14, row(0), 170, row(1)), xUi::COLOR_FOCUS.Word()) << "and down back to the first";
 
 	Tap('d', xPlatform::BUTTON_LALT);
 	Tap('r', 2);
@@ -563,6 +632,26 @@ TEST_F(Dialogs, KeysLineOpensTheButtonMapOfTheLastFilesGame)
 	Tap('f'); // pressing the line steps forwards: round to the default
 	EXPECT_EQ(TextMismatch(14, row(xPlatform::BUTTON_LALT), line("lalt", "(enter)")), -1);
 	EXPECT_STREQ(OpKeyMaps(), "") << "a map of defaults only is no map";
+	Tap('m');
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
+}
+
+// The menu's "help" line shows the buttons in the menu's place; 'm' goes back.
+TEST_F(Dialogs, HelpLineShowsTheButtons)
+{
+	Tap('m');
+	Tap('d', xTest::MenuLineOf("help"));
+	Tap('f');
+	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_HELP);
+	const char* const* lines = xUi::eHelpDialog::Lines();
+	int n = 0;
+	for(; lines[n]; ++n)
+		EXPECT_EQ(TextMismatch(14, 14 + 7 * n, lines[n]), -1) << lines[n];
+	EXPECT_GT(n, 10);
+	const xUi::eRect r = handler.MainDialog()->Shown()->rect;
+	EXPECT_LE(r.right, xUi::WIDTH);
+	EXPECT_LE(r.bottom, 220) << "clear of the status line";
+	EXPECT_EQ(Pixel(9, 9), xUi::COLOR_PANEL.Word());
 	Tap('m');
 	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
 }

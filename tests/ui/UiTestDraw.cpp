@@ -42,8 +42,8 @@ TEST_F(Draw, RectanglesAreExclusiveOfRightAndBottom)
 	EXPECT_EQ(Pixel(9, 20), 0u);
 	DrawRect({30, 30, 30, 40}, COLOR_PANEL); // empty
 	EXPECT_EQ(Pixel(30, 30), 0u);
-	EXPECT_EQ(COLOR_PANEL.r, 32);
-	EXPECT_EQ(COLOR_PANEL.a, 1);
+	EXPECT_EQ(COLOR_PANEL.r, 16);
+	EXPECT_EQ(COLOR_PANEL.a, 2);
 	EXPECT_EQ(COLOR_SELECTION.b, 176);
 }
 

@@ -200,7 +200,7 @@ protected:
 		ASSERT_TRUE(Highlights(x, BrowserLines(3), SELECTION_565, 0, 10s)) << "the browser on \"..\"";
 		eFrame f;
 		ASSERT_TRUE(x.Grab(&f));
-		EXPECT_EQ(UiText(f.Picture(), 14, BrowserLine(1).top, 20), "RES");
+		EXPECT_EQ(UiText(f.Picture(), 14, BrowserLine(1).top, 20), "RES/");
 		EXPECT_EQ(UiText(f.Picture(), 14, BrowserLine(2).top, 20), "MUNCHKIN.TAP");
 		const std::string folder = Upper(root->Dir() + "/");
 		const std::string path_line = UiText(f.Picture(), BROWSER_PATH_LINE.left, BROWSER_PATH_LINE.top, 48);
@@ -332,8 +332,8 @@ TEST_F(WindowButtons, ModifiersShiftTheButtonsHeldWithThemAndActWhenTappedAlone)
 	ASSERT_TRUE(x.Chord({"Tab", "Shift_L"}, 300ms));
 	ASSERT_TRUE(SpectrumShows("BREAK", 20s)) << "TAB with LSHIFT";
 	EXPECT_TRUE(SpectrumShows("BREAK", 2s)) << "still in 48K BASIC a moment later: no reset";
-	// TAB tapped alone resets: the boot menu.
-	ASSERT_TRUE(x.Tap("Tab"));
+	// TAB tapped alone twice resets (the first tap asks): the boot menu.
+	ASSERT_TRUE(x.Tap("Tab", 2));
 	ASSERT_TRUE(ShowsPicture(x, boot, 20s, {{0, 0, 320, 200}})) << "the boot menu after TAB";
 	ASSERT_TRUE(x.Press({"Return", "Escape"}));
 	EXPECT_EQ(x.WaitExit(20s), 0);

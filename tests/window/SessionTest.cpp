@@ -83,12 +83,12 @@ int LineStartingLike(const ePicture& shown, const ePicture& typed)
 	return -1;
 }
 
-// The panel colour over a colour of the picture: half of it plus 0x20 on each channel.
+// The panel colour over a colour of the picture: a quarter of it plus 0x10 on each channel.
 word PanelOver(word picture)
 {
 	const auto* found = std::find(xPlatform::palette16.begin(), xPlatform::palette16.end(), picture);
 	const dword c = xPlatform::palette32[size_t(found - xPlatform::palette16.begin()) % 16];
-	const auto channel = [&](int shift) { return ((c >> shift & 0xFF) >> 1) + 0x20; };
+	const auto channel = [&](int shift) { return ((c >> shift & 0xFF) >> 2) + 0x10; };
 	return xPlatform::Rgb565(channel(0), channel(8), channel(16));
 }
 
@@ -247,7 +247,7 @@ TEST_F(WindowSession, OnScreenKeyboardTypesOneKeyIntoBasic)
 
 TEST_F(WindowSession, AChangedOptionOutlivesTheProgram)
 {
-	WriteOptions(root->Dir(), {{"mode_48k", "on"}});
+	WriteOptions(root->Dir(), {{"mode_48k", "on"}, {"joystick", "kempston"}});
 	ePicture basic;
 	{
 		xTools::eHeadless h(true);

@@ -14,15 +14,17 @@ namespace xTest
 {
 constexpr int GLYPH = 6; // the interface font's glyph height and width
 
-// Menu line k (0 "open file", 1 "save state", ...): the menu at 8, 8, its lines at 6, 6 + 6k.
+// Menu line k (0 "open file", 1 "save state", ...): the menu at 8, 8, its lines at 6, 6 + 7k,
+// a row of panel between two.
+constexpr int MENU_PITCH = GLYPH + 1;
 constexpr xUi::eRect MenuLine(int k)
 {
-	return {14, 14 + GLYPH * k, 132, 20 + GLYPH * k};
+	return {14, 14 + MENU_PITCH * k, 132, 20 + MENU_PITCH * k};
 }
 // The menu's rectangle, as many lines high as it shows options.
 inline xUi::eRect MenuArea()
 {
-	return {8, 8, 138, 20 + GLYPH * MenuLineCount()};
+	return {8, 8, 138, 19 + MENU_PITCH * MenuLineCount()};
 }
 
 // Browser line k of the first page: the dialog at 8, 8, its folder's line at 6, 6, its list
