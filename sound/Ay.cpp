@@ -237,66 +237,92 @@ constexpr dword TicksToFire(dword count, dword period)
 {
 	return period > count ? period - count : 1;
 }
-// Advances a counter by `ticks` and gives how often it reached its period on the way.
-inline dword Advance(dword& count, dword period, dword ticks)
+// A counter followed by the ticks it fires on: `origin` is the tick its count was 0 (the
+// count is the ticks since), `next` the tick it fires on next.
+struct eCounter
 {
-	const dword first = TicksToFire(count, period);
-	if(ticks < first)
+	dword origin, next, every;
+	eCounter(dword tick, dword count, dword period)
+		: origin(tick - count), next(tick + TicksToFire(count, period)), every(period ? period : 1)
 	{
-		count += ticks;
-		return 0;
 	}
-	const dword rest = ticks - first, every = period ? period : 1;
-	if(rest < every)
+	void Fired(dword t)
 	{
-		count = rest;
-		return 1;
+		origin = t;
+		next = t + every;
 	}
-	if(every == 1) // periods 0 and 1: every tick
+	// Fires it at once on every tick up to `n` that it came due on; gives how often.
+	dword CatchUp(dword n)
 	{
-		count = 0;
-		return ticks;
+		if(next > n)
+			return 0;
+		const dword fires = 1 + (n - next) / every;
+		Fired(next + (fires - 1) * every);
+		return fires;
 	}
-	count = rest % every;
-	return 1 + rest / every;
-}
+};
 } // namespace
 
-// The same ticks as RunTicks, taken in leaps: the mixed level can only change on a tick where
-// a generator that is heard changes its output (or right after a register write), so the
-// chip leaps from one such tick to the next, or to `n`, moving every counter, the noise
-// register and the envelope arithmetically by the leap, and mixes once at its end.
+// The same ticks as RunTicks, taken from event to event: the mixed level can only change on
+// a tick where a generator that is heard fires (or right after a register write), so only
+// those generators are followed, each to its own next firing, and the chip mixes once per
+// such tick. The unheard ones are fired all at once when the run ends, as often as they
+// came due. Between runs (where the registers change) the counters are kept as counts.
 void eAY::RunByEvents(dword n)
 {
+	if(tick >= n)
+		return;
+	enum { TONES = 3, NOISE = 3, ENVELOPE = 4, COUNTERS = 5 };
+	dword* const counts[COUNTERS] = {&tone_count[0], &tone_count[1], &tone_count[2], &noise_count, &env_count};
+	eCounter c[COUNTERS] = {{tick, tone_count[0], tone_period[0]}, {tick, tone_count[1], tone_period[1]},
+		{tick, tone_count[2], tone_period[2]}, {tick, noise_count, noise_period}, {tick, env_count, env_period}};
+	int followed[COUNTERS];
+	int m = 0;
+	for(int k = 0; k < TONES; ++k)
+	{
+		if(heard.tone[k])
+			followed[m++] = k;
+	}
+	if(heard.noise)
+		followed[m++] = NOISE;
+	if(heard.envelope && env_step)
+		followed[m++] = ENVELOPE;
 	while(tick < n)
 	{
-		dword leap = remix ? 1 : n - tick;
-		for(int k = 0; k < 3; ++k)
+		dword t = remix ? tick + 1 : n;
+		for(int j = 0; j < m; ++j)
+			t = std::min(t, c[followed[j]].next);
+		for(int j = 0; j < m; ++j)
 		{
-			if(heard.tone[k])
-				leap = std::min(leap, TicksToFire(tone_count[k], tone_period[k]));
+			const int i = followed[j];
+			if(c[i].next != t)
+				continue;
+			c[i].Fired(t);
+			if(i < TONES)
+				tone_out[i] = ~tone_out[i];
+			else if(i == NOISE)
+				StepNoise();
+			else
+			{
+				StepEnvelope();
+				if(!env_step) // held: it no longer moves the mix
+					followed[j--] = followed[--m];
+			}
 		}
-		if(heard.noise)
-			leap = std::min(leap, TicksToFire(noise_count, noise_period));
-		if(heard.envelope && env_step)
-			leap = std::min(leap, TicksToFire(env_count, env_period));
-		Leap(leap);
+		tick = t;
 		Mix();
 	}
-}
-
-void eAY::Leap(dword ticks)
-{
-	tick += ticks;
-	for(int k = 0; k < 3; ++k)
+	for(int k = 0; k < TONES; ++k)
 	{
-		if(Advance(tone_count[k], tone_period[k], ticks) & 1)
+		if(c[k].CatchUp(n) & 1)
 			tone_out[k] = ~tone_out[k];
 	}
-	if(const dword shifts = Advance(noise_count, noise_period, ticks))
+	if(const dword shifts = c[NOISE].CatchUp(n))
 		ShiftNoise(shifts);
-	if(const dword steps = Advance(env_count, env_period, ticks))
+	if(const dword steps = c[ENVELOPE].CatchUp(n))
 		StepEnvelope(steps);
+	for(int i = 0; i < COUNTERS; ++i)
+		*counts[i] = n - c[i].origin;
 }
 
 // Which generators can move the mix: a channel is heard when some level it can select differs

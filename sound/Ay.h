@@ -11,11 +11,12 @@
 //
 // The mix can only change on the tick after a register write or new volumes, or on a tick
 // where a generator that is heard fires (a channel is heard when its volume can select a
-// level other than that of volume index 0), so the chip leaps from one such tick to the next
-// and moves the counters, the noise register and the envelope over the ticks between
-// arithmetically. The result is the same tick for tick, levels, samples and
-// generator state alike; TickByTick(true) runs every tick instead, as the reference the leaps
-// are measured against.
+// level other than that of volume index 0), so the chip follows only the heard generators,
+// each from its firing to its next one (a tick it computes from the count and the period),
+// and mixes on those ticks alone. The unheard generators are brought up to date when the run
+// ends, counters, noise register and envelope moved arithmetically over the ticks they
+// missed. The result is the same tick for tick, levels, samples and generator state alike;
+// TickByTick(true) runs every tick instead, as the reference the events are measured against.
 //
 // The chip runs lazily: a register write first brings it up to the write's moment (converted
 // with the rounded slope `tick_mult`), and the frame end runs it to the exact tick that the
@@ -112,7 +113,6 @@ private:
 	void RunTo(dword n);
 	void RunTicks(dword n);
 	void RunByEvents(dword n);
-	void Leap(dword ticks);
 	void FindHeard();
 	void StepNoise();
 	void ShiftNoise(dword shifts);
