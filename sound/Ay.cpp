@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace
 {
@@ -237,9 +238,11 @@ constexpr dword TicksToFire(dword count, dword period)
 {
 	return period > count ? period - count : 1;
 }
+} // namespace
+
 // A counter followed by the ticks it fires on: `origin` is the tick its count was 0 (the
 // count is the ticks since), `next` the tick it fires on next.
-struct eCounter
+struct eAY::eCounter
 {
 	dword origin, next, every;
 	eCounter(dword tick, dword count, dword period)
@@ -261,12 +264,21 @@ struct eCounter
 		return fires;
 	}
 };
-} // namespace
+
+// The firing of a heard noise counter that changes the output: the bits that the next 16
+// shifts bring to the output are already in the register, bits 15 down to 0.
+dword eAY::NoiseWake(const eCounter& noise) const
+{
+	const dword out = noise_shift >> 16 & 1;
+	const dword differ = (noise_shift ^ (0u - out)) & 0xFFFF;
+	const dword shifts = differ ? dword(std::countl_zero(differ)) - 15 : 16;
+	return noise.next + (shifts - 1) * noise.every;
+}
 
 // The same ticks as RunTicks, taken from event to event: the mixed level can only change on
 // a tick where a generator that is heard fires (or right after a register write), so only
-// those generators are followed, each to its own next firing, and the chip mixes once per
-// such tick. The unheard ones are fired all at once when the run ends, as often as they
+// those generators are followed, each to its own next firing (the noise to the firing that
+// changes its output), and the chip mixes once per such tick. The unheard ones are fired all at once when the run ends, as often as they
 // came due. Between runs (where the registers change) the counters are kept as counts.
 void eAY::RunByEvents(dword n)
 {
@@ -276,41 +288,47 @@ void eAY::RunByEvents(dword n)
 	dword* const counts[COUNTERS] = {&tone_count[0], &tone_count[1], &tone_count[2], &noise_count, &env_count};
 	eCounter c[COUNTERS] = {{tick, tone_count[0], tone_period[0]}, {tick, tone_count[1], tone_period[1]},
 		{tick, tone_count[2], tone_period[2]}, {tick, noise_count, noise_period}, {tick, env_count, env_period}};
-	int followed[COUNTERS];
-	int m = 0;
+	// The tick each counter is next looked at: its next firing when it is followed, never
+	// when it is not (a tick no run reaches).
+	constexpr dword NEVER = ~dword(0);
+	dword wake[COUNTERS];
 	for(int k = 0; k < TONES; ++k)
-	{
-		if(heard.tone[k])
-			followed[m++] = k;
-	}
-	if(heard.noise)
-		followed[m++] = NOISE;
-	if(heard.envelope && env_step)
-		followed[m++] = ENVELOPE;
+		wake[k] = heard.tone[k] ? c[k].next : NEVER;
+	wake[NOISE] = heard.noise ? NoiseWake(c[NOISE]) : NEVER;
+	wake[ENVELOPE] = heard.envelope && env_step ? c[ENVELOPE].next : NEVER;
 	while(tick < n)
 	{
 		dword t = remix ? tick + 1 : n;
-		for(int j = 0; j < m; ++j)
-			t = std::min(t, c[followed[j]].next);
-		for(int j = 0; j < m; ++j)
+		for(const dword w : wake)
+			t = std::min(t, w);
+		bool changed = remix;
+		for(int k = 0; k < TONES; ++k)
 		{
-			const int i = followed[j];
-			if(c[i].next != t)
-				continue;
-			c[i].Fired(t);
-			if(i < TONES)
-				tone_out[i] = ~tone_out[i];
-			else if(i == NOISE)
-				StepNoise();
-			else
+			if(wake[k] == t)
 			{
-				StepEnvelope();
-				if(!env_step) // held: it no longer moves the mix
-					followed[j--] = followed[--m];
+				c[k].Fired(t);
+				wake[k] = c[k].next;
+				tone_out[k] = ~tone_out[k];
+				changed = true;
 			}
 		}
+		if(wake[NOISE] == t)
+		{
+			const dword out = noise_out;
+			ShiftNoise(c[NOISE].CatchUp(t));
+			wake[NOISE] = NoiseWake(c[NOISE]);
+			changed |= noise_out != out;
+		}
+		if(wake[ENVELOPE] == t)
+		{
+			c[ENVELOPE].Fired(t);
+			StepEnvelope();
+			wake[ENVELOPE] = env_step ? c[ENVELOPE].next : NEVER; // held: it no longer moves the mix
+			changed = true;
+		}
 		tick = t;
-		Mix();
+		if(changed)
+			Mix();
 	}
 	for(int k = 0; k < TONES; ++k)
 	{

@@ -113,6 +113,8 @@ private:
 	void RunTo(dword n);
 	void RunTicks(dword n);
 	void RunByEvents(dword n);
+	struct eCounter;
+	dword NoiseWake(const eCounter& noise) const;
 	void FindHeard();
 	void StepNoise();
 	void ShiftNoise(dword shifts);
