@@ -79,26 +79,19 @@ constexpr int CHUNKS = SCREEN_WIDTH / CHUNK;
 static_assert(SCREEN_WIDTH % CHUNK == 0);
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ull;
 
-struct eChunk
+// The one colour index a chunk holds, or -1 when it holds more.
+int ChunkColour(const byte* s)
 {
 	std::uint64_t w[CHUNK / 8];
-	explicit eChunk(const byte* s) { std::memcpy(w, s, sizeof(w)); }
-	bool operator==(const eChunk& o) const
-	{
-		return !((w[0] ^ o.w[0]) | (w[1] ^ o.w[1]) | (w[2] ^ o.w[2]) | (w[3] ^ o.w[3]));
-	}
-	// The one colour index the chunk holds, or -1 when it holds more.
-	int Colour() const
-	{
-		const std::uint64_t c = (w[0] & 0xFF) * EVERY_BYTE;
-		return (w[0] ^ c) | (w[1] ^ c) | (w[2] ^ c) | (w[3] ^ c) ? -1 : int(w[0] & 0xFF);
-	}
-};
+	std::memcpy(w, s, sizeof(w));
+	const std::uint64_t c = (w[0] & 0xFF) * EVERY_BYTE;
+	return (w[0] ^ c) | (w[1] ^ c) | (w[2] ^ c) | (w[3] ^ c) ? -1 : int(w[0] & 0xFF);
+}
 
 // A run of one colour (the border, a blank paper) is one fill; anything else goes by pairs.
-void ConvertChunk(const eChunk& chunk, const byte* s, word* row)
+void ConvertChunk(const byte* s, word* row)
 {
-	const int colour = chunk.Colour();
+	const int colour = ChunkColour(s);
 	if(colour >= 0)
 	{
 		std::fill_n(row, CHUNK, palette16[colour & 15]);
@@ -170,21 +163,21 @@ void eScreenConverter::KeepUi(int y, const dword* ui, const dword* ui_row_writes
 bool eScreenConverter::ConvertRowChunks(int y, const byte* src, bool all, word* row)
 {
 	const size_t at = size_t(y) * SCREEN_WIDTH;
-	bool written = false;
+	const byte* s = src + at;
+	byte* kept = last_src + at;
+	if(!all && !std::memcmp(s, kept, SCREEN_WIDTH))
+		return false;
 	for(int x = 0; x < SCREEN_WIDTH; x += CHUNK)
 	{
-		const eChunk chunk(src + at + x);
-		byte* kept = last_src + at + x;
-		if(!all && chunk == eChunk(kept))
+		if(!all && !std::memcmp(s + x, kept + x, CHUNK))
 			continue;
-		std::memcpy(kept, chunk.w, CHUNK);
+		std::memcpy(kept + x, s + x, CHUNK);
 		if(ui_clear[y])
-			ConvertChunk(chunk, src + at + x, row + x);
+			ConvertChunk(s + x, row + x);
 		else
-			BlendChunk(src + at + x, last_ui + at + x, row + x);
-		written = true;
+			BlendChunk(s + x, last_ui + at + x, row + x);
 	}
-	return written;
+	return true;
 }
 
 void eScreenConverter::Written(int y)

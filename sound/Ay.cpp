@@ -185,6 +185,11 @@ void eAY::SetVolumes(unsigned amplitude, const SNDCHIP_VOLTAB* volumes, const SN
 		for(int j = 0; j < LEVELS; ++j)
 			vols[i][j] = int(std::uint64_t(volumes->v[j]) * panning->raw[i] * amplitude / SCALE);
 	}
+	for(int k = 0; k < 3; ++k)
+	{
+		for(int j = 0; j < LEVELS; ++j)
+			channel_levels[k][j] = Packed(vols[2 * k][j], vols[2 * k + 1][j]);
+	}
 	remix = true;
 	FindHeard();
 }
@@ -473,8 +478,8 @@ void eAY::Mix()
 {
 	remix = false;
 	const int a = ChannelIndex(0), b = ChannelIndex(1), c = ChannelIndex(2);
-	const int left = vols[0][a] + vols[2][b] + vols[4][c];
-	const int right = vols[1][a] + vols[3][b] + vols[5][c];
+	const std::uint64_t mix = channel_levels[0][a] + channel_levels[1][b] + channel_levels[2][c];
+	const int left = int(dword(mix)), right = int(mix >> 32);
 	if(left != MixLeft() || right != MixRight())
 		ChangeLevel(tick, left, right);
 }

@@ -152,6 +152,10 @@ private:
 	dword tick_mult = dword(std::uint64_t(CHIP_TICK_RATE) * 16384 / SYSTEM_CLOCK);
 	byte active_reg = 0;
 	int vols[SIDES][LEVELS] = {};
+	// Per channel and volume index both sides of `vols`, left in the low half, so that the
+	// mix is three additions (the levels are far below 2^31).
+	std::uint64_t channel_levels[3][LEVELS] = {};
+	static std::uint64_t Packed(int left, int right) { return dword(left) | std::uint64_t(dword(right)) << 32; }
 	dword chip_type = CHIP_AY;
 	byte regs[REGS] = {};
 	dword chip_tick_rate = CHIP_TICK_RATE;
