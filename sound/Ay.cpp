@@ -138,8 +138,11 @@ void eAY::ApplyRegister(int r)
 	{
 		const int k = r - 8;
 		const bool envelope = regs[r] & 0x10;
+		const bool use_changed = env_use[k] != Mask(envelope);
 		env_use[k] = Mask(envelope);
 		fixed_vol[k] = envelope ? 0 : 2u * (regs[r] & 0x0F) + 1;
+		if(use_changed)
+			FindEnvelopeSteps();
 		break;
 	}
 	case 11:
@@ -191,7 +194,23 @@ void eAY::SetVolumes(unsigned amplitude, const SNDCHIP_VOLTAB* volumes, const SN
 			channel_levels[k][j] = Packed(vols[2 * k][j], vols[2 * k + 1][j]);
 	}
 	remix = true;
+	FindEnvelopeSteps();
 	FindHeard();
+}
+
+// Which steps of the envelope move the level of a channel that uses it: the AY's curve holds
+// each level for two envelope values, so every other step changes nothing.
+void eAY::FindEnvelopeSteps()
+{
+	envelope_steps = 0;
+	for(int e = 0; e + 1 < LEVELS; ++e)
+	{
+		for(int k = 0; k < 3; ++k)
+		{
+			if(env_use[k] && channel_levels[k][e] != channel_levels[k][e + 1])
+				envelope_steps |= 1u << e;
+		}
+	}
 }
 
 void eAY::RunTo(dword n)
@@ -327,9 +346,11 @@ void eAY::RunByEvents(dword n)
 		if(wake[ENVELOPE] == t)
 		{
 			c[ENVELOPE].Fired(t);
+			const int before = env;
 			StepEnvelope();
 			wake[ENVELOPE] = env_step ? c[ENVELOPE].next : NEVER; // held: it no longer moves the mix
-			changed = true;
+			const bool one_step = env - before == 1 || before - env == 1;
+			changed |= !one_step || (envelope_steps >> std::min(before, env) & 1);
 		}
 		tick = t;
 		if(changed)

@@ -116,6 +116,7 @@ private:
 	struct eCounter;
 	dword NoiseWake(const eCounter& noise) const;
 	void FindHeard();
+	void FindEnvelopeSteps();
 	void StepNoise();
 	void ShiftNoise(dword shifts);
 	void CatchUpNoise();
@@ -155,6 +156,8 @@ private:
 	// Per channel and volume index both sides of `vols`, left in the low half, so that the
 	// mix is three additions (the levels are far below 2^31).
 	std::uint64_t channel_levels[3][LEVELS] = {};
+	// Bit e: the step between envelope values e and e + 1 moves a channel that uses it.
+	dword envelope_steps = 0;
 	static std::uint64_t Packed(int left, int right) { return dword(left) | std::uint64_t(dword(right)) << 32; }
 	dword chip_type = CHIP_AY;
 	byte regs[REGS] = {};
