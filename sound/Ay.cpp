@@ -221,6 +221,17 @@ void eAY::RunTo(dword n)
 		RunByEvents(n);
 }
 
+// Inlined into the runs, where it is the inner step.
+[[gnu::always_inline]] inline void eAY::Mix()
+{
+	remix = false;
+	const int a = ChannelIndex(0), b = ChannelIndex(1), c = ChannelIndex(2);
+	const std::uint64_t mix = channel_levels[0][a] + channel_levels[1][b] + channel_levels[2][c];
+	const int left = int(dword(mix)), right = int(mix >> 32);
+	if(left != MixLeft() || right != MixRight())
+		ChangeLevel(tick, left, right);
+}
+
 // A counter that reaches its period restarts, so periods 0 and 1 both fire every tick. The
 // mix is a function of the generator outputs, the registers and `vols`; on a tick where none
 // of them changed it would repeat the last mix, so it is skipped.
@@ -493,14 +504,4 @@ void eAY::EndRamp()
 		env_step = 0;
 		break;
 	}
-}
-
-void eAY::Mix()
-{
-	remix = false;
-	const int a = ChannelIndex(0), b = ChannelIndex(1), c = ChannelIndex(2);
-	const std::uint64_t mix = channel_levels[0][a] + channel_levels[1][b] + channel_levels[2][c];
-	const int left = int(dword(mix)), right = int(mix >> 32);
-	if(left != MixLeft() || right != MixRight())
-		ChangeLevel(tick, left, right);
 }
