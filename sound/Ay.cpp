@@ -190,8 +190,12 @@ void eAY::SetVolumes(unsigned amplitude, const SNDCHIP_VOLTAB* volumes, const SN
 	}
 	for(int k = 0; k < 3; ++k)
 	{
+		sounds_above_0[k] = false;
 		for(int j = 0; j < LEVELS; ++j)
+		{
 			channel_levels[k][j] = Packed(vols[2 * k][j], vols[2 * k + 1][j]);
+			sounds_above_0[k] |= channel_levels[k][j] != channel_levels[k][0];
+		}
 	}
 	remix = true;
 	FindEnvelopeSteps();
@@ -388,14 +392,8 @@ void eAY::FindHeard()
 	heard = {};
 	for(int k = 0; k < 3; ++k)
 	{
-		const int* left = vols[2 * k];
-		const int* right = vols[2 * k + 1];
-		bool audible = false;
-		for(int i = 1; i < LEVELS && !audible; ++i)
-		{
-			if(env_use[k] || dword(i) == fixed_vol[k])
-				audible = left[i] != left[0] || right[i] != right[0];
-		}
+		const std::uint64_t* levels = channel_levels[k];
+		const bool audible = env_use[k] ? sounds_above_0[k] : levels[fixed_vol[k]] != levels[0];
 		if(!audible)
 			continue;
 		heard.tone[k] = !tone_off[k];

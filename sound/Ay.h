@@ -156,6 +156,8 @@ private:
 	// Per channel and volume index both sides of `vols`, left in the low half, so that the
 	// mix is three additions (the levels are far below 2^31).
 	std::uint64_t channel_levels[3][LEVELS] = {};
+	// Whether some volume index of the channel gives a level other than index 0's.
+	bool sounds_above_0[3] = {};
 	// Bit e: the step between envelope values e and e + 1 moves a channel that uses it.
 	dword envelope_steps = 0;
 	static std::uint64_t Packed(int left, int right) { return dword(left) | std::uint64_t(dword(right)) << 32; }
