@@ -165,6 +165,7 @@ void eAY::ApplyRegister(int r)
 	default: // 14, 15: the I/O ports, no sound
 		break;
 	}
+	SelectVolumes();
 	FindHeard();
 }
 
@@ -459,6 +460,7 @@ void eAY::StepEnvelope()
 	env += env_step;
 	if(env < 0 || env > 31)
 		EndRamp();
+	SelectVolumes();
 }
 
 // `steps` steps at once: along the ramp in one move, the end rule at each end. Once a shape
@@ -471,7 +473,7 @@ void eAY::StepEnvelope(dword steps)
 		if(steps < to_end)
 		{
 			env += env_step * int(steps);
-			return;
+			break;
 		}
 		env += env_step * int(to_end);
 		steps -= to_end;
@@ -479,6 +481,13 @@ void eAY::StepEnvelope(dword steps)
 		if(env_step)
 			steps %= ENVELOPE_END[regs[13]] == ENV_REPEAT ? 32 : 64;
 	}
+	SelectVolumes();
+}
+
+void eAY::SelectVolumes()
+{
+	for(int k = 0; k < 3; ++k)
+		volume_index[k] = (dword(env) & env_use[k]) | fixed_vol[k];
 }
 
 // The envelope has left 0..31: what follows is the shape's.

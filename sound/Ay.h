@@ -125,10 +125,12 @@ private:
 	void StepEnvelope();
 	void StepEnvelope(dword steps);
 	void EndRamp();
+	// The volume index each channel selects while its tone and noise let it through.
+	void SelectVolumes();
 	void Mix();
 	int ChannelIndex(int k) const
 	{
-		return int((tone_out[k] | tone_off[k]) & (noise_out | noise_off[k]) & ((dword(env) & env_use[k]) | fixed_vol[k]));
+		return int((tone_out[k] | tone_off[k]) & (noise_out | noise_off[k]) & volume_index[k]);
 	}
 
 	dword tick = 0;
@@ -147,6 +149,7 @@ private:
 	dword noise_off[3] = {};
 	dword env_use[3] = {};
 	dword fixed_vol[3] = {};
+	dword volume_index[3] = {}; // (env & env_use) | fixed_vol, kept by SelectVolumes
 	dword tone_period[3] = {};
 	dword noise_period = 0;
 	dword env_period = 0;
