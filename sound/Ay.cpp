@@ -318,8 +318,9 @@ dword eAY::NoiseWake(const eCounter& noise) const
 // The same ticks as RunTicks, taken from event to event: the mixed level can only change on
 // a tick where a generator that is heard fires (or right after a register write), so only
 // those generators are followed, each to its own next firing (the noise to the firing that
-// changes its output), and the chip mixes once per such tick. The unheard ones are fired all at once when the run ends, as often as they
-// came due. Between runs (where the registers change) the counters are kept as counts.
+// changes its output), and the chip mixes once per such tick. The unheard ones are fired all
+// at once when the run ends, as often as they came due. Between runs (where the registers
+// change) the counters are kept as counts.
 void eAY::RunByEvents(dword n)
 {
 	if(tick >= n)
