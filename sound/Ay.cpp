@@ -278,7 +278,46 @@ constexpr dword TicksToFire(dword count, dword period)
 {
 	return period > count ? period - count : 1;
 }
+// Advances a counter by `ticks` and gives how often it reached its period on the way.
+inline dword Advance(dword& count, dword period, dword ticks)
+{
+	const dword first = TicksToFire(count, period);
+	if(ticks < first)
+	{
+		count += ticks;
+		return 0;
+	}
+	const dword rest = ticks - first, every = period ? period : 1;
+	if(rest < every)
+	{
+		count = rest;
+		return 1;
+	}
+	if(every == 1) // periods 0 and 1: every tick
+	{
+		count = 0;
+		return ticks;
+	}
+	count = rest % every;
+	return 1 + rest / every;
+}
 } // namespace
+
+// A run in which nothing can move the mix (no heard generator moves, no register changed):
+// every counter, the noise register and the envelope moved over it in one step.
+void eAY::Leap(dword ticks)
+{
+	tick += ticks;
+	for(int k = 0; k < 3; ++k)
+	{
+		if(Advance(tone_count[k], tone_period[k], ticks) & 1)
+			tone_out[k] = ~tone_out[k];
+	}
+	if(const dword shifts = Advance(noise_count, noise_period, ticks))
+		ShiftNoise(shifts);
+	if(const dword steps = Advance(env_count, env_period, ticks))
+		StepEnvelope(steps);
+}
 
 // A counter followed by the ticks it fires on: `origin` is the tick its count was 0 (the
 // count is the ticks since), `next` the tick it fires on next.
@@ -325,6 +364,11 @@ void eAY::RunByEvents(dword n)
 {
 	if(tick >= n)
 		return;
+	if(!remix && !heard.tone[0] && !heard.tone[1] && !heard.tone[2] && !heard.noise && !(heard.envelope && env_step))
+	{
+		Leap(n - tick);
+		return;
+	}
 	enum { TONES = 3, NOISE = 3, ENVELOPE = 4, COUNTERS = 5 };
 	dword* const counts[COUNTERS] = {&tone_count[0], &tone_count[1], &tone_count[2], &noise_count, &env_count};
 	eCounter c[COUNTERS] = {{tick, tone_count[0], tone_period[0]}, {tick, tone_count[1], tone_period[1]},

@@ -113,6 +113,7 @@ private:
 	void RunTo(dword n);
 	void RunTicks(dword n);
 	void RunByEvents(dword n);
+	void Leap(dword ticks);
 	struct eCounter;
 	dword NoiseWake(const eCounter& noise) const;
 	void FindHeard();
