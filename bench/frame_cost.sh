@@ -26,8 +26,8 @@
 # does the same work. The program's figures are divided by the frames it emulated in those
 # steps (callgrind's count of frame ends). Menu lines are found by name in the runner's
 # list of them (zorvexa-run --menu-lines). The runner's figure is the difference of two runs
-# of different lengths, so its start-up and the way to the scene drop out. Budget for a game (the title scene): 400,000 a frame through
-# the program, 250,000 for the emulation.
+# of different lengths, so its start-up and the way to the scene drop out. Budget: 300,000 a
+# frame through the program in every scene, 250,000 for the emulation of a game (the title).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -61,7 +61,7 @@ for f in "$program" "$runner" "$driver"; do
 done
 command -v valgrind >/dev/null || { echo "frame_cost: valgrind is missing (Debian package valgrind)" >&2; exit 1; }
 
-BUDGET_PROGRAM=400000
+BUDGET_PROGRAM=300000
 BUDGET_EMULATION=250000
 
 # The menu's line NAME, counted from 0, from the runner's list of the menu's lines.
@@ -257,22 +257,25 @@ for scene in "${scenes[@]}"; do
 done
 
 printf '\nHost instructions per emulated frame (callgrind, %s)\n' "$(uname -m)"
-printf '%-6s %12s %12s   %12s %12s %12s %8s\n' scene runner program "emulation" picture sound frames
+verdict() { [ "$1" -le "$2" ] && echo "within" || echo "OVER"; }
+printf '%-6s %12s %12s   %12s %12s %12s %8s  %s\n' scene runner program "emulation" picture sound frames budget
 for scene in "${scenes[@]}"; do
-	printf '%-6s %12s %12s   %12s %12s %12s %8s\n' "$scene" "${per_runner[$scene]}" "${per_program[$scene]}" \
-		"${per_emulation[$scene]}" "${per_picture[$scene]}" "${per_sound[$scene]}" "${program_frames[$scene]}"
+	printf '%-6s %12s %12s   %12s %12s %12s %8s  %s\n' "$scene" "${per_runner[$scene]}" "${per_program[$scene]}" \
+		"${per_emulation[$scene]}" "${per_picture[$scene]}" "${per_sound[$scene]}" "${program_frames[$scene]}" \
+		"$(verdict "${per_program[$scene]}" $BUDGET_PROGRAM)"
 done
 echo "(runner: the headless runner; program: the whole main loop; emulation, picture and sound:"
 echo " the program's OnLoop, UpdateScreen and UpdateAudio, inclusive; all per frame emulated;"
-echo " frames: those the program emulated in its measured steps)"
+echo " frames: those the program emulated in its measured steps; budget: the program's figure"
+echo " against $BUDGET_PROGRAM)"
 if [ -n "${per_program[title]:-}" ]; then
-	verdict() { [ "$1" -le "$2" ] && echo "within" || echo "OVER"; }
-	echo "budget for a game (title): program ${per_program[title]} of $BUDGET_PROGRAM: $(verdict "${per_program[title]}" $BUDGET_PROGRAM);" \
-		"emulation ${per_runner[title]} of $BUDGET_EMULATION: $(verdict "${per_runner[title]}" $BUDGET_EMULATION)"
-	echo
-	echo "Where the title scene's instructions go (program, own cost, top 12):"
-	awk '/^-+$/ { n++ } n >= 5 && NF > 1 && shown++ < 12' "$out/title.program.top.txt"
+	echo "budget for the emulation of a game (title): ${per_runner[title]} of $BUDGET_EMULATION: $(verdict "${per_runner[title]}" $BUDGET_EMULATION)"
 fi
+for scene in "${scenes[@]}"; do
+	echo
+	echo "Where the $scene scene's instructions go (program, own cost, top 12):"
+	awk '/^-+$/ { n++ } n >= 5 && NF > 1 && shown++ < 12' "$out/$scene.program.top.txt"
+done
 
 if $cache; then
 	dir=$(scene_dir cache "$testdata/media/munchkin.tap")

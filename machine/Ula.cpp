@@ -213,9 +213,9 @@ void eUla::DrawBorder(const eSegment& s, int to)
 // beam enters a paper segment at its start and moves by characters, so it is always at a
 // character boundary here.
 //
-// A line drawn whole in one go notes the bytes it was drawn from and is left alone while
-// they stay; a line the beam caught up inside is drawn piece by piece and then drawn whole
-// again the next frame.
+// A line drawn whole notes the bytes it was drawn from and is left alone while they stay;
+// a line the beam catches up inside (a border change during the paper) is looked at piece
+// by piece: a piece whose bytes are the ones noted is left alone, another is drawn and noted.
 void eUla::DrawPaper(const eSegment& s, int to)
 {
 	const int first = (beam_tact - s.start) >> 2;
@@ -226,19 +226,36 @@ void eUla::DrawPaper(const eSegment& s, int to)
 	if(!full_redraw)
 	{
 		eDrawnLine& d = drawn[s.line];
-		if(first == 0 && last == CHARACTERS - 1)
-		{
-			if(d.valid && !std::memcmp(d.pixels, pixels, CHARACTERS) && !std::memcmp(d.attrs, attrs, CHARACTERS))
-				return;
-			std::memcpy(d.pixels, pixels, CHARACTERS);
-			std::memcpy(d.attrs, attrs, CHARACTERS);
-			d.valid = true;
-		}
-		else
-			d.valid = false;
+		const bool whole = first == 0 && last == CHARACTERS - 1;
+		const int n = last - first + 1;
+		if(d.valid && (whole ? SameLine(d, pixels, attrs) : SameCharacters(d, pixels, attrs, first, n)))
+			return;
+		std::memcpy(d.pixels + first, pixels + first, size_t(n));
+		std::memcpy(d.attrs + first, attrs + first, size_t(n));
+		// A part drawn into a line otherwise as noted keeps it noted.
+		d.valid = d.valid || whole;
 	}
 	for(int k = first; k <= last; ++k)
 		DrawCharacter(s.dst + k * 8, pixels[k], colours[attrs[k]]);
+}
+
+bool eUla::SameLine(const eDrawnLine& d, const byte* pixels, const byte* attrs)
+{
+	std::uint64_t a[CHARACTERS / 4], b[CHARACTERS / 4];
+	std::memcpy(a, d.pixels, CHARACTERS);
+	std::memcpy(a + CHARACTERS / 8, d.attrs, CHARACTERS);
+	std::memcpy(b, pixels, CHARACTERS);
+	std::memcpy(b + CHARACTERS / 8, attrs, CHARACTERS);
+	std::uint64_t differ = 0;
+	for(int i = 0; i < CHARACTERS / 4; ++i)
+		differ |= a[i] ^ b[i];
+	return !differ;
+}
+
+bool eUla::SameCharacters(const eDrawnLine& d, const byte* pixels, const byte* attrs, int first, int n)
+{
+	return !std::memcmp(d.pixels + first, pixels + first, size_t(n)) &&
+		!std::memcmp(d.attrs + first, attrs + first, size_t(n));
 }
 
 void eUla::ForgetDrawn()

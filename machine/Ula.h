@@ -22,7 +22,7 @@
 //
 // Only what changed is drawn: a paper line drawn whole keeps the 32 pixel and 32 attribute
 // bytes it was drawn from and is left as it is while they stay the same (a line the beam
-// caught up inside is drawn again whole the next frame); a border segment drawn whole in
+// catches up inside is compared and noted piece by piece); a border segment drawn whole in
 // one colour is left alone while the border keeps it. A flash phase change redraws the
 // lines that hold a flashing attribute, Init and Reset redraw everything. FullRedraw(true)
 // draws everything every frame instead, as the reference the shortcut is measured against.
@@ -151,6 +151,8 @@ private:
 	void DrawSegments(int tact);
 	void DrawBorder(const eSegment& s, int to);
 	void DrawPaper(const eSegment& s, int to);
+	static bool SameLine(const eDrawnLine& d, const byte* pixels, const byte* attrs);
+	static bool SameCharacters(const eDrawnLine& d, const byte* pixels, const byte* attrs, int first, int n);
 	void ForgetDrawn();
 	void ForgetFlashingPaper();
 	void SelectScreen(bool normal);

@@ -1,6 +1,7 @@
 #include "platform/Video.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace xPlatform
@@ -71,22 +72,73 @@ void ConvertScreen(const byte* src, const dword* ui, word* dst, int pitch)
 	}
 }
 
-bool eScreenConverter::RowChanged(int y, const byte* src, const dword* ui, const dword* ui_row_writes) const
+namespace
 {
-	const size_t at = size_t(y) * SCREEN_WIDTH;
-	if(std::memcmp(src + at, last_src + at, SCREEN_WIDTH) != 0)
-		return true;
+constexpr int CHUNK = 32; // pixels compared and converted together
+constexpr int CHUNKS = SCREEN_WIDTH / CHUNK;
+static_assert(SCREEN_WIDTH % CHUNK == 0);
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ull;
+
+// The one colour index a chunk holds, or -1 when it holds more.
+int ChunkColour(const byte* s)
+{
+	std::uint64_t w[CHUNK / 8];
+	std::memcpy(w, s, sizeof(w));
+	const std::uint64_t c = (w[0] & 0xFF) * EVERY_BYTE;
+	return (w[0] ^ c) | (w[1] ^ c) | (w[2] ^ c) | (w[3] ^ c) ? -1 : int(w[0] & 0xFF);
+}
+
+// A run of one colour (the border, a blank paper) is one fill; anything else goes by pairs.
+void ConvertChunk(const byte* s, word* row)
+{
+	const int colour = ChunkColour(s);
+	if(colour >= 0)
+	{
+		std::fill_n(row, CHUNK, palette16[colour & 15]);
+		return;
+	}
+	for(int x = 0; x < CHUNK; x += 4)
+	{
+		const dword pairs[2] = {palette16_pairs[(s[x] & 15) | (s[x + 1] & 15) << 4],
+			palette16_pairs[(s[x + 2] & 15) | (s[x + 3] & 15) << 4]};
+		std::memcpy(row + x, pairs, sizeof(pairs));
+	}
+}
+
+// The layer is mostly runs of one pixel (a panel, a bar) over runs of one colour: a pixel
+// like its left neighbour in both takes the neighbour's result.
+void BlendChunk(const byte* s, const dword* u, word* row)
+{
+	byte last_s = s[0];
+	dword last_u = u[0];
+	word out = Blend(palette32[last_s], last_u);
+	row[0] = out;
+	for(int x = 1; x < CHUNK; ++x)
+	{
+		if(s[x] != last_s || u[x] != last_u)
+		{
+			last_s = s[x];
+			last_u = u[x];
+			out = Blend(palette32[last_s], last_u);
+		}
+		row[x] = out;
+	}
+}
+} // namespace
+
+bool eScreenConverter::UiRowChanged(int y, const dword* ui, const dword* ui_row_writes) const
+{
 	if(!ui)
 		return !ui_clear[y];
 	if(UiRowKept(y, ui_row_writes))
 		return false;
+	const size_t at = size_t(y) * SCREEN_WIDTH;
 	return std::memcmp(ui + at, last_ui + at, SCREEN_WIDTH * sizeof(dword)) != 0;
 }
 
-void eScreenConverter::Keep(int y, const byte* src, const dword* ui, const dword* ui_row_writes)
+void eScreenConverter::KeepUi(int y, const dword* ui, const dword* ui_row_writes)
 {
 	const size_t at = size_t(y) * SCREEN_WIDTH;
-	std::memcpy(last_src + at, src + at, SCREEN_WIDTH);
 	if(ui)
 	{
 		if(!UiRowKept(y, ui_row_writes))
@@ -107,24 +159,56 @@ void eScreenConverter::Keep(int y, const byte* src, const dword* ui, const dword
 	}
 }
 
+// The chunks of row `y` whose colour indices changed, or all of them when the layer row did.
+bool eScreenConverter::ConvertRowChunks(int y, const byte* src, bool all, word* row)
+{
+	const size_t at = size_t(y) * SCREEN_WIDTH;
+	const byte* s = src + at;
+	byte* kept = last_src + at;
+	if(!all && !std::memcmp(s, kept, SCREEN_WIDTH))
+		return false;
+	for(int x = 0; x < SCREEN_WIDTH; x += CHUNK)
+	{
+		if(!all && !std::memcmp(s + x, kept + x, CHUNK))
+			continue;
+		std::memcpy(kept + x, s + x, CHUNK);
+		if(ui_clear[y])
+			ConvertChunk(s + x, row + x);
+		else
+			BlendChunk(s + x, last_ui + at + x, row + x);
+	}
+	return true;
+}
+
+void eScreenConverter::Written(int y)
+{
+	if(band_count && bands[band_count - 1].end == y)
+		bands[band_count - 1].end = y + 1;
+	else
+		bands[band_count++] = eRows{y, y + 1};
+}
+
 eScreenConverter::eRows eScreenConverter::Convert(
 	const byte* src, const dword* ui, word* dst, int pitch, const dword* ui_row_writes)
 {
+	band_count = 0;
 	if(valid && !ui && all_clear && !std::memcmp(src, last_src, sizeof(last_src)))
 		return eRows{};
-	eRows rows{SCREEN_HEIGHT, 0};
 	for(int y = 0; y < SCREEN_HEIGHT; ++y)
 	{
-		if(valid && !RowChanged(y, src, ui, ui_row_writes))
-			continue;
-		Keep(y, src, ui, ui_row_writes);
-		const size_t at = size_t(y) * SCREEN_WIDTH;
-		ConvertLine(src + at, last_ui + at, ui_clear[y], Row(dst, pitch, y));
-		rows.first = std::min(rows.first, y);
-		rows.end = y + 1;
+		const bool ui_changed = !valid || UiRowChanged(y, ui, ui_row_writes);
+		if(ui_changed)
+			KeepUi(y, ui, ui_row_writes);
+		else if(ui && ui_row_writes)
+		{
+			ui_row_known[y] = true; // compared equal at this count
+			kept_ui_row_writes[y] = ui_row_writes[y];
+		}
+		if(ConvertRowChunks(y, src, ui_changed, Row(dst, pitch, y)))
+			Written(y);
 	}
 	valid = true;
 	all_clear = !ui;
-	return rows.Empty() ? eRows{} : rows;
+	return band_count ? eRows{bands[0].first, bands[band_count - 1].end} : eRows{};
 }
 } // namespace xPlatform

@@ -5,9 +5,12 @@
 // own red, green and blue (palette32 keeps the channels apart for that).
 //
 // The program converts through eScreenConverter, which keeps what it converted last and
-// converts again only the rows whose colour indices or UI pixels changed; the picture it
-// leaves is the one ConvertScreen makes. Without a UI layer, a picture that did not change
-// at all (the usual case) is found so by one comparison of the whole.
+// converts again only what changed: in each row, the 32-pixel chunks whose colour indices
+// changed, or the whole row when its UI pixels did. A chunk of one colour (the border, a
+// stripe of it, blank paper) is one fill, and the layer is blended only over the rows it
+// covers, a run of equal pixels blended once; the picture it leaves is the one
+// ConvertScreen makes. Without a UI layer, a picture that did not change at all (the usual
+// case) is found so by one comparison of the whole.
 //
 // InitVideo, UpdateScreen and DoneVideo put the converted picture on the SDL display,
 // centred; they live in the SDL program.
@@ -76,13 +79,19 @@ public:
 	// Forgets what `dst` holds, so that the next call converts every row.
 	void Invalidate() { valid = false; }
 
+	// The bands of rows the last call wrote, top down, disjoint and not touching.
+	const eRows* Bands() const { return bands; }
+	int BandCount() const { return band_count; }
+
 private:
-	bool RowChanged(int y, const byte* src, const dword* ui, const dword* ui_row_writes) const;
+	bool UiRowChanged(int y, const dword* ui, const dword* ui_row_writes) const;
 	bool UiRowKept(int y, const dword* ui_row_writes) const
 	{
 		return ui_row_writes && ui_row_known[y] && ui_row_writes[y] == kept_ui_row_writes[y];
 	}
-	void Keep(int y, const byte* src, const dword* ui, const dword* ui_row_writes);
+	void KeepUi(int y, const dword* ui, const dword* ui_row_writes);
+	bool ConvertRowChunks(int y, const byte* src, bool all, word* row);
+	void Written(int y);
 
 	byte last_src[SCREEN_WIDTH * SCREEN_HEIGHT];
 	dword last_ui[SCREEN_WIDTH * SCREEN_HEIGHT];
@@ -92,5 +101,7 @@ private:
 	dword kept_ui_row_writes[SCREEN_HEIGHT] = {};
 	bool all_clear = false; // every row of ui_clear is set (the last call had no UI layer)
 	bool valid = false;
+	eRows bands[SCREEN_HEIGHT / 2];
+	int band_count = 0;
 };
 } // namespace xPlatform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace
 {
@@ -137,8 +138,11 @@ void eAY::ApplyRegister(int r)
 	{
 		const int k = r - 8;
 		const bool envelope = regs[r] & 0x10;
+		const bool use_changed = env_use[k] != Mask(envelope);
 		env_use[k] = Mask(envelope);
 		fixed_vol[k] = envelope ? 0 : 2u * (regs[r] & 0x0F) + 1;
+		if(use_changed)
+			FindEnvelopeSteps();
 		break;
 	}
 	case 11:
@@ -161,6 +165,7 @@ void eAY::ApplyRegister(int r)
 	default: // 14, 15: the I/O ports, no sound
 		break;
 	}
+	SelectVolumes();
 	FindHeard();
 }
 
@@ -184,8 +189,33 @@ void eAY::SetVolumes(unsigned amplitude, const SNDCHIP_VOLTAB* volumes, const SN
 		for(int j = 0; j < LEVELS; ++j)
 			vols[i][j] = int(std::uint64_t(volumes->v[j]) * panning->raw[i] * amplitude / SCALE);
 	}
+	for(int k = 0; k < 3; ++k)
+	{
+		sounds_above_0[k] = false;
+		for(int j = 0; j < LEVELS; ++j)
+		{
+			channel_levels[k][j] = Packed(vols[2 * k][j], vols[2 * k + 1][j]);
+			sounds_above_0[k] |= channel_levels[k][j] != channel_levels[k][0];
+		}
+	}
 	remix = true;
+	FindEnvelopeSteps();
 	FindHeard();
+}
+
+// Which steps of the envelope move the level of a channel that uses it: the AY's curve holds
+// each level for two envelope values, so every other step changes nothing.
+void eAY::FindEnvelopeSteps()
+{
+	envelope_steps = 0;
+	for(int e = 0; e + 1 < LEVELS; ++e)
+	{
+		for(int k = 0; k < 3; ++k)
+		{
+			if(env_use[k] && channel_levels[k][e] != channel_levels[k][e + 1])
+				envelope_steps |= 1u << e;
+		}
+	}
 }
 
 void eAY::RunTo(dword n)
@@ -194,6 +224,17 @@ void eAY::RunTo(dword n)
 		RunTicks(n);
 	else
 		RunByEvents(n);
+}
+
+// Inlined into the runs, where it is the inner step.
+[[gnu::always_inline]] inline void eAY::Mix()
+{
+	remix = false;
+	const int a = ChannelIndex(0), b = ChannelIndex(1), c = ChannelIndex(2);
+	const std::uint64_t mix = channel_levels[0][a] + channel_levels[1][b] + channel_levels[2][c];
+	const int left = int(dword(mix)), right = int(mix >> 32);
+	if(left != MixLeft() || right != MixRight())
+		ChangeLevel(tick, left, right);
 }
 
 // A counter that reaches its period restarts, so periods 0 and 1 both fire every tick. The
@@ -262,29 +303,8 @@ inline dword Advance(dword& count, dword period, dword ticks)
 }
 } // namespace
 
-// The same ticks as RunTicks, taken in leaps: the mixed level can only change on a tick where
-// a generator that is heard changes its output (or right after a register write), so the
-// chip leaps from one such tick to the next, or to `n`, moving every counter, the noise
-// register and the envelope arithmetically by the leap, and mixes once at its end.
-void eAY::RunByEvents(dword n)
-{
-	while(tick < n)
-	{
-		dword leap = remix ? 1 : n - tick;
-		for(int k = 0; k < 3; ++k)
-		{
-			if(heard.tone[k])
-				leap = std::min(leap, TicksToFire(tone_count[k], tone_period[k]));
-		}
-		if(heard.noise)
-			leap = std::min(leap, TicksToFire(noise_count, noise_period));
-		if(heard.envelope && env_step)
-			leap = std::min(leap, TicksToFire(env_count, env_period));
-		Leap(leap);
-		Mix();
-	}
-}
-
+// A run in which nothing can move the mix (no heard generator moves, no register changed):
+// every counter, the noise register and the envelope moved over it in one step.
 void eAY::Leap(dword ticks)
 {
 	tick += ticks;
@@ -299,6 +319,117 @@ void eAY::Leap(dword ticks)
 		StepEnvelope(steps);
 }
 
+// A counter followed by the ticks it fires on: `origin` is the tick its count was 0 (the
+// count is the ticks since), `next` the tick it fires on next.
+struct eAY::eCounter
+{
+	dword origin, next, every;
+	eCounter(dword tick, dword count, dword period)
+		: origin(tick - count), next(tick + TicksToFire(count, period)), every(period ? period : 1)
+	{
+	}
+	void Fired(dword t)
+	{
+		origin = t;
+		next = t + every;
+	}
+	// Fires it at once on every tick up to `n` that it came due on; gives how often.
+	dword CatchUp(dword n)
+	{
+		if(next > n)
+			return 0;
+		const dword fires = 1 + (n - next) / every;
+		Fired(next + (fires - 1) * every);
+		return fires;
+	}
+};
+
+// The firing of a heard noise counter that changes the output: the bits that the next 16
+// shifts bring to the output are already in the register, bits 15 down to 0.
+dword eAY::NoiseWake(const eCounter& noise) const
+{
+	const dword out = noise_shift >> 16 & 1;
+	const dword differ = (noise_shift ^ (0u - out)) & 0xFFFF;
+	const dword shifts = differ ? dword(std::countl_zero(differ)) - 15 : 16;
+	return noise.next + (shifts - 1) * noise.every;
+}
+
+// The same ticks as RunTicks, taken from event to event: the mixed level can only change on
+// a tick where a generator that is heard fires (or right after a register write), so only
+// those generators are followed, each to its own next firing (the noise to the firing that
+// changes its output), and the chip mixes once per such tick. The unheard ones are fired all
+// at once when the run ends, as often as they came due. Between runs (where the registers
+// change) the counters are kept as counts.
+void eAY::RunByEvents(dword n)
+{
+	if(tick >= n)
+		return;
+	if(!remix && !heard.tone[0] && !heard.tone[1] && !heard.tone[2] && !heard.noise && !(heard.envelope && env_step))
+	{
+		Leap(n - tick);
+		return;
+	}
+	enum { TONES = 3, NOISE = 3, ENVELOPE = 4, COUNTERS = 5 };
+	dword* const counts[COUNTERS] = {&tone_count[0], &tone_count[1], &tone_count[2], &noise_count, &env_count};
+	eCounter c[COUNTERS] = {{tick, tone_count[0], tone_period[0]}, {tick, tone_count[1], tone_period[1]},
+		{tick, tone_count[2], tone_period[2]}, {tick, noise_count, noise_period}, {tick, env_count, env_period}};
+	// The tick each counter is next looked at: its next firing when it is followed, never
+	// when it is not (a tick no run reaches).
+	constexpr dword NEVER = ~dword(0);
+	dword wake[COUNTERS];
+	for(int k = 0; k < TONES; ++k)
+		wake[k] = heard.tone[k] ? c[k].next : NEVER;
+	wake[NOISE] = heard.noise ? NoiseWake(c[NOISE]) : NEVER;
+	wake[ENVELOPE] = heard.envelope && env_step ? c[ENVELOPE].next : NEVER;
+	while(tick < n)
+	{
+		dword t = remix ? tick + 1 : n;
+		for(const dword w : wake)
+			t = std::min(t, w);
+		bool changed = remix;
+		for(int k = 0; k < TONES; ++k)
+		{
+			if(wake[k] == t)
+			{
+				c[k].Fired(t);
+				wake[k] = c[k].next;
+				tone_out[k] = ~tone_out[k];
+				changed = true;
+			}
+		}
+		if(wake[NOISE] == t)
+		{
+			const dword out = noise_out;
+			ShiftNoise(c[NOISE].CatchUp(t));
+			wake[NOISE] = NoiseWake(c[NOISE]);
+			changed |= noise_out != out;
+		}
+		if(wake[ENVELOPE] == t)
+		{
+			c[ENVELOPE].Fired(t);
+			const int before = env;
+			StepEnvelope();
+			wake[ENVELOPE] = env_step ? c[ENVELOPE].next : NEVER; // held: it no longer moves the mix
+			const bool one_step = env - before == 1 || before - env == 1;
+			changed |= !one_step || (envelope_steps >> std::min(before, env) & 1);
+		}
+		tick = t;
+		if(changed)
+			Mix();
+	}
+	for(int k = 0; k < TONES; ++k)
+	{
+		if(c[k].CatchUp(n) & 1)
+			tone_out[k] = ~tone_out[k];
+	}
+	if(const dword shifts = c[NOISE].CatchUp(n))
+		ShiftNoise(shifts);
+	if(const dword steps = c[ENVELOPE].CatchUp(n))
+		StepEnvelope(steps);
+	for(int i = 0; i < COUNTERS; ++i)
+		*counts[i] = n - c[i].origin;
+}
+
 // Which generators can move the mix: a channel is heard when some level it can select differs
 // from that of index 0 on either side (a fixed volume selects its own index or 0, the envelope
 // any); its tone counts when not disabled, the noise when any heard channel lets it through.
@@ -307,14 +438,8 @@ void eAY::FindHeard()
 	heard = {};
 	for(int k = 0; k < 3; ++k)
 	{
-		const int* left = vols[2 * k];
-		const int* right = vols[2 * k + 1];
-		bool audible = false;
-		for(int i = 1; i < LEVELS && !audible; ++i)
-		{
-			if(env_use[k] || dword(i) == fixed_vol[k])
-				audible = left[i] != left[0] || right[i] != right[0];
-		}
+		const std::uint64_t* levels = channel_levels[k];
+		const bool audible = env_use[k] ? sounds_above_0[k] : levels[fixed_vol[k]] != levels[0];
 		if(!audible)
 			continue;
 		heard.tone[k] = !tone_off[k];
@@ -380,6 +505,7 @@ void eAY::StepEnvelope()
 	env += env_step;
 	if(env < 0 || env > 31)
 		EndRamp();
+	SelectVolumes();
 }
 
 // `steps` steps at once: along the ramp in one move, the end rule at each end. Once a shape
@@ -392,7 +518,7 @@ void eAY::StepEnvelope(dword steps)
 		if(steps < to_end)
 		{
 			env += env_step * int(steps);
-			return;
+			break;
 		}
 		env += env_step * int(to_end);
 		steps -= to_end;
@@ -400,6 +526,13 @@ void eAY::StepEnvelope(dword steps)
 		if(env_step)
 			steps %= ENVELOPE_END[regs[13]] == ENV_REPEAT ? 32 : 64;
 	}
+	SelectVolumes();
+}
+
+void eAY::SelectVolumes()
+{
+	for(int k = 0; k < 3; ++k)
+		volume_index[k] = (dword(env) & env_use[k]) | fixed_vol[k];
 }
 
 // The envelope has left 0..31: what follows is the shape's.
@@ -423,14 +556,4 @@ void eAY::EndRamp()
 		env_step = 0;
 		break;
 	}
-}
-
-void eAY::Mix()
-{
-	remix = false;
-	const int a = ChannelIndex(0), b = ChannelIndex(1), c = ChannelIndex(2);
-	const int left = vols[0][a] + vols[2][b] + vols[4][c];
-	const int right = vols[1][a] + vols[3][b] + vols[5][c];
-	if(left != MixLeft() || right != MixRight())
-		ChangeLevel(tick, left, right);
 }

@@ -11,11 +11,12 @@
 //
 // The mix can only change on the tick after a register write or new volumes, or on a tick
 // where a generator that is heard fires (a channel is heard when its volume can select a
-// level other than that of volume index 0), so the chip leaps from one such tick to the next
-// and moves the counters, the noise register and the envelope over the ticks between
-// arithmetically. The result is the same tick for tick, levels, samples and
-// generator state alike; TickByTick(true) runs every tick instead, as the reference the leaps
-// are measured against.
+// level other than that of volume index 0), so the chip follows only the heard generators,
+// each from its firing to its next one (a tick it computes from the count and the period),
+// and mixes on those ticks alone. The unheard generators are brought up to date when the run
+// ends, counters, noise register and envelope moved arithmetically over the ticks they
+// missed. The result is the same tick for tick, levels, samples and generator state alike;
+// TickByTick(true) runs every tick instead, as the reference the events are measured against.
 //
 // The chip runs lazily: a register write first brings it up to the write's moment (converted
 // with the rounded slope `tick_mult`), and the frame end runs it to the exact tick that the
@@ -113,7 +114,10 @@ private:
 	void RunTicks(dword n);
 	void RunByEvents(dword n);
 	void Leap(dword ticks);
+	struct eCounter;
+	dword NoiseWake(const eCounter& noise) const;
 	void FindHeard();
+	void FindEnvelopeSteps();
 	void StepNoise();
 	void ShiftNoise(dword shifts);
 	void CatchUpNoise();
@@ -122,10 +126,12 @@ private:
 	void StepEnvelope();
 	void StepEnvelope(dword steps);
 	void EndRamp();
+	// The volume index each channel selects while its tone and noise let it through.
+	void SelectVolumes();
 	void Mix();
 	int ChannelIndex(int k) const
 	{
-		return int((tone_out[k] | tone_off[k]) & (noise_out | noise_off[k]) & ((dword(env) & env_use[k]) | fixed_vol[k]));
+		return int((tone_out[k] | tone_off[k]) & (noise_out | noise_off[k]) & volume_index[k]);
 	}
 
 	dword tick = 0;
@@ -144,12 +150,21 @@ private:
 	dword noise_off[3] = {};
 	dword env_use[3] = {};
 	dword fixed_vol[3] = {};
+	dword volume_index[3] = {}; // (env & env_use) | fixed_vol, kept by SelectVolumes
 	dword tone_period[3] = {};
 	dword noise_period = 0;
 	dword env_period = 0;
 	dword tick_mult = dword(std::uint64_t(CHIP_TICK_RATE) * 16384 / SYSTEM_CLOCK);
 	byte active_reg = 0;
 	int vols[SIDES][LEVELS] = {};
+	// Per channel and volume index both sides of `vols`, left in the low half, so that the
+	// mix is three additions (the levels are far below 2^31).
+	std::uint64_t channel_levels[3][LEVELS] = {};
+	// Whether some volume index of the channel gives a level other than index 0's.
+	bool sounds_above_0[3] = {};
+	// Bit e: the step between envelope values e and e + 1 moves a channel that uses it.
+	dword envelope_steps = 0;
+	static std::uint64_t Packed(int left, int right) { return dword(left) | std::uint64_t(dword(right)) << 32; }
 	dword chip_type = CHIP_AY;
 	byte regs[REGS] = {};
 	dword chip_tick_rate = CHIP_TICK_RATE;

@@ -2,26 +2,6 @@
 
 #include <algorithm>
 
-#include "sound/BandlimitedStep.h"
-
-namespace
-{
-constexpr dword SUB_MASK = xSound::SUBSAMPLES - 1;
-
-constexpr dword SampleOf(dword position)
-{
-	return position & ~SUB_MASK;
-}
-constexpr int Phase(dword position)
-{
-	return int(position & SUB_MASK);
-}
-// Weight x level, modulo 2^32 (the same bits a signed product gives when it does not overflow).
-constexpr dword Weighted(int weight, int level)
-{
-	return dword(weight) * dword(level);
-}
-} // namespace
 
 eDeviceSound::eDeviceSound() : write_pos(buffer)
 {
@@ -56,16 +36,12 @@ void eDeviceSound::Render(dword end)
 	// between frames gives) renders nothing: the change takes effect where rendering stands.
 	if(std::int32_t(end - p) < 0)
 		end = p;
-	const int pe = Phase(end), pp = Phase(p);
 	if(SampleOf(end) == SampleOf(p))
 	{
-		cur_l += Weighted(s[64 + pe] - s[64 + pp], L);
-		cur_r += Weighted(s[64 + pe] - s[64 + pp], R);
-		next_l += Weighted(s[pe] - s[pp], L);
-		next_r += Weighted(s[pe] - s[pp], R);
-		passed = end;
+		AddWithinSample(end);
 		return;
 	}
+	const int pe = Phase(end), pp = Phase(p);
 	// Close the current sample with the rest of its upper half.
 	const int c = xSound::STEP_FULL - s[64 + pp];
 	Emit(Weighted(c, L) + cur_l, Weighted(c, R) + cur_r);

@@ -20,7 +20,10 @@
 // sample is a valid signed 16-bit value. The buffer holds 16384 samples; when nobody empties
 // it, it starts again from its beginning. Integer arithmetic only; nothing allocates.
 
+#include <cstdint>
+
 #include "machine/Device.h"
+#include "sound/BandlimitedStep.h"
 
 class eDeviceSound : public eDevice
 {
@@ -49,10 +52,16 @@ public:
 	int MixRight() const { return mix_r; }
 
 protected:
-	// The levels differ from the current ones: render up to `tact`, then switch.
+	// The levels differ from the current ones: render up to `tact`, then switch. A change in
+	// the output sample that rendering stands in (the usual case for a chip that changes
+	// level several times a sample) only adds the current level's share of it, here.
 	void ChangeLevel(dword tact, int left, int right)
 	{
-		Render(Position(tact));
+		const dword end = Position(tact);
+		if(SampleOf(end) == SampleOf(passed) && std::int32_t(end - passed) >= 0)
+			AddWithinSample(end);
+		else
+			Render(end);
 		mix_l = left;
 		mix_r = right;
 	}
@@ -65,6 +74,23 @@ private:
 	}
 	// Renders the current levels from `passed` up to `end`.
 	void Render(dword end);
+	static constexpr dword SampleOf(dword position) { return position & ~dword(xSound::SUBSAMPLES - 1); }
+	static constexpr int Phase(dword position) { return int(position & (xSound::SUBSAMPLES - 1)); }
+	// Weight x level, modulo 2^32 (the same bits a signed product gives when it does not
+	// overflow).
+	static constexpr dword Weighted(int weight, int level) { return dword(weight) * dword(level); }
+	// The current levels from `passed` up to `end`, both in the same output sample: their
+	// share of this sample and of the next.
+	void AddWithinSample(dword end)
+	{
+		const auto& s = bandlimited_step;
+		const int pe = Phase(end), pp = Phase(passed);
+		cur_l += Weighted(s[64 + pe] - s[64 + pp], mix_l);
+		cur_r += Weighted(s[64 + pe] - s[64 + pp], mix_r);
+		next_l += Weighted(s[pe] - s[pp], mix_l);
+		next_r += Weighted(s[pe] - s[pp], mix_r);
+		passed = end;
+	}
 	// A sample is the upper 16 bits of each channel's weight x level sum.
 	static dword Packed(dword left, dword right) { return (right & 0xFFFF0000u) | (left >> 16); }
 	void Emit(dword left, dword right)

@@ -1,7 +1,9 @@
-// The display: 400 × 240 in 16 bits, the 320 × 240 picture converted into an off-screen
-// surface and blitted into the middle. Only the band of rows that changed is converted,
-// blitted and sent to the screen; while a fast tape load runs the machine far faster than
-// real time, the picture is sent at most once per frame time.
+// The display: 400 × 240 in 16 bits, the 320 × 240 picture converted straight into its
+// middle. Only what changed is converted, and only the bands of rows written are sent to
+// the screen (one rectangle each). A double-buffered display, whose two buffers must both
+// receive every change, gets the picture converted into an off-screen surface and blitted
+// whole instead. While a fast tape load runs the machine far faster than real time, the
+// picture is sent at most once per frame time.
 
 #include <SDL.h>
 
@@ -21,7 +23,7 @@ using eClock = std::chrono::steady_clock;
 constexpr std::chrono::microseconds FRAME_TIME{20480};
 
 SDL_Surface* display = nullptr;
-SDL_Surface* offscreen = nullptr;
+SDL_Surface* offscreen = nullptr; // a double-buffered display only
 eScreenConverter* converter = nullptr;
 bool ui_was_shown = false;
 bool redraw = false;
@@ -29,18 +31,44 @@ bool pending = false; // a new frame not yet shown
 std::uint64_t converted_serial = 0; // the machine's picture the converter last took, 0: none
 eClock::time_point last_shown{};
 
-void Show(eScreenConverter::eRows rows)
+int Left()
 {
-	// Both buffers of a double-buffered display must receive the whole picture.
-	if(display->flags & SDL_DOUBLEBUF)
-		rows = {0, SCREEN_HEIGHT};
-	SDL_Rect band = {0, Sint16(rows.first), Uint16(SCREEN_WIDTH), Uint16(rows.end - rows.first)};
-	SDL_Rect at = {Sint16((display->w - SCREEN_WIDTH) / 2), Sint16((display->h - SCREEN_HEIGHT) / 2 + rows.first), 0, 0};
-	SDL_UpperBlit(offscreen, &band, display, &at);
-	if(display->flags & SDL_DOUBLEBUF)
+	return (display->w - SCREEN_WIDTH) / 2;
+}
+int Top()
+{
+	return (display->h - SCREEN_HEIGHT) / 2;
+}
+
+// Where the converter writes: the picture's place on the display, or the off-screen surface.
+SDL_Surface* Target()
+{
+	return offscreen ? offscreen : display;
+}
+word* TargetPixels()
+{
+	byte* pixels = static_cast<byte*>(Target()->pixels);
+	if(!offscreen)
+		pixels += Top() * display->pitch + Left() * int(sizeof(word));
+	return reinterpret_cast<word*>(pixels);
+}
+
+void Show(const eScreenConverter& c)
+{
+	if(offscreen)
+	{
+		SDL_Rect at = {Sint16(Left()), Sint16(Top()), 0, 0};
+		SDL_UpperBlit(offscreen, nullptr, display, &at);
 		SDL_Flip(display);
-	else
-		SDL_UpdateRect(display, at.x, at.y, band.w, band.h);
+		return;
+	}
+	SDL_Rect rects[SCREEN_HEIGHT / 2];
+	for(int i = 0; i < c.BandCount(); ++i)
+	{
+		const eScreenConverter::eRows& b = c.Bands()[i];
+		rects[i] = {Sint16(Left()), Sint16(Top() + b.first), Uint16(SCREEN_WIDTH), Uint16(b.end - b.first)};
+	}
+	SDL_UpdateRects(display, c.BandCount(), rects);
 }
 } // namespace
 
@@ -49,10 +77,13 @@ bool InitVideo()
 	display = SDL_SetVideoMode(400, 240, 16, SDL_HWSURFACE);
 	if(!display)
 		return false;
-	const SDL_PixelFormat* f = display->format;
-	offscreen = SDL_CreateRGBSurface(0, SCREEN_WIDTH, SCREEN_HEIGHT, 16, f->Rmask, f->Gmask, f->Bmask, f->Amask);
-	if(!offscreen)
-		return false;
+	if(display->flags & SDL_DOUBLEBUF)
+	{
+		const SDL_PixelFormat* f = display->format;
+		offscreen = SDL_CreateRGBSurface(0, SCREEN_WIDTH, SCREEN_HEIGHT, 16, f->Rmask, f->Gmask, f->Bmask, f->Amask);
+		if(!offscreen)
+			return false;
+	}
 	converter = new eScreenConverter;
 	return true;
 }
@@ -74,16 +105,19 @@ void UpdateScreen(bool new_frame)
 		return;
 	if(redraw)
 		converter->Invalidate();
-	SDL_LockSurface(offscreen);
+	SDL_Surface* target = Target();
+	if(SDL_MUSTLOCK(target) && SDL_LockSurface(target) < 0)
+		return;
 	const eScreenConverter::eRows rows =
-		converter->Convert(h->ScreenData(), ui, static_cast<word*>(offscreen->pixels), offscreen->pitch, h->UiRowWrites());
-	SDL_UnlockSurface(offscreen);
+		converter->Convert(h->ScreenData(), ui, TargetPixels(), target->pitch, h->UiRowWrites());
+	if(SDL_MUSTLOCK(target))
+		SDL_UnlockSurface(target);
 	ui_was_shown = ui != nullptr;
 	converted_serial = serial;
 	redraw = pending = false;
 	last_shown = now;
 	if(!rows.Empty())
-		Show(rows);
+		Show(*converter);
 }
 
 void RedrawScreen()

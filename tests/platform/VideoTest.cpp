@@ -98,6 +98,21 @@ struct eSteps
 		for(int i = 0; i < count; ++i)
 			src[size_t(Below(SCREEN_HEIGHT)) * SCREEN_WIDTH + size_t(Below(SCREEN_WIDTH))] = byte(Below(16));
 	}
+	// The border in stripes a few lines high that start `phase` pixels further on, as a
+	// tape's edges draw it: runs of one colour across chunk boundaries and within chunks.
+	void BorderStripes(int phase)
+	{
+		for(int y = 0; y < SCREEN_HEIGHT; ++y)
+		{
+			const bool paper_line = y >= 24 && y < 216;
+			for(int x = 0; x < SCREEN_WIDTH; ++x)
+			{
+				if(paper_line && x >= 32 && x < 288)
+					continue;
+				src[size_t(y) * SCREEN_WIDTH + x] = (y * 320 + x + phase) / 1100 % 2 ? 1 : 6;
+			}
+		}
+	}
 	// A panel over some rows, with text pixels and transparent holes.
 	void Panel(int top, int bottom, dword colour)
 	{
@@ -134,7 +149,14 @@ TEST_P(ScreenConverterSteps, ChangedRowsOnlyGiveTheWholeConversionsPicture)
 			const bool written = !std::equal(before.begin() + y * eFrame::PITCH / 2,
 				before.begin() + y * eFrame::PITCH / 2 + SCREEN_WIDTH, shown.dst.begin() + y * eFrame::PITCH / 2);
 			ASSERT_TRUE(!written || (y >= rows.first && y < rows.end)) << step << ": row " << y;
+			bool in_band = false;
+			for(int b = 0; b < converter->BandCount(); ++b)
+				in_band |= y >= converter->Bands()[b].first && y < converter->Bands()[b].end;
+			ASSERT_TRUE(!written || in_band) << step << ": row " << y << " was written outside the bands";
 		}
+		// The bands run top down, apart.
+		for(int b = 1; b < converter->BandCount(); ++b)
+			ASSERT_LT(converter->Bands()[b - 1].end, converter->Bands()[b].first) << step;
 	};
 	check(nullptr, "first picture");
 	for(int round = 0; round < 40; ++round)
@@ -158,6 +180,22 @@ TEST_P(ScreenConverterSteps, ChangedRowsOnlyGiveTheWholeConversionsPicture)
 	check(steps.ui.data(), "menu opened again");
 	steps.ChangeRows(30);
 	check(steps.ui.data(), "picture under the menu again");
+	check(nullptr, "menu closed again");
+	// A tape loading: the border stripes move every frame under a status bar across the
+	// bottom rows.
+	for(int y = 228; y < SCREEN_HEIGHT; ++y)
+	{
+		for(int x = 0; x < SCREEN_WIDTH; ++x)
+			steps.ui[size_t(y) * SCREEN_WIDTH + x] = x % 9 == 3 ? 0x08FFFFFF : 0x02101010;
+		++steps.ui_row_writes[size_t(y)];
+	}
+	for(int phase = 0; phase < 4000; phase += 370)
+	{
+		steps.BorderStripes(phase);
+		check(steps.ui.data(), "border stripes under the status bar");
+	}
+	steps.BorderStripes(0);
+	check(nullptr, "status bar gone");
 }
 INSTANTIATE_TEST_SUITE_P(RowWrites, ScreenConverterSteps, testing::Values(false, true),
 	[](const testing::TestParamInfo<bool>& info) { return info.param ? "counted" : "compared"; });

@@ -109,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(Settings, AyLeap,
 		eSetting {"envelope_sawtooth_unheard", {{7, 0x3F}, {11, 3}, {13, 0x0C}}},
 		eSetting {"envelope_hold_then_tone", {{7, 0x3E}, {8, 0x10}, {11, 40}, {13, 0x0D}, {0, 30}}},
 		eSetting {"envelope_slow", {{7, 0x36}, {8, 0x1F}, {11, 0xFF}, {12, 0xFF}, {13, 0x0A}}},
+		eSetting {"noise_through_a_sawtooth", {{7, 0x37}, {8, 0x10}, {6, 3}, {11, 2}, {13, 0x08}}},
+		eSetting {"two_channels_on_the_envelope_one_fixed", {{7, 0x38}, {8, 0x10}, {9, 0x10}, {10, 0x07}, {0, 9}, {2, 14}, {4, 3}, {11, 5}, {13, 0x0C}}},
 		eSetting {"all_on_long_periods", {{7, 0x00}, {8, 0x0F}, {9, 0x1F}, {10, 0x08}, {1, 0x0F}, {3, 0x0F}, {5, 0x0F}, {6, 0x1F}, {12, 0x80}, {13, 0x0E}}}),
 	[](const testing::TestParamInfo<eSetting>& info) { return std::string(info.param.name); });
 
