@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/Report.h"
-#include "machine/Rom.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/OptionBool.h"
 #include "options/OptionInt.h"

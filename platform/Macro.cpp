@@ -1,6 +1,6 @@
 #include "platform/Macro.h"
 
-#include "machine/Rom.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"

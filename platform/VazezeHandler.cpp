@@ -11,7 +11,7 @@
 #include "machine/KempstonMouse.h"
 #include "machine/KeyboardMatrix.h"
 #include "base/Report.h"
-#include "machine/Ula.h"
+#include "board/Ula.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
@@ -25,7 +25,6 @@
 #include "snapshot/RewindRing.h"
 #include "snapshot/Snapshot.h"
 #include "snapshot/State.h"
-#include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
 #include "ui/Desktop.h"
 #include "io/FileBytes.h"
@@ -430,7 +429,7 @@ int eVazezeHandler::DoAction(int action)
 			tape->Stop();
 		else
 		{
-			vazeze->CPU()->step_hook = OpTapeFast() ? FastTapeEmul : nullptr;
+			vazeze->FastTape(OpTapeFast());
 			tape->Start();
 		}
 		return tape->Started() ? 1 : 2;

@@ -20,7 +20,7 @@
 // sample is a valid signed 16-bit value. The buffer holds 16384 samples; when nobody empties
 // it, it starts again from its beginning. Integer arithmetic only; nothing allocates.
 
-#include "machine/Device.h"
+#include "board/Device.h"
 
 class eDeviceSound : public eDevice
 {

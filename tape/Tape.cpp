@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "base/Report.h"
-#include "machine/Rom.h"
+#include "board/Rom.h"
 #include "tape/CswImage.h"
 #include "tape/PulseSource.h"
 #include "tape/PzxImage.h"
 #include "tape/TapImage.h"
 #include "tape/TzxImage.h"
-#include "z80/Z80.h"
 
 using xTape::eTapeImage;
 using xTape::ePulseSource;
@@ -34,7 +33,7 @@ constexpr eFormat formats[] = {
 };
 } // namespace
 
-eTape::eTape(eVazeze* vazeze) : vazeze(vazeze)
+eTape::eTape(const eTactClock* clock, const eRom* rom) : clock(clock), rom(rom)
 {
 }
 
@@ -73,13 +72,6 @@ bool eTape::Open(const char* type, const void* data, size_t size, eLoadError* wh
 	return true;
 }
 
-void eTape::ClearStepHook()
-{
-	// Init runs while the machine is being built, before the processor exists.
-	if(xZ80::eZ80* cpu = vazeze ? vazeze->CPU() : nullptr)
-		cpu->step_hook = nullptr;
-}
-
 void eTape::Init()
 {
 	Stop();
@@ -106,11 +98,11 @@ void eTape::Start()
 	Refill();
 	next_edge = FrameStartTime();
 	ear = EAR_HIGH;
+	Moved(true);
 }
 
 bool eTape::Machine48k() const
 {
-	const eRom* rom = vazeze ? vazeze->Device<eRom>(DEVICE_ROM) : nullptr;
 	return rom && rom->Mode48k();
 }
 
@@ -165,10 +157,10 @@ void eTape::Stop()
 		current_block = play_pos >= play_end && source->Done() ? 0 : CurrentBlock();
 	next_edge = NEVER;
 	ear = EAR_HIGH;
-	ClearStepHook();
 	play_pos = play_end = refill_at = nullptr;
 	// Silent while stopped; the change takes effect where the sound stands.
 	Sound(0, 0);
+	Moved(false);
 }
 
 void eTape::Select(int block)

@@ -21,16 +21,21 @@
 //
 // "Blocks" here are the tape's records, the places where playing may start (see
 // eTapeImage). The end of the tape stops it and rewinds it to block 0; a stop marker stops
-// it with the block behind the marker current. Every stop, a reset and every open clear the
-// processor's step hook: fast loading ends with the tape.
+// it with the block behind the marker current. The owner learns of every start and of
+// every stop (a reset and an open stop the tape too) through OnMotion: the machine installs
+// fast loading as the tape starts and removes it as it stops.
+//
+// The tape is built with the machine's clock and its ROM device (for the stops meant for a
+// 48K machine only); without them time starts at 0 and the machine counts as a 128K one.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/LoadError.h"
-#include "machine/Vazeze.h"
+#include "board/TactClock.h"
 #include "sound/DeviceSound.h"
 #include "tape/PulseStream.h"
 #include "tape/TapeImage.h"
@@ -39,6 +44,7 @@ namespace xTape
 {
 class ePulseSource;
 }
+class eRom;
 
 // What the user interface shows of the tape.
 struct eTapeStatus
@@ -61,8 +67,13 @@ public:
 	// (a pilot tone and 65537 bytes of 16 pulses).
 	static constexpr size_t LOOKAHEAD = size_t(1088) << 10;
 
-	explicit eTape(eVazeze* vazeze);
+	explicit eTape(const eTactClock* clock = nullptr, const eRom* rom = nullptr);
 	~eTape() override;
+
+	// Called with true after each start, with false after each stop (also of a tape that
+	// was stopped already).
+	using eMotion = std::function<void(bool playing)>;
+	void OnMotion(eMotion motion) { on_motion = std::move(motion); }
 
 	// Replaces the tape by an image of type "tap", "tzx", "csw" or "pzx" (exactly these
 	// strings), stopped at block 0. A refused image (an unknown type, a broken file) changes
@@ -123,7 +134,11 @@ private:
 	static constexpr size_t CHUNK = 16384;
 	static constexpr size_t DROP_AFTER = 4 * CHUNK;
 
-	void ClearStepHook();
+	void Moved(bool playing) const
+	{
+		if(on_motion)
+			on_motion(playing);
+	}
 	// Makes pulses ahead of play_pos as LOOKAHEAD tells.
 	void Refill();
 	// The tape has played to its end (or its bound): stop and rewind.
@@ -156,11 +171,13 @@ private:
 	}
 	// Plays the edge at next_edge; false when the tape stopped there.
 	bool TakeEdge(std::uint64_t frame_start, dword tact);
-	std::uint64_t FrameStartTime() const { return vazeze ? vazeze->T() : 0; }
+	std::uint64_t FrameStartTime() const { return clock ? clock->T() : 0; }
 	// Whether the machine is a 48K one (port 7FFD off), for the stops meant for one only.
 	bool Machine48k() const;
 
-	eVazeze* vazeze;
+	const eTactClock* clock;
+	const eRom* rom;
+	eMotion on_motion;
 	std::uint64_t next_edge = NEVER;
 	const byte* play_pos = nullptr;
 	const byte* play_end = nullptr;

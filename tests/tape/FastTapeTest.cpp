@@ -10,7 +10,7 @@
 
 #include "machine/KeyboardMatrix.h"
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"

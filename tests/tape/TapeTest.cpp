@@ -6,6 +6,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "base/Report.h"
 #include "machine/Vazeze.h"
@@ -157,6 +159,50 @@ TEST_F(TapePlayer, MachineResetStopsAndRewinds)
 	EXPECT_FALSE(tape->Started());
 	EXPECT_EQ(tape->CurrentBlock(), 0);
 	EXPECT_EQ(machine.CPU()->step_hook, nullptr);
+}
+
+TEST_F(TapePlayer, TheMachineLoadsFastWhileTheTapePlaysWithFastLoadingOn)
+{
+	struct eCase
+	{
+		const char* name;
+		bool fast;
+		std::function<void()> stop;
+	};
+	const eCase cases[] = {
+		{"stopped", true, [this] { tape->Stop(); }},
+		{"at the end", true, [this] { Ear(10000000); }},
+		{"by a reset", true, [this] { machine.Reset(); }},
+		{"by a block chosen", true, [this] { tape->Select(2); }},
+		{"slow, stopped", false, [this] { tape->Stop(); }},
+	};
+	for(const eCase& c : cases)
+	{
+		Open(FourBlocks());
+		machine.FastTape(c.fast);
+		tape->Start();
+		Ear(1);
+		EXPECT_EQ(machine.CPU()->step_hook, c.fast ? FastTapeEmul : nullptr) << c.name;
+		c.stop();
+		EXPECT_FALSE(tape->Started()) << c.name;
+		EXPECT_EQ(machine.CPU()->step_hook, nullptr) << c.name;
+	}
+}
+
+TEST(TapeMotion, TheOwnerHearsOfEveryStartAndStop)
+{
+	eTape tape;
+	std::vector<bool> heard;
+	tape.OnMotion([&](bool playing) { heard.push_back(playing); });
+	tape.Start(); // nothing inserted: it does not start
+	EXPECT_TRUE(heard.empty());
+	const eBytes tzx = FourBlocks().bytes;
+	ASSERT_TRUE(tape.Open("tzx", tzx.data(), tzx.size()));
+	tape.Start();
+	EXPECT_EQ(tape.SignalAt(10000000), 0x40); // plays to its end
+	tape.Start();
+	tape.Stop();
+	EXPECT_EQ(heard, (std::vector<bool>{false, true, false, true, false})); // the open stops first
 }
 
 TEST_F(TapePlayer, ARefusedImageLeavesThePlayingTapeAsItWas)

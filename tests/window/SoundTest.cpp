@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
 #include "snapshot/Snapshot.h"

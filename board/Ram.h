@@ -3,8 +3,8 @@
 // port 7FFD bits 0-2 choose the RAM page in slot 3. Bits 5-7 are ignored: there is no
 // paging lock. In 48K mode port 7FFD is not decoded.
 
-#include "machine/Device.h"
-#include "machine/Memory.h"
+#include "board/Device.h"
+#include "board/Memory.h"
 
 class eRam final : public eDevice
 {
