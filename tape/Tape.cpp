@@ -87,6 +87,13 @@ void eTape::Reset()
 	current_block = 0;
 }
 
+void eTape::FrameEnd(dword tacts)
+{
+	if(Started())
+		Advance(int(tacts), false);
+	eDeviceSound::FrameEnd(tacts);
+}
+
 void eTape::Start()
 {
 	if(!Inserted())
@@ -207,10 +214,10 @@ void eTape::Position(const ePosition& p)
 		Start();
 }
 
-bool eTape::TakeEdge(std::uint64_t frame_start, dword tact)
+bool eTape::TakeEdge(std::uint64_t frame_start, dword tact, bool sound)
 {
 	// Only edges of the current frame sound; they sound at the time of the read.
-	if(std::int32_t(dword(next_edge) - dword(frame_start)) >= 0)
+	if(sound && std::int32_t(dword(next_edge) - dword(frame_start)) >= 0)
 		Sound(tact, ear ? SOUND_LEVEL : -SOUND_LEVEL);
 	ear ^= EAR_HIGH;
 	if(play_pos >= refill_at)

@@ -9,10 +9,12 @@
 // The signal is bit 6 of every read of an even port (port FE; the keyboard answers first
 // and leaves bit 6 clear) and goes to the loudspeaker through the sound base, centred on 0:
 // +SOUND_LEVEL while high, -SOUND_LEVEL while low (as loud as the beeper's square wave of
-// 0 and 8192), 0 while stopped. The tape advances only when it is read, by the processor or by fast
-// loading (SignalAt): every edge that is due by then is taken in order, so a read long
-// after several edges returns the level after the last one. Edges of earlier frames make
-// no sound.
+// 0 and 8192), 0 while stopped. The tape advances when it is read, by the processor or by
+// fast loading (SignalAt): every edge that is due by then is taken in order, so a read long
+// after several edges returns the level after the last one. It also advances with time, as a
+// real recorder does: at each frame's end it takes the edges due by then, without a sound
+// (edges of earlier frames make none at a read either), so a tape that no program reads
+// still runs to its end or to a stop and stops there.
 //
 //   tape.Open("tzx", data, size, &why); // stopped at block 0; false and nothing changed when refused
 //   tape.Start();                       // plays from the start of the current block, low first
@@ -123,6 +125,7 @@ public:
 
 	void Init() override;
 	void Reset() override;
+	void FrameEnd(dword tacts) override;
 	bool DecodeRead(word port) const override { return !(port & 1); }
 	void PortRead(word, byte* value, int tact) override { *value |= Advance(tact); }
 	dword PortAccess() const override { return PORT_READ; }
@@ -144,13 +147,14 @@ private:
 	// The tape has played to its end (or its bound): stop and rewind.
 	void End();
 	void Sound(dword tact, int sound) { eDeviceSound::Update(tact, sound, sound); }
-	byte Advance(int tact)
+	// With `sound` the edges of this frame sound at `tact`.
+	byte Advance(int tact, bool sound = true)
 	{
 		const std::uint64_t frame_start = FrameStartTime();
 		const std::uint64_t now = frame_start + std::uint64_t(std::int64_t(tact));
 		while(next_edge < now)
 		{
-			if(!TakeEdge(frame_start, dword(tact)))
+			if(!TakeEdge(frame_start, dword(tact), sound))
 				break;
 		}
 		return ear;
@@ -170,7 +174,7 @@ private:
 		return ReaderOf<eTape>(step, port, value, tact);
 	}
 	// Plays the edge at next_edge; false when the tape stopped there.
-	bool TakeEdge(std::uint64_t frame_start, dword tact);
+	bool TakeEdge(std::uint64_t frame_start, dword tact, bool sound);
 	std::uint64_t FrameStartTime() const { return clock ? clock->T() : 0; }
 	// Whether the machine is a 48K one (port 7FFD off), for the stops meant for one only.
 	bool Machine48k() const;

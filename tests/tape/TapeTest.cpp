@@ -189,6 +189,35 @@ TEST_F(TapePlayer, TheMachineLoadsFastWhileTheTapePlaysWithFastLoadingOn)
 	}
 }
 
+TEST_F(TapePlayer, ATapeNoProgramReadsPlaysOnWithTimeAndStopsWhereARecorderWould)
+{
+	struct eCase
+	{
+		const char* name;
+		eTzx tzx;
+		bool mode48;
+		int block; // the block current afterwards
+	};
+	const eCase cases[] = {
+		{"the end", FourBlocks(), false, 0},
+		{"a stop-the-tape pause", eTzx().Text("a").Tone(1000, 2).Pause(0).Text("b").Tone(1200, 2), false, 2},
+		{"a 48K stop, 48K", eTzx().Text("a").Tone(1000, 1).Block(0x2A, {{0, 4}}).Text("b").Tone(1200, 1), true, 2},
+		{"a 48K stop, 128K: on to the end", eTzx().Text("a").Tone(1000, 1).Block(0x2A, {{0, 4}}).Text("b").Tone(1200, 1), false, 0},
+	};
+	for(const eCase& c : cases)
+	{
+		machine.Mode48k(c.mode48);
+		Open(c.tzx);
+		machine.FastTape(true);
+		tape->Start();
+		IdleFrames(10); // past the closing pulse of a tape's last block
+		EXPECT_FALSE(tape->Started()) << c.name;
+		EXPECT_EQ(tape->CurrentBlock(), c.block) << c.name;
+		// Fast loading, which keeps the sound off, ends with the tape.
+		EXPECT_EQ(machine.CPU()->step_hook, nullptr) << c.name;
+	}
+}
+
 TEST(TapeMotion, TheOwnerHearsOfEveryStartAndStop)
 {
 	eTape tape;
