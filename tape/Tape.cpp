@@ -68,6 +68,7 @@ bool eTape::Open(const char* type, const void* data, size_t size, eLoadError* wh
 	source.reset();
 	stream.Clear();
 	image = std::move(parsed);
+	times = xTape::eTapeTimes::Measure(*image);
 	current_block = 0;
 	return true;
 }
@@ -78,6 +79,7 @@ void eTape::Init()
 	source.reset();
 	stream.Clear();
 	image.reset();
+	times = {};
 	current_block = 0;
 }
 
@@ -103,6 +105,8 @@ void eTape::Start()
 	source = std::make_unique<ePulseSource>(*image, first, Machine48k());
 	play_pos = stream.Data();
 	Refill();
+	start_block = current_block;
+	played = 0;
 	next_edge = FrameStartTime();
 	ear = EAR_HIGH;
 	Moved(true);
@@ -146,6 +150,11 @@ void eTape::Refill()
 
 void eTape::Skip(const byte* to)
 {
+	for(const byte* p = play_pos; p < to; ++p)
+	{
+		const dword length = stream.Length(*p);
+		played += length == xTape::ePulseStream::STOP_MARKER ? 0 : length;
+	}
 	play_pos = to;
 	if(play_pos >= refill_at)
 		Refill();
@@ -183,12 +192,8 @@ eTapeStatus eTape::Status() const
 	s.playing = Started();
 	s.blocks = BlockCount();
 	s.block = CurrentBlock();
-	if(s.blocks && image->FileSize())
-	{
-		const xTape::eTapeBlock& stored = image->Block(image->RecordBlock(s.block));
-		const size_t at = stored.inflated ? 0 : stored.at;
-		s.permille = int(std::uint64_t(at) * 1000 / image->FileSize());
-	}
+	if(s.inserted)
+		s.permille = Started() ? times.Permille(start_block, played) : times.Permille(current_block, 0);
 	return s;
 }
 
@@ -234,5 +239,6 @@ bool eTape::TakeEdge(std::uint64_t frame_start, dword tact, bool sound)
 		return false;
 	}
 	next_edge += length;
+	played += length;
 	return true;
 }

@@ -41,6 +41,7 @@
 #include "sound/DeviceSound.h"
 #include "tape/PulseStream.h"
 #include "tape/TapeImage.h"
+#include "tape/TapeTimes.h"
 
 namespace xTape
 {
@@ -55,7 +56,7 @@ struct eTapeStatus
 	bool playing = false;
 	int block = 0;	  // the current block (while playing, the one being played)
 	int blocks = 0;	  // how many the tape has
-	int permille = 0; // how far into the tape's file the current block lies, 0-1000
+	int permille = 0; // how far into the tape's playing time the tape stands, 0-1000
 };
 
 class eTape final : public eDeviceSound
@@ -187,6 +188,9 @@ private:
 	const byte* play_end = nullptr;
 	const byte* refill_at = nullptr; // play_pos from here on calls for more pulses
 	int current_block = 0;
+	int start_block = 0;		// the block the tape started from
+	std::uint64_t played = 0; // the length of the pulses played since
+	xTape::eTapeTimes times;
 	static constexpr byte EAR_HIGH = 0x40;
 	byte ear = EAR_HIGH; // the level as bit 6 of port FE
 	std::unique_ptr<xTape::eTapeImage> image;

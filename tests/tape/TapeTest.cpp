@@ -218,6 +218,29 @@ TEST_F(TapePlayer, ATapeNoProgramReadsPlaysOnWithTimeAndStopsWhereARecorderWould
 	}
 }
 
+TEST_F(TapePlayer, TheProgressIsTheTimePlayedAndMovesWithinABlock)
+{
+	// A short block, then one of four seconds that holds a few bytes of the file.
+	Open(eTzx().Text("a").Tone(1000, 700).Text("b").Tone(2000, 7000));
+	const std::uint64_t total = 700 * 1000 + 7000 * 2000 + 350000; // and the closing pulse
+	tape->Select(1);
+	EXPECT_EQ(tape->Status().permille, int(700000 * 1000 / total)) << "stopped: where the block starts";
+	tape->Rewind();
+	EXPECT_EQ(tape->Status().permille, 0);
+	tape->Start();
+	int last = -1;
+	for(int second = 0; tape->Started(); ++second)
+	{
+		const eTapeStatus status = tape->Status();
+		const std::uint64_t now = machine.T();
+		EXPECT_GT(status.permille, last) << "second " << second;
+		EXPECT_NEAR(status.permille, double(std::min(now, total)) * 1000 / double(total), 1.0) << "second " << second;
+		last = status.permille;
+		IdleFrames(49);
+	}
+	EXPECT_GT(last, 900);
+}
+
 TEST(TapeMotion, TheOwnerHearsOfEveryStartAndStop)
 {
 	eTape tape;
