@@ -68,6 +68,11 @@ void eVazeze::TapeMoved(bool playing)
 		cpu->step_hook = FastTapeEmul;
 }
 
+bool eVazeze::FastLoading() const
+{
+	return cpu->step_hook == FastTapeEmul && Device<eTape>(DEVICE_TAPE)->Heeded();
+}
+
 void eVazeze::Reset()
 {
 	cpu->Reset();

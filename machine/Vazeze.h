@@ -79,6 +79,9 @@ public:
 	// FastTapeEmul while it plays. Every stop of the tape clears the step hook.
 	void FastTape(bool on) { fast_tape = on; }
 	bool FastTape() const { return fast_tape; }
+	// Whether the tape plays with fast loading and a program reads it: the shell then runs
+	// the machine as fast as it can, silent, until the tape stops or is no longer read.
+	bool FastLoading() const;
 
 	xZ80::eZ80* CPU() const { return cpu; }
 	eMemory* Memory() const { return memory; }

@@ -614,6 +614,6 @@ void eVazezeHandler::AudioDataUse(int source, dword size)
 
 bool eVazezeHandler::FastTapeActive() const
 {
-	return vazeze && vazeze->CPU()->step_hook;
+	return vazeze && vazeze->FastLoading();
 }
 } // namespace xPlatform

@@ -91,8 +91,11 @@ void eTape::Reset()
 
 void eTape::FrameEnd(dword tacts)
 {
-	if(Started())
-		Advance(int(tacts), false);
+	// A read in this frame took every edge due before it: only a tape that nothing read
+	// has edges due before the frame, and they make no sound.
+	unread_frames = Started() && next_edge < FrameStartTime() ? unread_frames + 1 : 0;
+	if(unread_frames) [[unlikely]]
+		Advance(0);
 	eDeviceSound::FrameEnd(tacts);
 }
 
@@ -107,6 +110,7 @@ void eTape::Start()
 	Refill();
 	start_block = current_block;
 	played = 0;
+	unread_frames = 0;
 	next_edge = FrameStartTime();
 	ear = EAR_HIGH;
 	Moved(true);
@@ -219,10 +223,10 @@ void eTape::Position(const ePosition& p)
 		Start();
 }
 
-bool eTape::TakeEdge(std::uint64_t frame_start, dword tact, bool sound)
+bool eTape::TakeEdge(std::uint64_t frame_start, dword tact)
 {
 	// Only edges of the current frame sound; they sound at the time of the read.
-	if(sound && std::int32_t(dword(next_edge) - dword(frame_start)) >= 0)
+	if(std::int32_t(dword(next_edge) - dword(frame_start)) >= 0)
 		Sound(tact, ear ? SOUND_LEVEL : -SOUND_LEVEL);
 	ear ^= EAR_HIGH;
 	if(play_pos >= refill_at)

@@ -11,10 +11,10 @@
 // +SOUND_LEVEL while high, -SOUND_LEVEL while low (as loud as the beeper's square wave of
 // 0 and 8192), 0 while stopped. The tape advances when it is read, by the processor or by
 // fast loading (SignalAt): every edge that is due by then is taken in order, so a read long
-// after several edges returns the level after the last one. It also advances with time, as a
-// real recorder does: at each frame's end it takes the edges due by then, without a sound
-// (edges of earlier frames make none at a read either), so a tape that no program reads
-// still runs to its end or to a stop and stops there.
+// after several edges returns the level after the last one. Edges of earlier frames make
+// no sound. It also advances with time, as a real recorder does: at a frame's end in which
+// nothing read it, it takes the edges due before the frame, so a tape that no program reads
+// still runs to its end or to a stop and stops there (a frame late at most).
 //
 //   tape.Open("tzx", data, size, &why); // stopped at block 0; false and nothing changed when refused
 //   tape.Start();                       // plays from the start of the current block, low first
@@ -87,6 +87,9 @@ public:
 	void Start();
 	void Stop();
 	bool Started() const { return play_pos != nullptr; }
+	// Whether a program read the playing tape in the last frame (as far as the tape can
+	// tell: one waiting out a long pulse counts as read). False while stopped.
+	bool Heeded() const { return Started() && !unread_frames; }
 	bool Inserted() const { return image && image->HasPulses(); }
 	// Advances the playback to `tact` of the current frame; the EAR bit as port FE shows it
 	// (EAR_HIGH or 0).
@@ -148,14 +151,13 @@ private:
 	// The tape has played to its end (or its bound): stop and rewind.
 	void End();
 	void Sound(dword tact, int sound) { eDeviceSound::Update(tact, sound, sound); }
-	// With `sound` the edges of this frame sound at `tact`.
-	byte Advance(int tact, bool sound = true)
+	byte Advance(int tact)
 	{
 		const std::uint64_t frame_start = FrameStartTime();
 		const std::uint64_t now = frame_start + std::uint64_t(std::int64_t(tact));
 		while(next_edge < now)
 		{
-			if(!TakeEdge(frame_start, dword(tact), sound))
+			if(!TakeEdge(frame_start, dword(tact)))
 				break;
 		}
 		return ear;
@@ -175,7 +177,7 @@ private:
 		return ReaderOf<eTape>(step, port, value, tact);
 	}
 	// Plays the edge at next_edge; false when the tape stopped there.
-	bool TakeEdge(std::uint64_t frame_start, dword tact, bool sound);
+	bool TakeEdge(std::uint64_t frame_start, dword tact);
 	std::uint64_t FrameStartTime() const { return clock ? clock->T() : 0; }
 	// Whether the machine is a 48K one (port 7FFD off), for the stops meant for one only.
 	bool Machine48k() const;
@@ -188,6 +190,7 @@ private:
 	const byte* play_end = nullptr;
 	const byte* refill_at = nullptr; // play_pos from here on calls for more pulses
 	int current_block = 0;
+	int unread_frames = 0;	// frames at whose end edges before the frame were still due
 	int start_block = 0;		// the block the tape started from
 	std::uint64_t played = 0; // the length of the pulses played since
 	xTape::eTapeTimes times;

@@ -218,6 +218,33 @@ TEST_F(TapePlayer, ATapeNoProgramReadsPlaysOnWithTimeAndStopsWhereARecorderWould
 	}
 }
 
+TEST_F(TapePlayer, FastLoadingLastsWhileAProgramReadsTheTape)
+{
+	Open(eTzx().Tone(1000, 2000)); // half a minute of edges
+	machine.FastTape(true);
+	tape->Start();
+	// A frame in which the processor reads the port now and then, or none at all.
+	auto frame = [&](bool read) {
+		for(int tact = 0; read && tact < eVazeze::FRAME_TACTS; tact += 500)
+			Ear(tact);
+		IdleFrames(1);
+	};
+	frame(true);
+	EXPECT_TRUE(machine.FastLoading());
+	frame(false); // the edges of the frame's end may still be due only after it
+	frame(false);
+	EXPECT_FALSE(machine.FastLoading()) << "nothing reads the tape: back to real speed";
+	EXPECT_TRUE(tape->Started()) << "the tape plays on";
+	frame(true);
+	EXPECT_TRUE(machine.FastLoading()) << "read again";
+	tape->Stop();
+	EXPECT_FALSE(machine.FastLoading());
+	machine.FastTape(false);
+	tape->Start();
+	frame(true);
+	EXPECT_FALSE(machine.FastLoading()) << "fast loading off";
+}
+
 TEST_F(TapePlayer, TheProgressIsTheTimePlayedAndMovesWithinABlock)
 {
 	// A short block, then one of four seconds that holds a few bytes of the file.
@@ -231,6 +258,7 @@ TEST_F(TapePlayer, TheProgressIsTheTimePlayedAndMovesWithinABlock)
 	int last = -1;
 	for(int second = 0; tape->Started(); ++second)
 	{
+		Ear(0); // the loader reads the tape
 		const eTapeStatus status = tape->Status();
 		const std::uint64_t now = machine.T();
 		EXPECT_GT(status.permille, last) << "second " << second;
