@@ -85,7 +85,8 @@ public:
 	bool Open(const char* type, const void* data, size_t size, eLoadError* why = nullptr);
 
 	void Start();
-	void Stop();
+	// Out of line: the edge path calls it only at the tape's end or at a stop.
+	[[gnu::noinline]] void Stop();
 	bool Started() const { return play_pos != nullptr; }
 	// Whether a program read the playing tape in the last frame (as far as the tape can
 	// tell: one waiting out a long pulse counts as read). False while stopped.
