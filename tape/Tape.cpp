@@ -93,9 +93,14 @@ void eTape::FrameEnd(dword tacts)
 {
 	// A read in this frame took every edge due before it: only a tape that nothing read
 	// has edges due before the frame, and they make no sound.
-	unread_frames = Started() && next_edge < FrameStartTime() ? unread_frames + 1 : 0;
-	if(unread_frames) [[unlikely]]
+	// (A stopped tape has no edge to come.)
+	if(next_edge < FrameStartTime()) [[unlikely]]
+	{
+		++unread_frames;
 		Advance(0);
+	}
+	else
+		unread_frames = 0;
 	eDeviceSound::FrameEnd(tacts);
 }
 
