@@ -48,6 +48,7 @@ void eVazeze::Update()
 	cpu->Update(int_length);
 	CloseFrame();
 	clock.Advance(frame_tacts);
+	fast_loading = cpu->step_hook == FastTapeEmul && Device<eTape>(DEVICE_TAPE)->Heeded();
 }
 
 void eVazeze::CloseFrame()
@@ -66,11 +67,7 @@ void eVazeze::TapeMoved(bool playing)
 		cpu->step_hook = nullptr;
 	else if(fast_tape)
 		cpu->step_hook = FastTapeEmul;
-}
-
-bool eVazeze::FastLoading() const
-{
-	return cpu->step_hook == FastTapeEmul && Device<eTape>(DEVICE_TAPE)->Heeded();
+	fast_loading = cpu->step_hook == FastTapeEmul;
 }
 
 void eVazeze::Reset()

@@ -81,7 +81,8 @@ public:
 	bool FastTape() const { return fast_tape; }
 	// Whether the tape plays with fast loading and a program reads it: the shell then runs
 	// the machine as fast as it can, silent, until the tape stops or is no longer read.
-	bool FastLoading() const;
+	// Known at every frame's end and at every start and stop of the tape.
+	bool FastLoading() const { return fast_loading; }
 
 	xZ80::eZ80* CPU() const { return cpu; }
 	eMemory* Memory() const { return memory; }
@@ -100,4 +101,5 @@ private:
 	int int_length = INT_LENGTH;
 	eTactClock clock;
 	bool fast_tape = false;
+	bool fast_loading = false;
 };
