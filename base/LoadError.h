@@ -23,12 +23,17 @@ inline bool Fail(eLoadError* why, const char* format, ...)
 {
 	if(why)
 	{
-		char text[256];
-		va_list args;
+		// Reasons may hold whole paths: the text takes what it needs.
+		va_list args, again;
 		va_start(args, format);
-		std::vsnprintf(text, sizeof(text), format, args);
+		va_copy(again, args);
+		const int n = std::vsnprintf(nullptr, 0, format, args);
+		std::string text(n > 0 ? size_t(n) : 0, '\0');
+		if(n > 0)
+			std::vsnprintf(text.data(), text.size() + 1, format, again);
+		va_end(again);
 		va_end(args);
-		why->text = text;
+		why->text = std::move(text);
 	}
 	return false;
 }

@@ -9,7 +9,9 @@
 
 struct eReport
 {
-	char text[256] = {};
+	// Room for a reason that names two paths of the longest length the system allows.
+	static constexpr int TEXT_SIZE = 2 * 4096 + 512;
+	char text[TEXT_SIZE] = {};
 	unsigned serial = 0; // 0 until the first message
 	bool error = false;
 };

@@ -32,7 +32,7 @@ void eMemory::MapFetches(int slot)
 	for(int i = 0; i < PER_SLOT; ++i)
 	{
 		const unsigned page = unsigned(slot * PER_SLOT + i);
-		const bool watched = page >= window_from && page < window_end;
+		const bool watched = (page >= window_from && page < window_end) || page == watch_page;
 		map.fetch[page] = map.read[slot] && !watched ? map.read[slot] + i * 256 : nullptr;
 	}
 }
@@ -41,6 +41,14 @@ void eMemory::FetchWindow(word from, unsigned span)
 {
 	window_from = from >> 8;
 	window_end = window_from + (span >> 8);
+	for(int s = 0; s < SLOT_COUNT; ++s)
+		MapFetches(s);
+	MirrorAll();
+}
+
+void eMemory::FetchWatchPage(int page)
+{
+	watch_page = page < 0 ? unsigned(FETCH_PAGES) : unsigned(page);
 	for(int s = 0; s < SLOT_COUNT; ++s)
 		MapFetches(s);
 	MirrorAll();

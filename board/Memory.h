@@ -73,6 +73,9 @@ public:
 	// Pages [from, from + span) of 256 bytes are left out of the fetch map (both multiples
 	// of 256 bytes; a span of 0 leaves none out).
 	void FetchWindow(word from, unsigned span);
+	// One more page of 256 bytes left out of the fetch map (the page's number, 0 to 255), or
+	// -1 for none; kept whatever FetchWindow does.
+	void FetchWatchPage(int page);
 
 	// Test rigs that need RAM under 0000-3FFF (CP/M programs) map a page there writable;
 	// nothing in the emulated machine can do this.
@@ -89,4 +92,5 @@ private:
 	eMemoryMap* mirror = nullptr;
 	byte* store;
 	unsigned window_from = 0, window_end = 0; // in fetch pages
+	unsigned watch_page = FETCH_PAGES;	      // none
 };

@@ -4,6 +4,7 @@
 
 void eRam::Reset()
 {
+	locked = false;
 	memory->SetPage(1, RAM_5);
 	memory->SetPage(2, RAM_0 + 2);
 	memory->SetPage(3, RAM_0);
@@ -16,5 +17,8 @@ bool eRam::DecodeWrite(word port) const
 
 void eRam::PortWrite(word /*port*/, byte value, int /*tact*/)
 {
+	if(locked)
+		return;
 	memory->SetPage(3, RAM_0 + (value & 7));
+	locked = IsPagingLock(value);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // eRam: the RAM half of the 128K paging. Slots 1 and 2 always show RAM pages 5 and 2;
-// port 7FFD bits 0-2 choose the RAM page in slot 3. Bits 5-7 are ignored: there is no
-// paging lock. In 48K mode port 7FFD is not decoded.
+// port 7FFD bits 0-2 choose the RAM page in slot 3. Bit 5 is the paging lock: the write
+// that sets it still pages, every later write to 7FFD is ignored until a reset (48K software
+// on a 128 runs so, whatever it writes to ports the 128 decodes as 7FFD). Bits 6-7 are
+// ignored. In 48K mode port 7FFD is not decoded.
 
 #include "board/Device.h"
 #include "board/Memory.h"
@@ -18,8 +20,10 @@ public:
 	ePortWriter Writer() const override { return &WriterOf<eRam>; }
 
 	void Mode48k(bool on) { mode48 = on; }
+	bool Locked() const { return locked; }
 
 private:
 	eMemory* memory;
 	bool mode48 = false;
+	bool locked = false;
 };

@@ -49,6 +49,7 @@ void eRom::Init()
 
 void eRom::Reset()
 {
+	locked = false;
 	SelectPage(mode48 ? ROM_48 : ROM_SERVICE);
 }
 
@@ -59,5 +60,15 @@ bool eRom::DecodeWrite(word port) const
 
 void eRom::PortWrite(word /*port*/, byte value, int /*tact*/)
 {
+	if(locked)
+		return;
 	SelectPage((page & ~1) | ((value >> 4) & 1));
+	locked = IsPagingLock(value);
+}
+
+void eRom::WatchStart(bool on)
+{
+	watch_start = on;
+	start_entered = false;
+	memory->FetchWatchPage(on ? 0 : -1);
 }

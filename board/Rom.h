@@ -10,7 +10,16 @@
 // act (PageWindow), and learns of every change of page through the observer it installs
 // (OnPageChange), so that it need not ask for the page before each instruction.
 //
-// In 48K mode port 7FFD is not decoded and a reset selects the 48K BASIC ROM.
+// The start watch serves the auto tape start: while it is on, a fetch at address 0 with a
+// ROM in is noted (StartEntered), the sign of a tape's program that failed to load and went
+// back to a ROM's start. A reset itself is not (a snapshot load resets and goes on
+// elsewhere); the fetch at 0 after a plain reset is. The memory then leaves the first 256 bytes out of
+// its fetch map as well (eMemory::FetchWatchPage), so that the processor calls TrDosSwitch
+// there; the watch costs nothing while it is off, and little while it is on.
+//
+// Port 7FFD bit 5 locks the paging until a reset, as for eRam; the TR-DOS switch is the
+// interface's own and works under the lock. In 48K mode port 7FFD is not decoded and a reset
+// selects the 48K BASIC ROM.
 
 #include "board/Device.h"
 #include "board/Memory.h"
@@ -33,6 +42,8 @@ public:
 			SelectPage(ROM_TRDOS);
 		else if(page == ROM_TRDOS && pc >= 0x4000)
 			SelectPage(ROM_48);
+		else if(watch_start && pc == 0)
+			start_entered = true;
 	}
 
 	int Page() const { return page; }
@@ -58,6 +69,11 @@ public:
 	}
 	void Mode48k(bool on) { mode48 = on; }
 	bool Mode48k() const { return mode48; }
+	bool Locked() const { return locked; }
+
+	// Turns the start watch on (forgetting what it saw) or off.
+	void WatchStart(bool on);
+	bool StartEntered() const { return start_entered; }
 
 	// Loads one ROM image into a page. A missing or short file leaves the rest of the page
 	// filled with 0xFF and says on standard error what will not work. Returns whether the
@@ -78,10 +94,18 @@ private:
 	void* page_changed_context = nullptr;
 	int page = ROM_SERVICE;
 	bool mode48 = false;
+	bool locked = false;
+	bool watch_start = false;
+	bool start_entered = false;
 };
 
 // Port 7FFD as the 128K machine decodes it: A15 = 0 and A1 = 0, all other lines ignored.
 inline bool IsPort7FFD(word port)
 {
 	return !(port & 0x8002);
+}
+// Whether a value written to port 7FFD locks the paging (bit 5).
+inline bool IsPagingLock(byte value)
+{
+	return value & 0x20;
 }

@@ -298,6 +298,7 @@ void eUla::FlashFrame(int frame)
 void eUla::Reset()
 {
 	ForgetDrawn();
+	locked = false;
 	if(!screen_normal)
 		SelectScreen(true);
 }
@@ -321,8 +322,11 @@ void eUla::PortWrite(word port, byte value, int tact)
 		border = value & 7;
 	}
 	// Every claimed port with A1 = A15 = 0 is the screen page port, also an even one (7FFC).
+	if(!IsPort7FFD(port) || locked)
+		return;
+	locked = IsPagingLock(value);
 	const bool normal = !(value & 0x08);
-	if(IsPort7FFD(port) && normal != screen_normal)
+	if(normal != screen_normal)
 	{
 		UpdateRay(tact);
 		SelectScreen(normal);

@@ -43,6 +43,7 @@
 // Port FF returns the attribute of the character under the beam, 0xFF outside the paper.
 // In 48K mode port 7FFD is not decoded; an even port with A1 = 0 and A15 = 0 (7FFC) still
 // reaches the ULA through its port FE decoding and then selects the screen page as well.
+// Port 7FFD bit 5 locks the screen page until a reset, as it locks the memory paging (eRam).
 
 #include <cstdint>
 
@@ -158,6 +159,7 @@ private:
 	byte border = 0;
 	bool screen_normal = true;
 	bool mode48 = false;
+	bool locked = false; // port 7FFD's paging lock
 	const byte* screen_base = nullptr;
 	const byte* colours = nullptr; // the colour table of the current flash phase
 	const eSegment* segment = nullptr; // the segment the beam is in

@@ -16,6 +16,7 @@
 
 #include "base/LoadError.h"
 #include "base/Types.h"
+#include "disk/FileStamp.h"
 
 class eFdd;
 
@@ -42,6 +43,7 @@ struct eImageFile
 	// ZIP): it then goes into a TRD or FDI file of its own beside it.
 	bool own = true;
 	size_t size = 0; // the file's size when it was read
+	eFileStamp stamp; // the file as it was read, or as it was last written
 };
 
 constexpr size_t TRD_MAX_SIZE = 80 * 2 * 16 * 256;

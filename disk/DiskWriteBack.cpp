@@ -18,6 +18,7 @@ namespace xDisk
 namespace
 {
 constexpr int MAX_BESIDE = 999;
+eMovedHook moved_hook = nullptr;
 
 bool Exists(const std::string& path)
 {
@@ -31,10 +32,14 @@ const char* BaseName(const std::string& path)
 	return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
-bool WriteFile(const std::string& path, const std::vector<byte>& bytes)
+bool WriteFile(const std::string& path, const std::vector<byte>& bytes, eLoadError* why)
 {
 	xIo::eAtomicFile file(path.c_str());
-	return file.File() && std::fwrite(bytes.data(), 1, bytes.size(), file.File()) == bytes.size() && file.Commit();
+	if(!file.File())
+		return Fail(why, "%s", file.Error());
+	if(std::fwrite(bytes.data(), 1, bytes.size(), file.File()) != bytes.size())
+		return Fail(why, "writing failed: %s", std::strerror(errno));
+	return file.Commit(why);
 }
 
 // No write permission, for this user or (as root, whom permissions do not bind) for anyone.
@@ -45,7 +50,29 @@ bool ReadOnly(const std::string& path)
 		return false;
 	return access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
 }
+// What the status line adds to "disk A saved: NAME" when the disk did not go where it
+// came from, or went there shorter.
+std::string SavedNote(const eImageFile& from, bool replaced_on_disk, const std::string& target)
+{
+	if(replaced_on_disk)
+		return std::string(" (") + BaseName(from.path) + " was changed on disk since it was read and is kept as it is)";
+	if(target == from.path && from.format == FORMAT_TRD && from.size > TRD_MAX_SIZE)
+		return " (the " + std::to_string(from.size - TRD_MAX_SIZE) + " bytes after the disk's end were left out)";
+	return {};
+}
 } // namespace
+
+void Adopt(eImageFile& file)
+{
+	file.stamp = eFileStamp::Of(file.path);
+	if(!file.path.empty())
+		xIo::eAtomicFile::CleanBeside(file.path.c_str());
+}
+
+void OnMoved(eMovedHook hook)
+{
+	moved_hook = hook;
+}
 
 std::string BesideName(const std::string& path, const char* extension)
 {
@@ -74,7 +101,10 @@ eWriteBack WriteBack(eFdd* drive, int index)
 	const char letter = char('A' + index);
 	if(file.path.empty())
 		return WRITE_BACK_KEPT;
-	if(file.own && ReadOnly(file.path))
+	// Another file put at the name (or the file changed) since it was read is not the disk's.
+	const bool replaced_on_disk = file.own && file.stamp.exists && file.stamp != eFileStamp::Of(file.path);
+	const bool own = file.own && !replaced_on_disk;
+	if(own && ReadOnly(file.path))
 	{
 		ReportNotice("disk %c: %s is read-only, changes stay in memory", letter, BaseName(file.path));
 		return WRITE_BACK_KEPT;
@@ -88,20 +118,24 @@ eWriteBack WriteBack(eFdd* drive, int index)
 		ReportError("disk %c not saved: %s; %s kept as it was", letter, why.c_str(), BaseName(file.path));
 		return WRITE_BACK_REFUSED;
 	}
-	const std::string target = file.own && image.format == file.format ? file.path : BesideName(file.path, FormatName(image.format));
+	const std::string target = own && image.format == file.format ? file.path : BesideName(file.path, FormatName(image.format));
 	if(target.empty())
 	{
 		ReportError("disk %c not saved: no free name beside %s", letter, BaseName(file.path));
 		return WRITE_BACK_FAILED;
 	}
-	if(!WriteFile(target, image.bytes))
+	if(!WriteFile(target, image.bytes, &why))
 	{
-		ReportError("disk %c not saved: cannot write %s: %s", letter, target.c_str(), std::strerror(errno));
+		ReportError("disk %c not saved: cannot write %s: %s", letter, target.c_str(), why.c_str());
 		return WRITE_BACK_FAILED;
 	}
-	file = {target, image.format, true, image.bytes.size()};
+	const std::string note = SavedNote(file, replaced_on_disk, target);
+	const std::string from = file.path;
+	file = {target, image.format, true, image.bytes.size(), eFileStamp::Of(target)};
 	drive->Saved();
-	ReportNotice("disk %c saved: %s", letter, BaseName(target));
+	ReportNotice("disk %c saved: %s%s", letter, BaseName(target), note.c_str());
+	if(target != from && moved_hook)
+		moved_hook(from, target);
 	return WRITE_BACK_SAVED;
 }
 

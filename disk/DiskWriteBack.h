@@ -22,6 +22,11 @@ class eWD1793;
 
 namespace xDisk
 {
+struct eImageFile;
+}
+
+namespace xDisk
+{
 enum eWriteBack
 {
 	WRITE_BACK_UNCHANGED, // nothing to write
@@ -37,6 +42,16 @@ eWriteBack WriteBack(eFdd* drive, int index);
 void WriteBackAll(eWD1793& fdc);
 // Writes back the drives whose disks are due (eFdd::WriteBackDue).
 void WriteBackDue(eWD1793& fdc, std::uint64_t now);
+
+// A disk was read from `file`: its stamp is taken, so that a write-back can tell whether it
+// is still the same file, and what a killed write-back left beside it goes.
+void Adopt(eImageFile& file);
+
+// Called after a disk's changes went into a new file instead of the one it came from (an
+// SCL, a ZIP member, an image replaced on disk), so that the program can let the new file
+// take the old one's place; null (the default) for none.
+using eMovedHook = void (*)(const std::string& from, const std::string& to);
+void OnMoved(eMovedHook hook);
 
 // A name beside `path` that no file has: its folder and name without the extension, then
 // "." and `extension`, else "-2", "-3", ... before the dot; empty when none is free.

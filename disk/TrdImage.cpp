@@ -1,5 +1,7 @@
 // TRD: the sectors of logical tracks 0, 1, 2, ... in order, 256 bytes each, no header. At
 // most 80 cylinders × 2 sides are taken; a short last sector is padded with zero bytes.
+// Bytes after the 80th cylinder were never part of a disk (a copying tool's padding): they
+// are left out, and a write-back stores the TRD at its proper length.
 
 #include <algorithm>
 #include <cstring>
@@ -14,8 +16,6 @@ namespace xDisk
 bool LoadTrd(eFdd* drive, const byte* data, size_t size, eLoadError* /*why*/)
 {
 	FormatTrDos(drive);
-	// A longer file keeps bytes the disk does not hold; writing it back would lose them.
-	drive->Disk()->Incomplete(size > TRD_MAX_SIZE);
 	size = std::min(size, TRD_MAX_SIZE);
 	for(size_t i = 0; i < size; i += TRDOS_SECTOR)
 	{

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "io/FileKind.h"
+
 namespace xIo
 {
 namespace
@@ -23,19 +25,6 @@ struct eFd
 			close(fd);
 	}
 };
-
-const char* KindOf(mode_t mode)
-{
-	if(S_ISDIR(mode))
-		return "a folder";
-	if(S_ISFIFO(mode))
-		return "a FIFO";
-	if(S_ISSOCK(mode))
-		return "a socket";
-	if(S_ISCHR(mode) || S_ISBLK(mode))
-		return "a device";
-	return "not a regular file";
-}
 
 // Sizes as a person reads them: "30.0 GiB", "64 MiB", "1234 bytes".
 void Describe(unsigned long long n, char* text, size_t room)

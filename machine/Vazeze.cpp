@@ -86,7 +86,8 @@ void eVazeze::Mode48k(bool on)
 
 void eVazeze::ResetInto128kEditor()
 {
-	ResetInto48kBasic();
+	Reset();
+	EnterBasicRoms();
 	devices.Out(0x7FFD, 0x00, cpu->t);
 }
 
@@ -94,6 +95,7 @@ void eVazeze::ResetInto48kBasic()
 {
 	Reset();
 	EnterBasicRoms();
+	devices.Out(0x7FFD, 0x30, cpu->t);
 }
 
 void eVazeze::ResetIntoTrDos()

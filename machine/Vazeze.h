@@ -62,7 +62,8 @@ public:
 	// The 128K editor's menu: the 128K editor / 48K BASIC pair entered, port 7FFD choosing
 	// the editor, which starts over from address 0.
 	void ResetInto128kEditor();
-	// 48K BASIC: the pair entered (EnterBasicRoms).
+	// 48K BASIC: the pair entered (EnterBasicRoms) and the paging locked (port 7FFD written
+	// with 0x30), as the 128K editor's own 48 BASIC entry leaves it.
 	void ResetInto48kBasic();
 	// TR-DOS at address 0: port 7FFD written with 0x10 pages TR-DOS in (in 48K mode the
 	// interface's decoder does, as for a call into 3D00-3DFF). The decoder thus works from

@@ -1,25 +1,21 @@
-// The options of the machine and the platform, in the order of the menu and the
-// options file ("open file" belongs to the user interface), and the accessors of
-// MachineOptions.h. Options that act on the machine reach it through the handler and do
-// nothing when there is no machine (before start-up, in tests of the options alone).
+// The settings of the machine and the platform, in the order of the menu and the options
+// file ("open file" belongs to the user interface, the commands are in MachineCommands.cpp),
+// and the accessors of MachineOptions.h. Settings that configure the machine's devices (the
+// AY's tables, the 48K mode) apply to the machine the handler gives the options, and do
+// nothing when there is none (before start-up, in tests of the options alone).
 
 #include "options/MachineOptions.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "base/Report.h"
+#include "base/KeyFlags.h"
+#include "base/Request.h"
 #include "board/Rom.h"
+#include "io/Path.h"
 #include "machine/Vazeze.h"
 #include "options/OptionBool.h"
 #include "options/OptionInt.h"
-#include "options/OptionState.h"
 #include "options/OptionString.h"
-#include "platform/VazezeHandler.h"
 #include "sound/Ay.h"
 
 namespace xPlatform
@@ -27,6 +23,7 @@ namespace xPlatform
 namespace
 {
 constexpr bool MENU = true, NO_MENU = false, STORED = true, NOT_STORED = false;
+eVazeze* machine = nullptr;
 } // namespace
 
 class eOptionLastFile : public xOptions::eOptionString
@@ -35,71 +32,6 @@ public:
 	eOptionLastFile() : eOptionString(NO_MENU, STORED) {}
 	const char* Name() const override { return "last file"; }
 } op_last_file;
-
-// The state commands work on the files of the game but leave the game as it is: the last
-// file stays the image the user opened, so that the slots, the resume state and the button
-// map keep following its name.
-class eLastFileKept
-{
-public:
-	eLastFileKept() : kept(OpLastFile()) {}
-	~eLastFileKept() { OpLastFile(kept.c_str()); }
-
-private:
-	std::string kept;
-};
-
-// Whether a file of that name may be there: only "no such file" says it is not.
-bool MayExist(const char* name)
-{
-	struct stat st;
-	return stat(name, &st) == 0 || errno != ENOENT;
-}
-
-class eOptionSaveState : public eOptionState
-{
-public:
-	const char* Name() const override { return "save state"; }
-	int Order() const override { return 1; }
-	void Change(bool) override
-	{
-		const int slot = OpStateSlot();
-		const char* name = SlotFileName(slot);
-		if(!name)
-			return ReportError("no state can be saved: %s", NoSnapshotName());
-		if(!Handler())
-			return;
-		const std::string file = name;
-		eLastFileKept keep;
-		if(Handler()->StoreFile(file.c_str())) // a failure reports itself
-			ReportNotice("state %d saved", slot);
-	}
-} op_save_state;
-
-class eOptionLoadState : public eOptionState
-{
-public:
-	const char* Name() const override { return "load state"; }
-	int Order() const override { return 2; }
-	void Change(bool) override
-	{
-		const int slot = OpStateSlot();
-		const char* name = SlotFileName(slot);
-		if(!name)
-			return ReportError("no state can be loaded: %s", NoSnapshotName());
-		if(!Handler())
-			return;
-		const std::string file = name;
-		if(!MayExist(file.c_str()))
-		{
-			ReportError("slot %d is empty", slot);
-			return;
-		}
-		eLastFileKept keep;
-		if(Handler()->OpenFile(file.c_str(), nullptr, 0)) // a failure reports itself
-			ReportNotice("state %d loaded", slot);
-	}
-} op_load_state;
 
 // A list option stepping with wrap-around through all of its values.
 template<int ORDER, int DEFAULT, bool IN_FILE> class eOptionList : public xOptions::eOptionInt
@@ -131,32 +63,7 @@ public:
 	}
 } op_state_slot;
 
-// Each press goes REWIND_STEP seconds further back in the machine's last half minute; the
-// line shows how far back the machine stands until the menu closes.
-class eOptionRewind : public xOptions::eOptionB
-{
-public:
-	eOptionRewind() : eOptionB(MENU, NOT_STORED) {}
-	const char* Name() const override { return "rewind"; }
-	int Order() const override { return 4; }
-	const char* Value() const override
-	{
-		static char text[16];
-		const eVazezeHandler* h = VazezeHandler();
-		const int seconds = h ? h->RewoundSeconds() : 0;
-		text[0] = '\0';
-		if(seconds > 0)
-			std::snprintf(text, sizeof(text), "-%ds", seconds);
-		return text;
-	}
-	void Change(bool) override
-	{
-		if(eVazezeHandler* h = VazezeHandler())
-			h->RewindStep();
-	}
-} op_rewind;
-
-// The button maps of every game, as one text (platform/ButtonMap.h).
+// The button maps of every game, as one text (options/ButtonMap.h).
 class eOptionKeyMaps : public xOptions::eOptionString
 {
 public:
@@ -164,6 +71,15 @@ public:
 	const char* Name() const override { return "key maps"; }
 	int Order() const override { return 5; }
 } op_key_maps;
+
+// The games that the "auto" tape start starts in 48K BASIC (platform/TapeAutoStart).
+class eOptionTapes48k : public xOptions::eOptionString
+{
+public:
+	eOptionTapes48k() : eOptionString(NO_MENU, STORED) {}
+	const char* Name() const override { return "tapes in 48k"; }
+	int Order() const override { return 6; }
+} op_tapes_48k;
 
 class eOptionJoy : public eOptionList<10, 0, STORED>
 {
@@ -228,7 +144,7 @@ public:
 
 void ApplyAyTables()
 {
-	eVazeze* m = HandlerMachine();
+	eVazeze* m = machine;
 	if(!m)
 		return;
 	static const SNDCHIP_PANTAB* const panning[] = {
@@ -253,40 +169,6 @@ public:
 	}
 } op_volume;
 
-// Steps start and stop the tape; the line shows the tape's state as it is now: "none",
-// "stopped" or "playing 3/12" (block 3 of 12).
-class eOptionTape : public xOptions::eOptionInt
-{
-public:
-	eOptionTape() : eOptionInt(0, MENU, NOT_STORED) {}
-	const char* Name() const override { return "tape"; }
-	int Order() const override { return 40; }
-	const char* const* Values() const override
-	{
-		// The values only let the line step; Value() reads the tape itself.
-		static const char* const values[] = {"none", "stopped", "playing", nullptr};
-		return values;
-	}
-	const char* Value() const override
-	{
-		static char text[32];
-		eVazezeHandler* h = VazezeHandler();
-		const eTapeState tape = h ? h->TapeState() : eTapeState();
-		switch(tape.state)
-		{
-		case eTapeState::NONE: return "none";
-		case eTapeState::STOPPED: return "stopped";
-		case eTapeState::PLAYING: std::snprintf(text, sizeof(text), "playing %d/%d", tape.block, tape.blocks);
-		}
-		return text;
-	}
-	void Change(bool) override
-	{
-		if(Handler())
-			Handler()->DoAction(ACTION_TAPE_TOGGLE);
-	}
-} op_tape;
-
 template<int ORDER, bool DEFAULT, bool IN_FILE> class eOptionSwitch : public xOptions::eOptionBool
 {
 public:
@@ -307,14 +189,16 @@ public:
 } op_auto_play_image;
 
 // How the auto-play macro starts a tape on the 128K machine: through the 128K editor's
-// Tape Loader (LOAD "" from 128 BASIC), or in 48K BASIC. In 48K mode it is always 48K BASIC.
-class eOptionTapeStart : public eOptionList<56, 0, STORED>
+// Tape Loader (LOAD "" from 128 BASIC), in 48K BASIC, or "auto": the 128K way, falling back
+// to 48K BASIC for a tape that fails there (platform/TapeAutoStart). In 48K mode it is
+// always 48K BASIC.
+class eOptionTapeStart : public eOptionList<56, TAPE_START_AUTO, STORED>
 {
 public:
 	const char* Name() const override { return "tape start"; }
 	const char* const* Values() const override
 	{
-		static const char* const values[] = {"128k", "48k", nullptr};
+		static const char* const values[] = {"128k", "48k", "auto", nullptr};
 		return values;
 	}
 } op_tape_start;
@@ -358,7 +242,7 @@ public:
 	// rebuilt only when the mode really changes.
 	void Apply() override
 	{
-		eVazeze* m = HandlerMachine();
+		eVazeze* m = machine;
 		if(m && m->Device<eRom>(DEVICE_ROM)->Mode48k() != value)
 			m->Mode48k(value);
 	}
@@ -371,23 +255,9 @@ public:
 	void Change(bool next) override
 	{
 		eOptionSwitch::Change(next);
-		if(Handler())
-			Handler()->Pause(value);
+		PostRequest({eRequest::PAUSE, "", value});
 	}
 } op_pause;
-
-class eOptionReset : public xOptions::eOptionB
-{
-public:
-	eOptionReset() : eOptionB(MENU, NOT_STORED) {}
-	const char* Name() const override { return "reset"; }
-	int Order() const override { return 80; }
-	void Change(bool) override
-	{
-		if(Handler())
-			Handler()->DoAction(ACTION_RESET);
-	}
-} op_reset;
 
 // A command in the menu: it shows no value, and only pressing the line sets it.
 class eOptionQuit : public eOptionSwitch<100, false, NOT_STORED>
@@ -396,6 +266,16 @@ public:
 	const char* Name() const override { return "quit"; }
 	const char* const* Values() const override { return nullptr; }
 } op_quit;
+
+eVazeze* OpMachine()
+{
+	return machine;
+}
+
+void OpMachine(eVazeze* m)
+{
+	machine = m;
+}
 
 dword OpJoyKeyFlags()
 {
@@ -438,9 +318,9 @@ bool OpDiskWrite()
 	return op_disk_write.Get();
 }
 
-bool OpTapeStart128k()
+int OpTapeStart()
 {
-	return op_tape_start.Get() == 0;
+	return op_tape_start.Get();
 }
 
 void OpAutoPlayImage(bool on)
@@ -468,6 +348,16 @@ void OpKeyMaps(const char* maps)
 	op_key_maps.Value(maps);
 }
 
+const char* OpTapes48k()
+{
+	return op_tapes_48k.Value();
+}
+
+void OpTapes48k(const char* games)
+{
+	op_tapes_48k.Value(games);
+}
+
 bool OpQuit()
 {
 	return op_quit.Get();
@@ -492,15 +382,8 @@ const char* OpLastFolder()
 {
 	static char folder[1024];
 	const char* last = OpLastFile();
-	size_t n = std::strlen(last);
-	const char* sep = nullptr;
-	for(const char* p = last; *p; ++p)
-	{
-		if(*p == '/' || *p == '\\')
-			sep = p;
-	}
-	if(sep)
-		n = size_t(sep - last) + 1;
+	const size_t folder_length = xIo::FolderLength(last);
+	const size_t n = folder_length ? folder_length : std::strlen(last);
 	if(n >= sizeof(folder))
 		return "/";
 	std::memcpy(folder, last, n);

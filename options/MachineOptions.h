@@ -1,12 +1,21 @@
 #pragma once
 // Accessors through which the platform reads and sets the machine options (the option
-// objects themselves live in MachineOptions.cpp and are reached by name through
-// xOptions::eOptionB::Find).
+// objects themselves live in MachineOptions.cpp, the commands in MachineCommands.cpp; all are
+// reached by name through xOptions::eOptionB::Find).
 
 #include "base/Types.h"
 
+class eVazeze;
+
 namespace xPlatform
 {
+// The machine that the settings apply to and the command lines show, or null: the handler
+// gives it once it has built it and takes it back before it destroys it.
+eVazeze* OpMachine();
+void OpMachine(eVazeze* machine);
+// How many seconds back the machine is held, -1 when it is not (for the "rewind" line): the
+// handler says so whenever it changes.
+void OpRewoundSeconds(int seconds);
 // The joystick-mode key flag of the "joystick" option.
 dword OpJoyKeyFlags();
 // The selected sound source: 0 beeper, 1 AY, 2 tape, 3 all three mixed.
@@ -23,15 +32,25 @@ bool OpTapeFast();
 bool OpAutoPlayImage();
 // Whether changed disks are written back to their image files ("disk write").
 bool OpDiskWrite();
-// Whether the "tape start" option starts tapes through the 128K editor's Tape Loader.
-bool OpTapeStart128k();
+// The "tape start" option: through the 128K editor's Tape Loader, in 48K BASIC, or the
+// first with a fall back to the second.
+enum eTapeStart
+{
+	TAPE_START_128K,
+	TAPE_START_48K,
+	TAPE_START_AUTO
+};
+int OpTapeStart();
 void OpAutoPlayImage(bool on);
 // The save slot, 1 to 9.
 int OpStateSlot();
 bool OpResume();
-// Every game's button map as one text (platform/ButtonMap.h).
+// Every game's button map as one text (options/ButtonMap.h).
 const char* OpKeyMaps();
 void OpKeyMaps(const char* maps);
+// The games the "auto" tape start starts in 48K BASIC: their names as in the key maps, by ','.
+const char* OpTapes48k();
+void OpTapes48k(const char* games);
 bool OpQuit();
 void OpQuit(bool on);
 const char* OpLastFile();

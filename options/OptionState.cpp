@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "io/Path.h"
 #include "options/MachineOptions.h"
 
 namespace xPlatform
@@ -10,11 +11,6 @@ namespace xPlatform
 namespace
 {
 constexpr size_t NAME_SIZE = 1024;
-
-bool IsSeparator(char c)
-{
-	return c == '/' || c == '\\';
-}
 } // namespace
 
 namespace
@@ -24,7 +20,7 @@ namespace
 size_t StemEnd(const char* last, size_t n)
 {
 	size_t dot = n;
-	while(dot > 0 && !IsSeparator(last[dot - 1]) && last[dot - 1] != '.')
+	while(dot > 0 && !xIo::IsSeparator(last[dot - 1]) && last[dot - 1] != '.')
 		--dot;
 	return dot > 0 && last[dot - 1] == '.' ? dot : 0;
 }
@@ -49,7 +45,7 @@ const char* StateFileName(const char* suffix)
 	static char name[NAME_SIZE];
 	const char* last = OpLastFile();
 	const size_t n = std::strlen(last);
-	if(n == 0 || IsSeparator(last[n - 1]))
+	if(n == 0 || xIo::IsSeparator(last[n - 1]))
 		return nullptr;
 	const size_t dot = StemEnd(last, n);
 	if(dot == 0)
@@ -64,11 +60,11 @@ const char* StateFileName(const char* suffix)
 	return name;
 }
 
-const char* eOptionState::NoSnapshotName() const
+const char* NoStateFileName()
 {
 	const char* last = OpLastFile();
 	const size_t n = std::strlen(last);
-	if(n == 0 || IsSeparator(last[n - 1]))
+	if(n == 0 || xIo::IsSeparator(last[n - 1]))
 		return "no file has been opened yet";
 	if(StemEnd(last, n) == 0)
 		return "the last file's name has no extension to replace";

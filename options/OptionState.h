@@ -1,7 +1,8 @@
 #pragma once
 // eOptionState: the base of the "save state" and "load state" commands. Both work on the
 // snapshot of the chosen slot, named after the last file: its extension replaced by ".sna"
-// (slot 1) or by "-n.sna" (slot n).
+// (slot 1) or by "-n.sna" (slot n). The names are made here; the handler stores and loads
+// the states (platform/Requests.cpp).
 
 #include "options/OptionB.h"
 
@@ -14,14 +15,14 @@ namespace xPlatform
 const char* StateFileName(const char* suffix);
 // Save slot n (1 to 9): NAME.sna for slot 1, NAME-n.sna for the others.
 const char* SlotFileName(int slot);
+// Why StateFileName gives none, for the user.
+const char* NoStateFileName();
 
 class eOptionState : public xOptions::eOptionB
 {
 public:
 	// The snapshot name of slot 1 (StateFileName("")).
 	const char* SnapshotName() const;
-	// Why SnapshotName gives none, for the user.
-	const char* NoSnapshotName() const;
 
 protected:
 	eOptionState() : eOptionB(true, false) {}

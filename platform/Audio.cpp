@@ -1,5 +1,6 @@
 #include "platform/Audio.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -88,15 +89,30 @@ dword QueueAudio(eAudioRing& ring)
 dword eAudioOutput::Queue()
 {
 	const dword queued = QueueAudio(ring);
-	const dword most = dword(pacer.MostQueued()) & ~3u;
-	if(ring.Queued() > most)
-		ring.Drop(ring.Queued() - most);
+	// By the clock a device slower than it would let the queue grow without end: what is
+	// beyond the lead the pacing keeps is dropped, oldest first. The clock's count is held
+	// to what the device's queue would hold: the clock does not wait for what was dropped.
+	const double most = by_clock ? clock.MostQueued() - eAudioPacer::FRAME_BYTES : pacer.MostQueued();
+	const dword kept = dword(most) & ~3u;
+	if(ring.Queued() > kept)
+		ring.Drop(ring.Queued() - kept);
+	if(by_clock)
+		clock_queued = std::min(clock_queued + queued, dword(clock.MostQueued()) & ~3u);
 	return queued;
+}
+
+void eAudioOutput::StartClock(eTime now)
+{
+	by_clock = true;
+	clock.Start(pacer.Request(), now);
+	clock_queued = ring.Queued();
 }
 
 void eAudioOutput::Pace(eTime now)
 {
-	const bool over = !pacer.WantsFrame(ring.Queued(), now);
+	if(drift.Off() && !by_clock)
+		StartClock(now);
+	const bool over = !Pacing().WantsFrame(Level(), now);
 	if(over != throttled)
 	{
 		throttled = over;
@@ -104,12 +120,30 @@ void eAudioOutput::Pace(eTime now)
 	}
 }
 
+eAudioOutput::eTime eAudioOutput::WakeAt(eTime now) const
+{
+	return Pacing().WakeAt(Level(), now);
+}
+
 bool eAudioOutput::Fill(void* stream, dword len, eTime now)
 {
 	pacer.Took(len, now);
-	const bool whole = ring.Take(stream, len);
-	underruns += !whole;
-	return whole;
+	drift.Took(len, now);
+	if(!by_clock)
+	{
+		const bool whole = ring.Take(stream, len);
+		underruns += !whole;
+		return whole;
+	}
+	// Fitted to the clock: what the queue holds, then its last sample again.
+	byte* out = static_cast<byte*>(stream);
+	const dword got = ring.TakeUpTo(out, len & ~3u);
+	if(got >= 4)
+		std::memcpy(last_pair, out + got - 4, 4);
+	for(dword i = got; i + 4 <= len; i += 4)
+		std::memcpy(out + i, last_pair, 4);
+	underruns += got < len;
+	return got == len;
 }
 
 void eAudioOutput::PlayByClock(eTime now)
@@ -117,16 +151,20 @@ void eAudioOutput::PlayByClock(eTime now)
 	// A main loop held up for this many periods (a long file operation) does not make up
 	// for them with a burst of frames.
 	constexpr int STALL_PERIODS = 4;
-	const eAudioPacer::eSpan period = pacer.Period();
-	if(now - pacer.LastRequest() > period * STALL_PERIODS)
+	eAudioPacer& p = by_clock ? clock : pacer;
+	const eAudioPacer::eSpan period = p.Period();
+	if(now - p.LastRequest() > period * STALL_PERIODS)
 	{
-		pacer.Took(pacer.Request(), now);
+		p.Took(p.Request(), now);
 		return;
 	}
-	for(eTime due = pacer.LastRequest() + period; due <= now; due += period)
+	for(eTime due = p.LastRequest() + period; due <= now; due += period)
 	{
-		pacer.Took(pacer.Request(), due);
-		underruns += !ring.Drop(pacer.Request());
+		p.Took(p.Request(), due);
+		if(by_clock)
+			clock_queued -= std::min(clock_queued, p.Request());
+		else
+			underruns += !ring.Drop(p.Request());
 	}
 }
 } // namespace xPlatform

@@ -1,12 +1,15 @@
 #pragma once
 // Audio output: the selected sound source's samples go into the queue once per loop step
 // (silence while a menu is open) and the sound device drains it, one request at a time.
-// The device is also the system's only speed regulator: eAudioPacer says when it needs the
-// next frame, and until then the throttle pauses the emulation through the handler. With no
+// The device is also the system's speed regulator: eAudioPacer says when it needs the next
+// frame, and until then the throttle pauses the emulation through the handler. With no
 // device at all the wall clock takes the requests instead, at the same rate, so the machine
-// keeps its pace (48.83 frames a second) in silence.
+// keeps its pace (48.83 frames a second) in silence. A device whose own clock is off by
+// more than 1 % (eAudioDrift) gives up the pace to the host clock in the same way, and its
+// sound is fitted to it: what it asks beyond the queue repeats the last sample, and what
+// it leaves beyond the lead's requests and a frame is dropped, oldest first.
 //
-// The main loop's side, once per step:
+// The main loop's side, once per step (platform/sdl/SdlAudio.h):
 //   PaceAudio();      // throttle: pause the machine unless the device needs a frame now
 //   ...OnLoop...      // a frame unless paused
 //   UpdateAudio();    // queue what the frame made
@@ -14,6 +17,7 @@
 //                     // while, so that events are answered)
 
 #include "base/Types.h"
+#include "platform/AudioDrift.h"
 #include "platform/AudioPacer.h"
 #include "platform/AudioRing.h"
 
@@ -23,14 +27,15 @@ namespace xPlatform
 dword QueueAudio(eAudioRing& ring);
 
 // eAudioOutput: the queue, its pacer and the throttle, apart from SDL. The machine side
-// (Pace, Queue, WakeAt) and the device side (Fill) run under one lock; without a device
-// the main thread calls PlayByClock, which takes the requests the wall clock makes due.
+// (Pace, Queue, WakeAt) and the device side (Fill) run under one lock; without a device,
+// or with one that runs by a clock of its own (ByClock), the main thread calls PlayByClock,
+// which takes the requests the wall clock makes due.
 class eAudioOutput
 {
 public:
 	using eTime = eAudioPacer::eTime;
 
-	eAudioOutput(dword request, eTime now) { pacer.Start(request, now); }
+	eAudioOutput(dword request, eTime now) : drift(eAudioPacer::BYTES_PER_SECOND) { pacer.Start(request, now); }
 
 	// Pauses the machine (handler's Pause) unless the device needs a frame now, and lifts
 	// the pause once it does.
@@ -40,38 +45,45 @@ public:
 	// more than a frame (a tape loaded in one go) would hold the machine back for as long.
 	dword Queue();
 	// When Pace will let the machine go again if nothing else happens.
-	eTime WakeAt(eTime now) const { return pacer.WakeAt(ring.Queued(), now); }
+	eTime WakeAt(eTime now) const;
 	bool Throttled() const { return throttled; }
 
 	// One device request of `len` bytes at `now`: false when the queue held fewer (the
-	// request plays silence, the bytes stay for the next one).
+	// request plays silence, the bytes stay for the next one; by the clock, the last
+	// sample is repeated instead).
 	bool Fill(void* stream, dword len, eTime now);
-	// Without a device: the requests due by `now` take their bytes from the queue. After a
-	// long stall the clock starts again from `now` rather than catching up.
+	// Without a device, or by the clock: the requests due by `now` take their bytes from the
+	// queue (from the clock's own count, with a device). After a long stall the clock
+	// starts again from `now` rather than catching up.
 	void PlayByClock(eTime now);
+	// The device (opened again) starts anew for the drift's measure.
+	void DeviceStarted() { drift.Restart(); }
+	// Paced by the host clock since the device was found off; how far off it was.
+	bool ByClock() const { return by_clock; }
+	double DeviceRate() const { return drift.Measured(); }
 
 	dword Underruns() const { return underruns; }
 	const eAudioPacer& Pacer() const { return pacer; }
 	const eAudioRing& Ring() const { return ring; }
 
 private:
+	// The first Pace after the drift judged the device off hands the pace to the clock.
+	void StartClock(eTime now);
+	// What the clock's requests have yet to take, by the clock; the queue, by the device.
+	dword Level() const { return by_clock ? clock_queued : ring.Queued(); }
+	const eAudioPacer& Pacing() const { return by_clock ? clock : pacer; }
+
 	eAudioRing ring;
-	eAudioPacer pacer;
-	bool throttled = false;
+	eAudioPacer pacer; // the device's requests
+	eAudioPacer clock; // the host clock's, by the clock
+	eAudioDrift drift;
+	bool throttled = false, by_clock = false;
+	dword clock_queued = 0;
+	byte last_pair[4] = {};
 	dword underruns = 0;
 };
 
 // The device request asked for: 529 stereo pairs, 12 ms. Short requests leave the main loop
 // the most room to be late within the latency the pacer aims at (see eAudioPacer).
 constexpr dword AUDIO_REQUEST_SAMPLES = 529;
-
-// Opens the sound device; false (after one line on standard error) when there is none, and
-// the machine then runs silent, paced by the wall clock. A device with nothing to play
-// for a while (the machine paused, a fast tape load) is closed, the clock standing in for
-// it, and opened again with the next sound.
-bool InitAudio();
-void PaceAudio();
-void UpdateAudio();
-void WaitForAudio();
-void DoneAudio();
 } // namespace xPlatform

@@ -22,6 +22,13 @@ dword eAudioRing::AppendSilence(dword len)
 	return len;
 }
 
+dword eAudioRing::TakeUpTo(void* dst, dword len)
+{
+	const dword n = len < Queued() ? len : Queued();
+	Take(dst, n);
+	return n;
+}
+
 bool eAudioRing::Take(void* dst, dword len)
 {
 	if(Queued() < len)

@@ -24,6 +24,8 @@ public:
 	dword AppendSilence(dword len);
 	// Fills `dst` with exactly `len` bytes when that many are queued; otherwise takes nothing.
 	bool Take(void* dst, dword len);
+	// Takes what is queued up to `len` bytes; returns how many.
+	dword TakeUpTo(void* dst, dword len);
 	// Takes `len` bytes as Take does, without copying them anywhere.
 	bool Drop(dword len) { return Take(nullptr, len); }
 

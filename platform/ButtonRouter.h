@@ -9,7 +9,7 @@
 //       ... the joystick option and the fixed buttons, with router.CapsHeld() ...
 
 #include "base/Types.h"
-#include "platform/ButtonMap.h"
+#include "options/ButtonMap.h"
 
 class eVazeze;
 

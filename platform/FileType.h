@@ -19,6 +19,13 @@ class eFileType : public eList<eFileType>
 {
 public:
 	virtual bool Open(const void* data, size_t data_size, eLoadError* why) = 0;
+	// Opens the file `path`, read whole into `data`. A type whose image keeps the file it
+	// came from (a disk writes its changes back there) takes the path; the others open the
+	// bytes alone, as Open does, which opens them as the image of no file.
+	virtual bool OpenFrom(const char* /*path*/, const void* data, size_t data_size, eLoadError* why)
+	{
+		return Open(data, data_size, why);
+	}
 	virtual bool Store(const char* /*name*/, eLoadError* why) { return Fail(why, "files of this type are not written"); }
 	virtual bool CanOpen() const { return true; }
 	virtual const char* Extension() const = 0;

@@ -4,26 +4,17 @@
 // write" option is on: before another image replaces it, once the drive has been quiet for
 // a few seconds, and at exit.
 //
-// The handler names the file it opens for the duration of the open; a changed disk that
-// came from that very file is written back first, so that the file read next holds the
-// changes:
-//   const eOpeningFile opening(name);   ... read the file, type->Open(data, size) ...
+// A disk learns its file from the open (eFileType::OpenFrom). Before the handler reads a
+// file, a changed disk that came from that very file is written back, so that the file read
+// holds the changes:
+//   WriteBackDisksOf(name);   ... read the file, type->OpenFrom(name, data, size) ...
 
 class eVazeze;
 
 namespace xPlatform
 {
-class eOpeningFile
-{
-public:
-	explicit eOpeningFile(const char* name);
-	~eOpeningFile();
-	eOpeningFile(const eOpeningFile&) = delete;
-	eOpeningFile& operator=(const eOpeningFile&) = delete;
-
-private:
-	const char* previous;
-};
+// Writes back every changed disk of the handler's machine that came from the file `name`.
+void WriteBackDisksOf(const char* name);
 
 // Writes back every changed disk (at exit).
 void WriteBackDisks(eVazeze& machine);

@@ -93,7 +93,7 @@ bool ReadMember(unzFile zip, size_t size, std::unique_ptr<byte[]>* buffer, eLoad
 
 // Offers the current member to its type: true when it opened; false with the reason when
 // it was refused, and false with `why` untouched when no type takes its name.
-bool OpenMember(unzFile zip, unsigned long long* inflated, eLoadError* why)
+bool OpenMember(unzFile zip, const char* path, unsigned long long* inflated, eLoadError* why)
 {
 	char name[eFileTypeZIP::MAX_NAME + 1];
 	unz_file_info64 info;
@@ -113,7 +113,7 @@ bool OpenMember(unzFile zip, unsigned long long* inflated, eLoadError* why)
 	std::unique_ptr<byte[]> buffer;
 	eLoadError refused;
 	const size_t size = size_t(info.uncompressed_size);
-	if(ReadMember(zip, size, &buffer, &refused) && type->Open(buffer.get(), size, &refused))
+	if(ReadMember(zip, size, &buffer, &refused) && type->OpenFrom(path, buffer.get(), size, &refused))
 		return true;
 	return Fail(why, "%s: %s", name, refused.Empty() ? "refused" : refused.c_str());
 }
@@ -122,7 +122,7 @@ bool OpenMember(unzFile zip, unsigned long long* inflated, eLoadError* why)
 int eFileTypeZIP::depth = 0;
 unsigned long long eFileTypeZIP::inflated = 0;
 
-bool eFileTypeZIP::Open(const void* data, size_t data_size, eLoadError* why)
+bool eFileTypeZIP::OpenFrom(const char* path, const void* data, size_t data_size, eLoadError* why)
 {
 	if(depth >= MAX_DEPTH)
 		return Fail(why, "archives nested too deep (more than %d)", MAX_DEPTH);
@@ -144,7 +144,7 @@ bool eFileTypeZIP::Open(const void* data, size_t data_size, eLoadError* why)
 	bool opened = false;
 	int r = unzGoToFirstFile(zip);
 	for(; r == UNZ_OK && !opened; r = unzGoToNextFile(zip))
-		opened = OpenMember(zip, &inflated, &refused);
+		opened = OpenMember(zip, path, &inflated, &refused);
 	--depth;
 	unzClose(zip);
 	if(opened)

@@ -21,7 +21,9 @@ public:
 	static constexpr unsigned long long MAX_TOTAL_SIZE = 256ull << 20;
 	static constexpr size_t MAX_NAME = 1023;
 
-	bool Open(const void* data, size_t data_size, eLoadError* why) override;
+	bool Open(const void* data, size_t data_size, eLoadError* why) override { return OpenFrom("", data, data_size, why); }
+	// The members are opened as images of the archive's file.
+	bool OpenFrom(const char* path, const void* data, size_t data_size, eLoadError* why) override;
 	const char* Extension() const override { return "zip"; }
 
 private:

@@ -12,6 +12,7 @@
 #include "disk/WD1793.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "platform/DiskMoves.h"
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
 #include "platform/FileTypeZip.h"
@@ -65,8 +66,8 @@ public:
 		eVazeze* m = HandlerMachine();
 		if(!m)
 			return Fail(why, "there is no machine");
-		if(!m->Device<eTape>(DEVICE_TAPE)->Open(Extension(), data, size))
-			return Fail(why, "not a tape image that can be played");
+		if(!m->Device<eTape>(DEVICE_TAPE)->Open(Extension(), data, size, why))
+			return false;
 		if(OpAutoPlayImage())
 			VazezeHandler()->SetMacro(new eMacroTapeLoad);
 		return true;
@@ -78,8 +79,6 @@ eWD1793* TheController()
 	eVazeze* m = HandlerMachine();
 	return m ? m->Device<eWD1793>(DEVICE_WD1793) : nullptr;
 }
-
-const char* opening_file = nullptr;
 
 bool SameFile(const char* a, const char* b)
 {
@@ -98,7 +97,8 @@ class eFileTypeDisk : public eNamedType
 {
 public:
 	using eNamedType::eNamedType;
-	bool Open(const void* data, size_t size, eLoadError* why) override
+	bool Open(const void* data, size_t size, eLoadError* why) override { return OpenFrom("", data, size, why); }
+	bool OpenFrom(const char* path, const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
 		const int drive = OpDrive();
@@ -111,9 +111,10 @@ public:
 			return false;
 		xDisk::eImageFile& file = fdc->Drive(drive)->File();
 		xDisk::FormatByName(Extension(), &file.format);
-		file.path = opening_file ? opening_file : "";
-		file.own = opening_file && FindByName(opening_file) == this && file.format != xDisk::FORMAT_SCL;
+		file.path = path;
+		file.own = *path && FindByName(path) == this && file.format != xDisk::FORMAT_SCL;
 		file.size = size;
+		xDisk::Adopt(file);
 		if(!OpAutoPlayImage())
 			return true;
 		if(fdc->BootExist(drive))
@@ -155,13 +156,15 @@ eFileTypeTape type_tzx("tzx");
 eFileTypeTape type_pzx("pzx");
 eFileTypeZIP type_zip;
 
+// A disk moved into a new image takes its original's place as the last file.
+const bool disk_moves_followed = (FollowDiskMoves(), true);
+
 // Longer than any registered extension: a longer one cannot match and is not copied.
 constexpr size_t MAX_EXTENSION = 8;
 } // namespace
 
-eOpeningFile::eOpeningFile(const char* name) : previous(opening_file)
+void WriteBackDisksOf(const char* name)
 {
-	opening_file = name;
 	eWD1793* fdc = TheController();
 	for(int i = 0; fdc && OpDiskWrite() && i < eWD1793::DRIVES; ++i)
 	{
@@ -169,11 +172,6 @@ eOpeningFile::eOpeningFile(const char* name) : previous(opening_file)
 		if(fdc->Drive(i)->Changed() && !file.path.empty() && SameFile(file.path.c_str(), name))
 			xDisk::WriteBack(fdc->Drive(i), i);
 	}
-}
-
-eOpeningFile::~eOpeningFile()
-{
-	opening_file = previous;
 }
 
 void WriteBackDisks(eVazeze& machine)

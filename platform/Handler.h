@@ -6,28 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/KeyFlags.h"
 #include "base/Types.h"
 
 namespace xPlatform
 {
-enum eKeyFlag : dword
-{
-	KEY_FLAG_DOWN = 0x01,
-	KEY_FLAG_SHIFT = 0x02,
-	KEY_FLAG_CTRL = 0x04,
-	KEY_FLAG_ALT = 0x08,
-	KEY_FLAG_KEMPSTON = 0x10,
-	KEY_FLAG_CURSOR = 0x20,
-	KEY_FLAG_QAOP = 0x40,
-	KEY_FLAG_SINCLAIR2 = 0x80,
-	KEY_FLAG_BYPASS_UI = 0x100,
-};
-
 enum eAction
 {
 	ACTION_RESET = 0,
 	ACTION_TAPE_TOGGLE = 1,
 	ACTION_TAPE_QUERY = 2,
+	ACTION_REWIND = 3, // the machine REWIND_STEP seconds further back (eVazezeHandler::RewindStep)
 };
 
 class eHandler
@@ -44,6 +33,11 @@ public:
 	virtual void OnMouse(int event, byte a, byte b) = 0;
 	virtual bool OpenFile(const char* name, const void* data, size_t size) = 0;
 	virtual bool StoreFile(const char* name) = 0;
+	// A state file of the game (a save slot), opened or stored like any file, while the
+	// game's file stays the last file: the slots, the resume state and the button map keep
+	// following its name.
+	virtual bool OpenState(const char* name) = 0;
+	virtual bool StoreState(const char* name) = 0;
 	virtual bool CanOpenFile(const char* name) = 0;
 	virtual int DoAction(int action) = 0;
 	virtual const byte* ScreenData() const = 0;

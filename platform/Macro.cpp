@@ -1,28 +1,11 @@
 #include "platform/Macro.h"
 
-#include "board/Rom.h"
 #include "machine/Vazeze.h"
-#include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"
 
 namespace xPlatform
 {
-namespace
-{
-using xTape::eMachineNeed;
-
-// Whether the tape starts through the 128K editor: on the 128K machine, when the tape says it
-// needs one, or says nothing and the "tape start" option asks for it.
-bool StartIn128k(eVazeze& m)
-{
-	const eMachineNeed need = m.Device<eTape>(DEVICE_TAPE)->NeededMachine();
-	if(m.Device<eRom>(DEVICE_ROM)->Mode48k() || need == eMachineNeed::SPECTRUM_48K)
-		return false;
-	return need == eMachineNeed::SPECTRUM_128K || OpTapeStart128k();
-}
-} // namespace
-
 void eMacro::Press(char key, bool symbol_shift)
 {
 	Handler()->OnKey(key, KEY_FLAG_BYPASS_UI | KEY_FLAG_DOWN | (symbol_shift ? dword(KEY_FLAG_ALT) : 0));
@@ -41,10 +24,21 @@ bool eMacroTapeLoad::Step(int frame)
 		if(!machine)
 			return false;
 		eVazeze& m = *machine;
-		in_128k = StartIn128k(m);
+		const eTapeStartWay way = TapeStartWay(m);
+		in_128k = way != eTapeStartWay::IN_48K;
+		watched = way == eTapeStartWay::IN_128K_WATCHED;
 		in_128k ? m.ResetInto128kEditor() : m.ResetInto48kBasic();
 		return true;
 	}
+	if(watch.LoadFailed())
+	{
+		// The load failed the 128K way: again from the tape's start, the 48K way.
+		watch.FallBack().ResetInto48kBasic();
+		in_128k = false;
+		restart = frame;
+		return true;
+	}
+	frame -= restart;
 	return in_128k ? Step128k(frame) : Step48k(frame);
 }
 
@@ -55,9 +49,17 @@ bool eMacroTapeLoad::Step128k(int frame)
 	{
 	case 100: Press('e'); break;
 	case 102: Release('e'); break;
-	case 110: Handler()->DoAction(ACTION_TAPE_TOGGLE); return false;
+	case 110:
+		Handler()->DoAction(ACTION_TAPE_TOGGLE);
+		if(!watched)
+			return false;
+		if(eVazeze* m = HandlerMachine())
+			watch.Arm(*m);
+		break;
 	}
-	return true;
+	// Watched: on while the tape plays.
+	const eVazeze* m = HandlerMachine();
+	return frame <= 110 || (m && m->Device<eTape>(DEVICE_TAPE)->Started());
 }
 
 bool eMacroTapeLoad::Step48k(int frame)

@@ -7,8 +7,12 @@
 //
 //   eMacroTapeLoad: resets into 48K BASIC, types LOAD "" and starts the tape; or, on the
 //                   128K machine as the "tape start" option or the tape asks, resets into
-//                   the 128K editor, chooses Tape Loader and starts the tape.
+//                   the 128K editor, chooses Tape Loader and starts the tape. Under "auto"
+//                   it watches the 128K load while the tape plays and, when it fails, starts
+//                   again in 48K BASIC (platform/TapeAutoStart).
 //   eMacroDiskRun:  resets and presses ENTER twice (the service ROM's menu starts TR-DOS).
+
+#include "platform/TapeAutoStart.h"
 
 namespace xPlatform
 {
@@ -37,6 +41,9 @@ private:
 	bool Step128k(int frame);
 
 	bool in_128k = false;
+	bool watched = false;
+	eTapeStartWatch watch;
+	int restart = 0; // the frame of the fall back's reset, from which the steps count again
 };
 
 class eMacroDiskRun : public eMacro

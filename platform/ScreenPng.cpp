@@ -69,7 +69,7 @@ bool StoreScreenPng(const byte* screen, const dword* ui, const char* name, eLoad
 {
 	xIo::eAtomicFile out(name);
 	if(!out.File())
-		return Fail(why, "no file can be created in its folder: %s", out.Error());
+		return Fail(why, "%s", out.Error());
 	if(!WriteScreenPng(screen, ui, out.File()))
 		return Fail(why, "the picture could not be written");
 	return out.Commit(why);

@@ -52,7 +52,7 @@ bool StoreScreenshot(const byte* screen, const char** stored, eLoadError* why)
 	std::snprintf(name, sizeof(name), "%s.png", b);
 	xIo::eAtomicFile out(name);
 	if(!out.File())
-		return Fail(why, "no file can be created in its folder: %s", out.Error());
+		return Fail(why, "%s", out.Error());
 	if(!WriteScreenPng(screen, out.File()))
 		return Fail(why, "the picture could not be written");
 	for(int n = 1; n <= MAX_NUMBER; ++n)

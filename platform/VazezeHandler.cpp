@@ -9,6 +9,7 @@
 
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
+#include "machine/JoystickRemap.h"
 #include "machine/KeyboardMatrix.h"
 #include "base/Report.h"
 #include "board/Ula.h"
@@ -18,10 +19,11 @@
 #include "options/OptionState.h"
 #include "options/OptionsFile.h"
 #include "sound/DeviceSound.h"
-#include "platform/ButtonMap.h"
+#include "options/ButtonMap.h"
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
 #include "platform/Macro.h"
+#include "platform/Requests.h"
 #include "snapshot/RewindRing.h"
 #include "snapshot/Snapshot.h"
 #include "snapshot/State.h"
@@ -31,6 +33,7 @@
 #include "ui/FileOpenDialog.h"
 #include "ui/Font.h"
 #include "io/Io.h"
+#include "io/Path.h"
 #include "ui/MainDialog.h"
 #include "ui/Menu.h"
 #include "ui/Screen.h"
@@ -39,39 +42,6 @@
 
 namespace xPlatform
 {
-namespace
-{
-struct eJoystickMode
-{
-	dword flag;
-	char keys[5]; // for 'l', 'r', 'd', 'u', 'f'
-	bool cursor_shift;
-};
-constexpr char joystick_keys[] = "lrduf";
-constexpr eJoystickMode joystick_modes[] = {
-	{KEY_FLAG_CURSOR, {'5', '8', '6', '7', '0'}, true},
-	{KEY_FLAG_QAOP, {'O', 'P', 'A', 'Q', ' '}, false},
-	{KEY_FLAG_SINCLAIR2, {'6', '7', '8', '9', '0'}, false},
-};
-} // namespace
-
-char RemapJoystickKey(char key, dword flags, bool* shift)
-{
-	const char* k = key ? std::strchr(joystick_keys, key) : nullptr;
-	if(!k)
-		return key;
-	const int index = int(k - joystick_keys);
-	for(const eJoystickMode& mode : joystick_modes)
-	{
-		if(!(flags & mode.flag))
-			continue;
-		if(mode.cursor_shift)
-			*shift = key != 'f' && (flags & KEY_FLAG_DOWN);
-		return mode.keys[index];
-	}
-	return key;
-}
-
 eVazezeHandler* VazezeHandler()
 {
 	return dynamic_cast<eVazezeHandler*>(Handler());
@@ -82,6 +52,16 @@ eVazeze* HandlerMachine()
 	eVazezeHandler* h = VazezeHandler();
 	return h ? h->Machine() : nullptr;
 }
+
+namespace
+{
+// Some file type opens files of that name.
+bool CanOpenByType(const char* name)
+{
+	const eFileType* type = eFileType::FindByName(name);
+	return type && type->CanOpen();
+}
+} // namespace
 
 eVazezeHandler::~eVazezeHandler()
 {
@@ -99,6 +79,11 @@ void eVazezeHandler::OnInit()
 	rewind = new xSnapshot::eRewindRing;
 	rewind_held = false;
 	rewind_back = 0;
+	// What the user asked of another run is not this one's.
+	DropRequests();
+	OpMachine(vazeze);
+	OpRewoundSeconds(-1);
+	xUi::eFileOpenDialog::CanOpen(CanOpenByType);
 	game_opened = false;
 	sound_sources[0] = vazeze->Device<eDeviceSound>(DEVICE_BEEPER);
 	sound_sources[1] = vazeze->Device<eDeviceSound>(DEVICE_AY);
@@ -134,14 +119,19 @@ void eVazezeHandler::OnDone()
 {
 	if(!vazeze && !desktop)
 		return;
+	// Disks first: one that goes into a new image makes that the last file, which resume
+	// and the options file then name.
+	if(vazeze)
+		WriteBackDisks(*vazeze);
 	if(OpResume())
 		StoreResume();
 	if(persist_options)
 		xOptions::Store();
-	if(vazeze)
-		WriteBackDisks(*vazeze);
 	SAFE_DELETE(macro);
 	SAFE_DELETE(rewind);
+	if(OpMachine() == vazeze)
+		OpMachine(nullptr);
+	xUi::eFileOpenDialog::CanOpen(nullptr);
 	SAFE_DELETE(vazeze);
 	main_dialog = nullptr;
 	status_line = nullptr;
@@ -150,14 +140,11 @@ void eVazezeHandler::OnDone()
 
 void eVazezeHandler::OnLoop()
 {
+	// The frame boundary: what the user asked since the last step is done now.
+	CarryOutRequests(*this);
 	if(rewind_held && !MenuOpen())
-	{
-		// The menu has closed: on from the moment shown, whose later states are gone.
-		rewind->Drop(rewind_back);
-		rewind_held = false;
-		rewind_back = 0;
-	}
-	if(!rewind_held && (FastTapeActive() || !pause_count))
+		EndRewind(); // the menu has closed
+	if(!rewind_held && (!pause_count || FastTapeActive()))
 	{
 		if(macro && !macro->Update())
 			SAFE_DELETE(macro);
@@ -167,6 +154,17 @@ void eVazezeHandler::OnLoop()
 	}
 	UpdateStatus();
 	desktop->Update();
+	// What the interface asked in its update is done before the next frame too.
+	CarryOutRequests(*this);
+}
+
+void eVazezeHandler::EndRewind()
+{
+	// On from the moment shown, whose later states are gone.
+	rewind->Drop(rewind_back);
+	rewind_held = false;
+	rewind_back = 0;
+	OpRewoundSeconds(RewoundSeconds());
 }
 
 void eVazezeHandler::RewindStep()
@@ -191,6 +189,7 @@ void eVazezeHandler::RewindStep()
 	}
 	rewind_held = true;
 	rewind_back = back;
+	OpRewoundSeconds(RewoundSeconds());
 	ReportNotice("%d s back", back);
 }
 
@@ -200,20 +199,9 @@ bool eVazezeHandler::MenuOpen() const
 	return shown && shown->id == xUi::eMainDialog::ID_MENU;
 }
 
-eTapeState eVazezeHandler::TapeState() const
+eTapeStatus eVazezeHandler::TapeStatus() const
 {
-	eTapeState s;
-	const eTape* tape = vazeze ? vazeze->Device<eTape>(DEVICE_TAPE) : nullptr;
-	if(!tape)
-		return s;
-	const eTapeStatus status = tape->Status();
-	if(!status.inserted)
-		return s;
-	s.state = status.playing ? eTapeState::PLAYING : eTapeState::STOPPED;
-	s.blocks = std::max(status.blocks, 1);
-	s.block = status.block + 1;
-	s.per_mille = status.permille;
-	return s;
+	return vazeze ? vazeze->Device<eTape>(DEVICE_TAPE)->Status() : eTapeStatus();
 }
 
 void eVazezeHandler::UpdateStatus()
@@ -221,18 +209,18 @@ void eVazezeHandler::UpdateStatus()
 	if(!status_line)
 		return;
 	const char* hint = main_dialog ? main_dialog->Hint() : nullptr;
-	const eTapeState tape = TapeState();
+	const eTapeStatus tape = TapeStatus();
 	if(!missing_resources.empty())
 		status_line->State(missing_resources.c_str());
 	else if(hint)
 		status_line->State(hint);
 	else if(OpPause())
 		status_line->State("paused");
-	else if(tape.state == eTapeState::PLAYING && !FastTapeActive())
+	else if(tape.inserted && tape.playing && !FastTapeActive())
 	{
 		char text[64];
-		std::snprintf(text, sizeof(text), "tape block %d/%d  %d%%", tape.block, tape.blocks, tape.per_mille / 10);
-		status_line->State(text, tape.per_mille);
+		std::snprintf(text, sizeof(text), "tape block %d/%d  %d%%", tape.block + 1, std::max(tape.blocks, 1), tape.permille / 10);
+		status_line->State(text, tape.permille);
 	}
 	else
 		status_line->State("");
@@ -323,40 +311,40 @@ void RecordLastFile(const char* name)
 		ReportError("%s: not enough memory to remember it as the last file", name);
 	}
 }
-
-const char* BaseName(const char* path)
-{
-	const char* base = path;
-	for(const char* p = path; *p; ++p)
-	{
-		if(*p == '/' || *p == '\\')
-			base = p + 1;
-	}
-	return base;
-}
 } // namespace
 
 bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 {
-	const eOpeningFile opening(name);
+	return Open(name, data, size, true);
+}
+
+bool eVazezeHandler::OpenState(const char* name)
+{
+	return Open(name, nullptr, 0, false);
+}
+
+bool eVazezeHandler::Open(const char* name, const void* data, size_t size, bool game)
+{
+	WriteBackDisksOf(name);
 	eLoadError why;
 	const bool opened = WithType(name, "open", &why, [&](eFileType* type) {
 		if(data && size)
-			return type->Open(data, size, &why);
+			return type->OpenFrom(name, data, size, &why);
 		// Read from the file: it is checked first, then read whole.
 		xIo::eFileBytes file;
-		return file.Read(name, xIo::MAX_FILE_SIZE, &why) && type->Open(file.Data(), file.Size(), &why);
+		return file.Read(name, xIo::MAX_FILE_SIZE, &why) && type->OpenFrom(name, file.Data(), file.Size(), &why);
 	});
 	if(!opened)
 		return ReportFileError(name, why);
-	RecordLastFile(name);
+	if(game)
+		RecordLastFile(name);
 	game_opened = true;
 	// The states behind belong to the tape and disks that were in: another image ends them.
 	const eFileType* type = eFileType::FindByName(name);
 	const bool snapshot = type && (!std::strcmp(type->Extension(), "sna") || !std::strcmp(type->Extension(), "z80"));
 	if(!snapshot && rewind)
 		rewind->Clear();
-	ReportNotice("%s", BaseName(name));
+	ReportNotice("%s", xIo::BaseName(name));
 	return true;
 }
 
@@ -370,13 +358,13 @@ void eVazezeHandler::ResumeAtStart()
 	eLoadError why;
 	if(!data.Read(state.c_str(), xIo::MAX_FILE_SIZE, &why))
 	{
-		ReportError("cannot resume %s: %s %s", BaseName(game.c_str()), BaseName(state.c_str()), why.c_str());
+		ReportError("cannot resume %s: %s %s", xIo::BaseName(game.c_str()), xIo::BaseName(state.c_str()), why.c_str());
 		return;
 	}
 	xSnapshot::eState parsed;
 	if(!xSnapshot::Parse("sna", data.Data(), data.Size(), &parsed, &why))
 	{
-		ReportError("cannot resume %s: %s: %s", BaseName(game.c_str()), BaseName(state.c_str()), why.c_str());
+		ReportError("cannot resume %s: %s: %s", xIo::BaseName(game.c_str()), xIo::BaseName(state.c_str()), why.c_str());
 		return;
 	}
 	const bool auto_play = OpAutoPlayImage();
@@ -387,30 +375,40 @@ void eVazezeHandler::ResumeAtStart()
 		return; // OpenFile has said why
 	xSnapshot::Restore(vazeze, parsed);
 	rewind->Clear();
-	ReportNotice("resumed %s", BaseName(game.c_str()));
+	ReportNotice("resumed %s", xIo::BaseName(game.c_str()));
 }
 
 void eVazezeHandler::StoreResume()
 {
 	const char* name = StateFileName("-resume");
 	if(name && vazeze && !xSnapshot::Store(vazeze, name))
-		ReportError("cannot keep the machine for resume in %s", BaseName(name));
+		ReportError("cannot keep the machine for resume in %s", xIo::BaseName(name));
 }
 
 bool eVazezeHandler::StoreFile(const char* name)
 {
+	return Store(name, true);
+}
+
+bool eVazezeHandler::StoreState(const char* name)
+{
+	return Store(name, false);
+}
+
+bool eVazezeHandler::Store(const char* name, bool game)
+{
 	eLoadError why;
 	if(!WithType(name, "write", &why, [&](eFileType* type) { return type->Store(name, &why); }))
 		return ReportFileError(name, why);
-	RecordLastFile(name);
-	ReportNotice("stored %s", BaseName(name));
+	if(game)
+		RecordLastFile(name);
+	ReportNotice("stored %s", xIo::BaseName(name));
 	return true;
 }
 
 bool eVazezeHandler::CanOpenFile(const char* name)
 {
-	eFileType* type = eFileType::FindByName(name);
-	return type && type->CanOpen();
+	return CanOpenByType(name);
 }
 
 int eVazezeHandler::DoAction(int action)
@@ -437,6 +435,9 @@ int eVazezeHandler::DoAction(int action)
 		if(!tape->Inserted())
 			return 3;
 		return tape->Started() ? 1 : 2;
+	case ACTION_REWIND:
+		RewindStep();
+		return 0;
 	}
 	return -1;
 }
@@ -461,123 +462,18 @@ const dword* eVazezeHandler::UiRowWrites() const
 	return xUi::RowWrites();
 }
 
-namespace
-{
-// One stereo word of the sum of the sources, each channel saturated at the 16-bit limits.
-template<bool CHECK_ENDS> dword MixedSample(const dword* const* sources, const dword* lengths, int n, dword i)
-{
-	int left = 0, right = 0;
-	for(int s = 0; s < n; ++s)
-	{
-		if(CHECK_ENDS && i >= lengths[s])
-			continue;
-		left += std::int16_t(sources[s][i] & 0xFFFF);
-		right += std::int16_t(sources[s][i] >> 16);
-	}
-	left = std::clamp(left, -32768, 32767);
-	right = std::clamp(right, -32768, 32767);
-	return dword(word(left)) | dword(word(right)) << 16;
-}
-
-// The first `count` words of the sum of N sources that all reach that far: with N fixed
-// the compiler unrolls the sources and vectorises the samples.
-template<int N> void MixCommon(const dword* const* sources, dword* out, dword count)
-{
-	const dword* s[N];
-	std::copy_n(sources, N, s);
-	for(dword i = 0; i < count; ++i)
-	{
-		int left = 0, right = 0;
-		for(int k = 0; k < N; ++k)
-		{
-			left += std::int16_t(s[k][i] & 0xFFFF);
-			right += std::int16_t(s[k][i] >> 16);
-		}
-		out[i] = dword(word(std::clamp(left, -32768, 32767))) | dword(word(std::clamp(right, -32768, 32767))) << 16;
-	}
-}
-
-// Whether `n` sample words are all silence. Looked at in whole blocks, which the compiler
-// vectorises, so that a source that sounds is found so after a block or two.
-bool Silent(const dword* samples, dword n)
-{
-	constexpr int BLOCK = 64;
-	const dword* p = samples;
-	const dword* const end = samples + n;
-	for(; end - p >= BLOCK; p += BLOCK)
-	{
-		dword any = 0;
-		for(int i = 0; i < BLOCK; ++i)
-			any |= p[i];
-		if(any)
-			return false;
-	}
-	dword any = 0;
-	for(; p < end; ++p)
-		any |= *p;
-	return !any;
-}
-} // namespace
-
-void MixSamples(const dword* const* sources, const dword* lengths, int n, dword* out, dword count)
-{
-	// Up to the end of the shortest source every source adds to every sample.
-	dword common = count;
-	for(int s = 0; s < n; ++s)
-		common = std::min(common, lengths[s]);
-	switch(n)
-	{
-	case 2: MixCommon<2>(sources, out, common); break;
-	case 3: MixCommon<3>(sources, out, common); break;
-	default:
-		for(dword i = 0; i < common; ++i)
-			out[i] = MixedSample<false>(sources, lengths, n, i);
-	}
-	for(dword i = common; i < count; ++i)
-		out[i] = MixedSample<true>(sources, lengths, n, i);
-}
-
-// Most frames have one source sounding or none (a game's beeper, the AY's music, a tape
-// loading): silent sources add nothing, and a lone source's samples are their own sum.
+// The mix of the three sources' ready samples; its size in bytes.
 dword eVazezeHandler::Mix() const
 {
-	const dword* sounding[SOUND_SOURCES];
-	dword lengths[SOUND_SOURCES];
-	int n = 0;
-	dword count = 0;
+	const dword* samples[SOUND_SOURCES];
+	dword words[SOUND_SOURCES];
 	for(int i = 0; i < SOUND_SOURCES; ++i)
 	{
-		const dword* samples = static_cast<const dword*>(AudioData(i));
-		const dword length = samples ? AudioDataReady(i) / 4 : 0;
-		count = std::max(count, length);
-		if(length && !Silent(samples, length))
-		{
-			sounding[n] = samples;
-			lengths[n++] = length;
-		}
+		const eDeviceSound* source = sound_sources[i];
+		samples[i] = source ? static_cast<const dword*>(source->AudioData()) : nullptr;
+		words[i] = samples[i] ? source->AudioDataReady() / 4 : 0;
 	}
-	if(mix.size() < count)
-		mix.resize(count); // grows to a frame's worth once, then stays
-	dword* out = mix.data();
-	if(n == 1)
-	{
-		std::copy_n(sounding[0], lengths[0], out);
-		std::fill(out + lengths[0], out + count, 0);
-		mix_zeros = 0;
-	}
-	else if(n == 0)
-	{
-		// Silence after silence (a still game, a menu) is already there.
-		if(count > mix_zeros)
-			std::fill(out + mix_zeros, out + count, 0);
-		mix_zeros = std::max(mix_zeros, count);
-	}
-	else
-	{
-		MixSamples(sounding, lengths, n, out, count);
-		mix_zeros = 0;
-	}
-	return count * 4;
+	return mixer.Mix(samples, words, SOUND_SOURCES);
 }
 
 const void* eVazezeHandler::AudioData(int source) const
@@ -585,7 +481,7 @@ const void* eVazezeHandler::AudioData(int source) const
 	if(source == SOUND_MIX)
 	{
 		Mix();
-		return mix.data();
+		return mixer.Data();
 	}
 	return source >= 0 && source < SOUND_SOURCES && sound_sources[source] ? sound_sources[source]->AudioData()
 																			: nullptr;
@@ -597,8 +493,8 @@ dword eVazezeHandler::AudioDataReady(int source) const
 	if(source == SOUND_MIX)
 	{
 		dword longest = 0;
-		for(int i = 0; i < SOUND_SOURCES; ++i)
-			longest = std::max(longest, AudioDataReady(i));
+		for(const eDeviceSound* s : sound_sources)
+			longest = std::max(longest, s ? dword(s->AudioDataReady()) : 0);
 		return longest;
 	}
 	return source >= 0 && source < SOUND_SOURCES && sound_sources[source] ? sound_sources[source]->AudioDataReady()

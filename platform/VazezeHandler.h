@@ -7,10 +7,11 @@
 // the user-interface layer while a menu is shown, and the three sound sources.
 
 #include <string>
-#include <vector>
 
 #include "platform/ButtonRouter.h"
 #include "platform/Handler.h"
+#include "platform/SoundMixer.h"
+#include "tape/Tape.h"
 
 class eVazeze;
 class eDeviceSound;
@@ -30,25 +31,6 @@ namespace xPlatform
 {
 class eMacro;
 
-// What the tape recorder is doing, for the menu's TAPE line and the status line.
-struct eTapeState
-{
-	enum eState
-	{
-		NONE,
-		STOPPED,
-		PLAYING
-	};
-	eState state = NONE;
-	int block = 0;	   // the current block, from 1
-	int blocks = 0;	   // the tape's block count
-	int per_mille = 0; // the share of the tape's pulses played
-};
-
-// Sums `count` stereo sample words of each of `n` sources into `out`, channel by channel,
-// saturating at the 16-bit limits; a source shorter than `count` adds silence after its end.
-void MixSamples(const dword* const* sources, const dword* lengths, int n, dword* out, dword count);
-
 class eVazezeHandler : public eHandler
 {
 public:
@@ -63,6 +45,8 @@ public:
 	void OnMouse(int event, byte a, byte b) override;
 	bool OpenFile(const char* name, const void* data, size_t size) override;
 	bool StoreFile(const char* name) override;
+	bool OpenState(const char* name) override;
+	bool StoreState(const char* name) override;
 	bool CanOpenFile(const char* name) override;
 	int DoAction(int action) override;
 	const byte* ScreenData() const override;
@@ -85,7 +69,8 @@ public:
 	xUi::eMainDialog* MainDialog() const { return main_dialog; }
 	int PauseCount() const { return pause_count; }
 	xUi::eStatusLine* StatusLine() const { return status_line; }
-	eTapeState TapeState() const;
+	// What the tape recorder is doing (nothing inserted when there is no machine).
+	eTapeStatus TapeStatus() const;
 	// Makes `m` the running macro (owned), destroying the one that ran.
 	void SetMacro(eMacro* m);
 	eMacro* Macro() const { return macro; }
@@ -112,6 +97,11 @@ private:
 	void UpdateStatus();
 	// The mix of the three sources' ready samples, in `mix`; its size in bytes.
 	dword Mix() const;
+	// Opens the file; a game's file becomes the last file, a state file of the game leaves it.
+	bool Open(const char* name, const void* data, size_t size, bool game);
+	bool Store(const char* name, bool game);
+	// The machine leaves the moment it was held at: the ring goes on from there.
+	void EndRewind();
 	// The options menu itself is shown (not the browser or the keyboard).
 	bool MenuOpen() const;
 	// The last file opened again without auto-play and its resume state loaded; a missing or
@@ -128,8 +118,7 @@ private:
 	eDeviceSound* sound_sources[SOUND_SOURCES] = {};
 	xUi::eStatusLine* status_line = nullptr; // owned by the desktop
 	std::string missing_resources;			 // the message, until a button is pressed
-	mutable std::vector<dword> mix;
-	mutable dword mix_zeros = 0; // the first words of `mix` known to be silence
+	mutable eSoundMixer mixer;
 	xSnapshot::eRewindRing* rewind = nullptr;
 	bool rewind_held = false;
 	int rewind_back = 0;
@@ -144,9 +133,4 @@ private:
 eVazezeHandler* VazezeHandler();
 // The machine of VazezeHandler(), or null.
 eVazeze* HandlerMachine();
-
-// Turns a joystick direction or fire into the key of the first of the cursor, QAOP and
-// Sinclair modes set in `flags`; in cursor mode a direction holds CAPS SHIFT while down and
-// fire never does. Other keys, and every key with Kempston alone, pass unchanged.
-char RemapJoystickKey(char key, dword flags, bool* shift);
 } // namespace xPlatform

@@ -93,12 +93,4 @@ private:
 	bool all_clear = false; // every row of ui_clear is set (the last call had no UI layer)
 	bool valid = false;
 };
-
-bool InitVideo();
-// Shows the picture when it may have changed: after a new frame, or while the UI layer is
-// shown or has just gone. Rows that did not change are neither converted nor sent.
-void UpdateScreen(bool new_frame);
-// The next UpdateScreen sends the whole picture (the window was uncovered).
-void RedrawScreen();
-void DoneVideo();
 } // namespace xPlatform

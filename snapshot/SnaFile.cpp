@@ -137,7 +137,7 @@ std::vector<byte> WriteSna(const eState& s)
 	if(!s.write_7ffd)
 		return image;
 	PutWord(d + PC_AT, s.pc);
-	d[PORT_AT] = s.port_7ffd & 0x1F; // the paging lock (bit 5) is never stored
+	d[PORT_AT] = s.port_7ffd & 0x3F; // paging, screen, ROM and the paging lock
 	d[TRDOS_AT] = s.rom == ROM_TRDOS ? 1 : 0;
 	byte* next = d + EXTRA_AT;
 	for(int page : EXTRA_PAGES)

@@ -47,9 +47,9 @@ bool Store(eVazeze* vazeze, const char* path, eLoadError* why)
 	if(!CaptureSna(vazeze, &state, why))
 		return false;
 	const std::vector<byte> image = WriteSna(state);
-	xIo::eAtomicFile file(path);
+	xIo::eAtomicFile file(path, xIo::eAtomicFile::NO_LINKS);
 	if(!file.File())
-		return Fail(why, "no file can be created in its folder: %s", file.Error());
+		return Fail(why, "%s", file.Error());
 	if(std::fwrite(image.data(), 1, image.size(), file.File()) != image.size())
 		return Fail(why, "writing failed: %s", std::strerror(errno));
 	return file.Commit(why);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/Ram.h"
 #include "board/Rom.h"
 #include "board/Ula.h"
 #include "machine/Vazeze.h"
@@ -37,6 +38,8 @@ constexpr ePair pairs[] = {
 
 constexpr word PORT_FE = 0x00FE;
 constexpr word PORT_7FFD = 0x7FFD;
+constexpr byte PAGING_LOCK = 0x20;
+constexpr byte LOCKED_48K = 0x30; // 48K BASIC, RAM 0, normal screen, locked
 } // namespace
 
 void eState::Apply(eVazeze* vazeze) const
@@ -77,6 +80,8 @@ void eState::Apply(eVazeze* vazeze) const
 		vazeze->EnterBasicRoms();
 	if(write_7ffd)
 		vazeze->Devices().Out(PORT_7FFD, byte(rom == ROM_128 || !basic ? port_7ffd & ~0x10 : port_7ffd | 0x10), cpu->t);
+	else
+		vazeze->Devices().Out(PORT_7FFD, LOCKED_48K, cpu->t); // a 48K program runs as a 128 runs 48K BASIC
 	eRom* rom_device = vazeze->Device<eRom>(DEVICE_ROM);
 	if(rom == ROM_TRDOS)
 		rom_device->TrDosSwitch(0x3D00);
@@ -114,7 +119,8 @@ bool eState::CaptureRegisters(eVazeze* vazeze, eLoadError* why)
 	border = ula->Border();
 	mode48 = rom_device->Mode48k();
 	write_7ffd = !mode48;
-	port_7ffd = byte(top | (ula->ScreenPage() == RAM_7 ? 0x08 : 0));
+	port_7ffd = byte(top | (ula->ScreenPage() == RAM_7 ? 0x08 : 0) |
+		(vazeze->Device<eRam>(DEVICE_RAM)->Locked() ? PAGING_LOCK : 0));
 	rom = rom_device->Page() == ROM_TRDOS ? ROM_TRDOS : ROM_48;
 	pc_on_stack = false;
 	return true;

@@ -5,8 +5,9 @@
 //
 // What a state carries: the processor's registers, the border, any of the eight RAM pages
 // (only the pages the file brought are applied; the others keep what the machine holds),
-// an optional write to port 7FFD (RAM page at C000, screen page, ROM device bit) and the
-// page shown in slot 0 afterwards. A 48K SNA keeps PC on the stack: Apply pops it once the
+// an optional write to port 7FFD (RAM page at C000, screen page, ROM device bit, paging
+// lock; a state without it is a 48K one and gets the locked 48K BASIC paging) and the page
+// shown in slot 0 afterwards. A 48K SNA keeps PC on the stack: Apply pops it once the
 // RAM is in place, through the address map the reset left.
 //
 // A running machine's moment (eMoment) is what a state needs beyond a snapshot file to go
@@ -36,7 +37,7 @@ struct eRegisters
 	byte border = 0;	   // written to port FE as it stands
 	bool pc_on_stack = false; // 48K SNA: PC is popped at load
 	bool write_7ffd = false;  // a 128K state: port_7ffd goes to port 7FFD
-	byte port_7ffd = 0;	   // RAM page at C000 (bits 0-2), shadow screen (bit 3), ROM bit (4)
+	byte port_7ffd = 0;	   // RAM page at C000 (bits 0-2), shadow screen (3), ROM bit (4), lock (5)
 	int rom = ROM_48;	   // the page mapped into slot 0 at the end (ROM_SERVICE: its pair stays in)
 	bool mode48 = false;	   // Capture: the machine was in 48K mode
 };

@@ -1,12 +1,12 @@
 #include "tape/TzxImage.h"
 
-#include <zlib.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "tape/ImageReader.h"
 #include "tape/PulseSource.h"
+#include "tape/ZRle.h"
 
 namespace xTape
 {
@@ -48,31 +48,6 @@ struct eTzxBlock
 };
 
 constexpr dword CLOCK = 3500000;
-// Inflated recordings of one tape together: far beyond any real one.
-constexpr size_t MAX_INFLATED = size_t(64) << 20;
-
-bool Inflate(const byte* in, size_t in_size, size_t limit, std::vector<byte>* out)
-{
-	z_stream z{};
-	if(inflateInit(&z) != Z_OK)
-		return false;
-	z.next_in = const_cast<byte*>(in);
-	z.avail_in = uInt(in_size);
-	int status = Z_OK;
-	while(status == Z_OK)
-	{
-		const size_t at = out->size();
-		if(at >= limit)
-			break;
-		out->resize(std::min(limit, at + 65536));
-		z.next_out = out->data() + at;
-		z.avail_out = uInt(out->size() - at);
-		status = inflate(&z, Z_NO_FLUSH);
-		out->resize(out->size() - z.avail_out);
-	}
-	inflateEnd(&z);
-	return status == Z_STREAM_END;
-}
 
 // 0x18: pause, rate, compression (1 run-length, 2 the same deflated), pulse count, data.
 bool CheckCsw(eTzxParse& parse, eTapeBlock& block, const eImageReader& f, eLoadError* why)
@@ -87,13 +62,9 @@ bool CheckCsw(eTzxParse& parse, eTapeBlock& block, const eImageReader& f, eLoadE
 		return true;
 	if(compression != 2)
 		return Fail(why, "compression type %u is neither run-length (1) nor Z-RLE (2)", compression);
-	// Every pulse takes at most 5 bytes of run-length data.
-	const size_t limit = std::min<std::uint64_t>(std::uint64_t(f.Get(10, 4)) * 5, MAX_INFLATED - parse.tape.InflatedSize());
-	std::vector<byte> fields(f.At(0), f.At(DATA_AT));
-	if(!Inflate(f.At(DATA_AT), f.Size() - DATA_AT, DATA_AT + limit, &fields) || fields.size() > DATA_AT + limit)
-		return Fail(why, "its Z-RLE data does not inflate to at most %zu bytes", limit);
-	block.at = parse.tape.KeepInflated(fields);
-	block.size = dword(fields.size());
+	const std::vector<byte> head(f.At(0), f.At(DATA_AT));
+	if(!InflateRecording(parse.tape, head, f.At(DATA_AT), f.Size() - DATA_AT, f.Get(10, 4), &block.at, &block.size, why))
+		return false;
 	block.inflated = true;
 	return true;
 }
@@ -242,6 +213,14 @@ bool ParseTzx(eTapeImage& tape, const void* data, size_t size, eLoadError* why)
 	const eImageReader image(data, size);
 	if(!tape.Keep(data, size))
 		return Fail(why, "a tape of %zu bytes is too large", size);
+	// "ZXTape!", 0x1A, then the major and minor version; the header then reads as a glue
+	// block (0x5A), as it does where two tapes were joined.
+	static constexpr byte SIGNATURE[] = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A};
+	constexpr size_t HEADER_SIZE = 10, MAJOR_AT = 8, MAJOR = 1;
+	if(!image.Has(0, HEADER_SIZE) || !std::equal(SIGNATURE, SIGNATURE + sizeof(SIGNATURE), image.At(0)))
+		return Fail(why, "it does not start with the TZX signature \"ZXTape!\"");
+	if(image.Get(MAJOR_AT, 1) != MAJOR)
+		return Fail(why, "version %u.%u is not a version 1 TZX", image.Get(MAJOR_AT, 1), image.Get(MAJOR_AT + 1, 1));
 	eTzxParse parse{tape};
 	for(size_t pos = 0; pos < image.Size();)
 	{

@@ -154,28 +154,40 @@ build)
 	build build -DCMAKE_BUILD_TYPE=Release
 	;;
 test)
+	# Each stage says how long the one before it took, so that the whole stays well within
+	# CI's time as the suite grows. The slow conformance suites run once, in the release
+	# build; every other flavour runs the fast set.
+	stage_started=$SECONDS stage_name=""
+	stage() {
+		[ -z "$stage_name" ] || echo "   ($stage_name: $((SECONDS - stage_started)) s)"
+		stage_name=$1 stage_started=$SECONDS
+		[ -z "$1" ] || echo "== $1"
+	}
+	jobs=$(nproc)
+	stage "builds: release and sanitizer"
 	build build -DCMAKE_BUILD_TYPE=Release
 	build build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEXA_SANITIZE=ON -DZORVEXA_BENCH=OFF
-	jobs=$(nproc)
-	echo "== tests: release build"
+	stage "tests: release build"
 	(cd build && ctest --output-on-failure -j "$jobs")
-	echo "== tests: sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
+	stage "tests: sanitizer build (AddressSanitizer, UndefinedBehaviorSanitizer)"
 	(cd build-sanitize && ctest --output-on-failure -j "$jobs" -LE slow)
-	echo "== audio queue against the audio thread (ThreadSanitizer)"
+	stage "audio queue against the audio thread (ThreadSanitizer)"
 	build_target build-tsan test_audio_thread -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEXA_TSAN=ON -DZORVEXA_BENCH=OFF
 	(cd build-tsan && ctest --output-on-failure -L thread)
-	echo "== ARM: armhf and arm64 cross-builds, the armhf fast set under qemu-arm"
+	stage "ARM: armhf and arm64 cross-builds, the armhf fast set under qemu-arm"
 	provision_cross_sdl armhf arm-linux-gnueabihf
 	provision_cross_sdl arm64 aarch64-linux-gnu
 	build build-armhf -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/tools/cmake/armhf.cmake"
 	build build-arm64 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/tools/cmake/arm64.cmake"
 	(cd build-armhf && ctest --output-on-failure -j "$jobs" -LE slow)
 	if ls tests/fuzz/*Fuzz.cpp >/dev/null 2>&1; then
-		echo "== fuzz targets, ${ZORVEXA_FUZZ_SECONDS:-30} s each (libFuzzer, AddressSanitizer)"
+		stage "fuzz targets, ${ZORVEXA_FUZZ_SECONDS:-30} s each (libFuzzer, AddressSanitizer)"
 		build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEXA_FUZZ=ON -DCMAKE_C_COMPILER=clang \
 			-DCMAKE_CXX_COMPILER=clang++ -DZORVEXA_FUZZ_SECONDS="${ZORVEXA_FUZZ_SECONDS:-30}"
 		(cd build-fuzz && ctest --output-on-failure -j "$jobs" -L fuzz)
 	fi
+	stage ''
+	echo "== all tests passed: $((SECONDS / 60)) min $((SECONDS % 60)) s from the start, set-up included"
 	;;
 *)
 	echo "usage: tools/setup.sh run|test|build" >&2

@@ -2,7 +2,7 @@
 
 #include <sys/time.h>
 
-#include "platform/Handler.h"
+#include "base/KeyFlags.h"
 
 namespace xUi
 {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "options/MachineOptions.h"
-#include "platform/Handler.h"
 #include "ui/Font.h"
 #include "ui/FileSelect.h"
 #include "io/Io.h"
+#include "io/Path.h"
 #include "ui/ListControl.h"
 #include "ui/Screen.h"
 
@@ -20,12 +20,8 @@ namespace xUi
 {
 namespace
 {
-bool IsSeparator(char c)
-{
-	return c == '/' || c == '\\';
-}
-
 std::string last_shown; // the folder the browser last showed, while the program runs
+eFileOpenDialog::eCanOpen can_open = nullptr;
 
 bool CaseLess(const std::string& a, const std::string& b)
 {
@@ -48,7 +44,7 @@ std::string LastFileFolder()
 	if(!last || !*last || xIo::PathIsRoot(last))
 		return "";
 	const std::string folder = xPlatform::OpLastFolder();
-	return !folder.empty() && IsSeparator(folder.back()) ? folder : "";
+	return !folder.empty() && xIo::IsSeparator(folder.back()) ? folder : "";
 }
 
 // The layout: the folder's line at the top, the list under it.
@@ -69,6 +65,11 @@ std::string eFileOpenDialog::StartFolder()
 void eFileOpenDialog::ForgetFolder()
 {
 	last_shown.clear();
+}
+
+void eFileOpenDialog::CanOpen(eCanOpen test)
+{
+	can_open = test;
 }
 
 eFileOpenDialog::eFileOpenDialog(const char* folder)
@@ -138,7 +139,6 @@ void eFileOpenDialog::Refresh()
 	if(!xIo::PathIsRoot(path))
 		Add("..", true);
 	std::vector<std::string> folders, files;
-	xPlatform::eHandler* h = xPlatform::Handler();
 	for(xIo::eFileSelect fs(path); fs.Valid(); fs.Next())
 	{
 		const char* name = fs.Name();
@@ -146,7 +146,7 @@ void eFileOpenDialog::Refresh()
 			continue;
 		if(fs.IsDir())
 			folders.push_back(name);
-		else if(fs.IsFile() && h && h->CanOpenFile(name))
+		else if(fs.IsFile() && can_open && can_open(name))
 			files.push_back(name);
 	}
 	std::sort(folders.begin(), folders.end(), CaseLess);
@@ -174,7 +174,7 @@ void eFileOpenDialog::Up()
 	if(n)
 		path[--n] = '\0'; // the final separator
 	size_t start = n;
-	while(start > 0 && !IsSeparator(path[start - 1]))
+	while(start > 0 && !xIo::IsSeparator(path[start - 1]))
 		--start;
 	const std::string left(path + start);
 	path[start] = '\0';

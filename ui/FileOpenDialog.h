@@ -37,6 +37,10 @@ public:
 	static std::string StartFolder();
 	// Forgets the folder last shown (for tests).
 	static void ForgetFolder();
+	// Which files the browser lists: those whose name `can_open` accepts; with none given
+	// (null), no file at all.
+	using eCanOpen = bool (*)(const char* name);
+	static void CanOpen(eCanOpen can_open);
 
 	const char* Path() const { return path; }
 	const char* SelectedPath() const { return selected_path; }

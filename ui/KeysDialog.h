@@ -1,5 +1,5 @@
 #pragma once
-// eKeysDialog: the button map of the game of the last file (platform/ButtonMap.h), one line
+// eKeysDialog: the button map of the game of the last file (options/ButtonMap.h), one line
 // a button with what it does now: the key or Kempston line of the map, or in brackets what
 // the joystick option and the fixed buttons make of it. 'l' and 'r' step a line's target
 // backwards and forwards through the default, the 40 keys and the five Kempston lines;
@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/ButtonMap.h"
+#include "options/ButtonMap.h"
 #include "ui/Dialog.h"
 #include "ui/OptionDialog.h"
 

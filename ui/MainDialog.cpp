@@ -1,7 +1,8 @@
 #include "ui/MainDialog.h"
 
+#include "base/KeyFlags.h"
+#include "base/Request.h"
 #include "options/MachineOptions.h"
-#include "platform/Handler.h"
 #include "ui/FileOpenDialog.h"
 #include "ui/KeysDialog.h"
 #include "ui/OnScreenKeyboard.h"
@@ -46,8 +47,7 @@ void eMainDialog::OnNotify(unsigned char, unsigned char from)
 	{
 		if(close_request)
 			return;
-		if(Handler())
-			Handler()->OpenFile(static_cast<eFileOpenDialog*>(shown)->SelectedPath(), nullptr, 0);
+		PostRequest({eRequest::OPEN_FILE, static_cast<eFileOpenDialog*>(shown)->SelectedPath()});
 		close_request = true;
 	}
 	else if(from == ID_TAPE_BLOCKS)
@@ -62,8 +62,7 @@ void eMainDialog::OnNotify(unsigned char, unsigned char from)
 			flags |= KEY_FLAG_SHIFT;
 		if(k->symbol)
 			flags |= KEY_FLAG_ALT;
-		if(Handler())
-			Handler()->OnKey(k->key, flags);
+		PostRequest({eRequest::KEY, "", k->key, flags});
 	}
 }
 

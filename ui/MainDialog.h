@@ -6,7 +6,8 @@
 // make it replace the menu by the browser, the block list (which closes once a block is
 // chosen) or the button map on the next update. The user
 // interface counts as shown while the main dialog shows one of them. The keys of the
-// on-screen keyboard and the file chosen in the browser go to the machine handler.
+// on-screen keyboard and the file chosen in the browser are requests to the machine
+// handler (base/Request.h).
 
 #include "ui/Dialog.h"
 

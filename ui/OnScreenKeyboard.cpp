@@ -1,6 +1,6 @@
 #include "ui/OnScreenKeyboard.h"
 
-#include "platform/Handler.h"
+#include "base/KeyFlags.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 

@@ -18,29 +18,43 @@ inline constexpr eRGBAColor COLOR_STATUS = 0x08302020;		// dark, hides the pictu
 inline constexpr eRGBAColor COLOR_STATUS_ERROR = 0x08000080; // dark red for failures
 inline constexpr eRGBAColor COLOR_BAR = 0x0800C0C0;			// yellow
 
-std::vector<std::string> Lines(const std::string& text)
+// One line of text broken into rows of at most `chars` glyphs: at the last space that
+// fits, else (a long path) right at the edge.
+void Wrap(const std::string& line, size_t chars, std::vector<std::string>* rows)
 {
-	std::vector<std::string> lines;
 	size_t from = 0;
-	while(lines.size() < size_t(eStatusLine::MAX_LINES))
+	while(line.size() - from > chars)
+	{
+		const size_t space = line.rfind(' ', from + chars);
+		const bool at_space = space != std::string::npos && space > from;
+		const size_t end = at_space ? space : from + chars;
+		rows->push_back(line.substr(from, end - from));
+		from = at_space ? end + 1 : end;
+	}
+	rows->push_back(line.substr(from));
+}
+
+// The rows of a text: its lines, each wrapped to the width, at most MAX_LINES; a text that
+// needs more keeps its last rows, where the reason is, the first of them marked as cut.
+std::vector<std::string> Lines(const std::string& text, int chars)
+{
+	std::vector<std::string> rows;
+	const size_t width = size_t(std::max(chars, 3));
+	for(size_t from = 0;;)
 	{
 		const size_t nl = text.find('\n', from);
-		lines.push_back(text.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
+		Wrap(text.substr(from, nl == std::string::npos ? std::string::npos : nl - from), width, &rows);
 		if(nl == std::string::npos)
 			break;
 		from = nl + 1;
 	}
-	return lines;
-}
-
-// The end of `line` that fits into `chars` glyphs, with ".." in front when it was cut.
-std::string FitFromLeft(const std::string& line, int chars)
-{
-	if(int(line.size()) <= chars)
-		return line;
-	if(chars <= 2)
-		return line.substr(line.size() - size_t(std::max(chars, 0)));
-	return ".." + line.substr(line.size() - size_t(chars - 2));
+	if(rows.size() > size_t(eStatusLine::MAX_LINES))
+	{
+		rows.erase(rows.begin(), rows.end() - eStatusLine::MAX_LINES);
+		std::string& first = rows.front();
+		first = ".." + first.substr(std::min(first.size(), size_t(2)));
+	}
+	return rows;
 }
 } // namespace
 
@@ -59,7 +73,7 @@ void eStatusLine::Due(std::string* text, int* per_mille, bool* error)
 	if(report.serial != message_serial)
 	{
 		message_serial = report.serial;
-		message_until = now + MESSAGE_US;
+		message_until = now + (report.error ? ERROR_US : MESSAGE_US);
 	}
 	if(report.serial && now < message_until)
 	{
@@ -98,8 +112,8 @@ void eStatusLine::Clear()
 void eStatusLine::Draw(const std::string& text, int per_mille, bool error)
 {
 	const auto [w, h] = FontSize();
-	const std::vector<std::string> lines = Lines(text);
 	const int chars = w > 0 ? (WIDTH - 2 * MARGIN) / w : 0;
+	const std::vector<std::string> lines = Lines(text, chars);
 	const int bar = per_mille >= 0 ? BAR_HEIGHT + 1 : 0;
 	const int height = int(lines.size()) * (h + 1) + bar + 2 * MARGIN - 1;
 	drawn_area = {0, HEIGHT - height, WIDTH, HEIGHT};
@@ -107,7 +121,7 @@ void eStatusLine::Draw(const std::string& text, int per_mille, bool error)
 	int y = drawn_area.top + MARGIN;
 	for(const std::string& line : lines)
 	{
-		DrawText({MARGIN, y, WIDTH - MARGIN, y + h}, FitFromLeft(line, chars).c_str());
+		DrawText({MARGIN, y, WIDTH - MARGIN, y + h}, line.c_str());
 		y += h + 1;
 	}
 	if(per_mille >= 0)

@@ -1,10 +1,12 @@
 #pragma once
 // eStatusLine: the line of text at the bottom of the user-interface layer that tells the
 // user what happened and what is going on. A new message (base/Report.h) is shown for
-// MESSAGE_US, over whatever lasting state its owner has set; the state (such as "paused",
-// or a tape's progress with a bar) is shown for as long as the owner keeps it. A text may
-// hold several lines separated by '\n': they grow upwards from the bottom. Long lines are
-// cut from the left, so the end of a path stays readable.
+// MESSAGE_US, an error for ERROR_US (long enough to read its reason), over whatever lasting
+// state its owner has set; the state (such as "paused", or a tape's progress with a bar) is
+// shown for as long as the owner keeps it. A text may hold several lines separated by '\n':
+// they grow upwards from the bottom. A line longer than the screen is wrapped at its
+// spaces (a long path right at the edge), so the whole reason can be read; a text that
+// needs more than MAX_LINES rows keeps its last ones, where a reason ends.
 //
 //   status.State("paused");
 //   status.State("tape 3/12  40%", 400);  // with a bar filled to 400 per mille
@@ -23,6 +25,7 @@ class eStatusLine : public eControl
 {
 public:
 	static constexpr long long MESSAGE_US = 2000000;
+	static constexpr long long ERROR_US = 5000000;
 	static constexpr int MAX_LINES = 8;
 	static constexpr int NO_PROGRESS = -1;
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "machine/Vazeze.h"
-#include "platform/VazezeHandler.h"
+#include "options/MachineOptions.h"
 #include "tape/Tape.h"
 #include "ui/ListControl.h"
 
@@ -12,8 +12,7 @@ namespace xUi
 {
 eTape* eTapeBlocksDialog::Tape()
 {
-	auto* h = dynamic_cast<xPlatform::eVazezeHandler*>(xPlatform::Handler());
-	eVazeze* machine = h ? h->Machine() : nullptr;
+	eVazeze* machine = xPlatform::OpMachine();
 	return machine ? machine->Device<eTape>(DEVICE_TAPE) : nullptr;
 }
 

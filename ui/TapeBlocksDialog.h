@@ -6,7 +6,7 @@
 // block; either way the dialog tells the main dialog, which closes it. The next start of
 // the tape (the menu's "tape" line, or a loader's own) plays from there.
 //
-// The tape is the one of the machine that the handler runs; with no tape inserted the list
+// The tape is the one of the machine that the handler runs (xPlatform::OpMachine); with no tape inserted the list
 // says so and choosing its line only closes the dialog.
 
 #include "ui/Dialog.h"
@@ -24,7 +24,7 @@ public:
 	void OnNotify(unsigned char n, unsigned char from) override;
 
 	eList* List() const { return list; }
-	// The recorder of the handler's machine, or null (no machine, another handler).
+	// The recorder of the handler's machine, or null (no machine).
 	static eTape* Tape();
 
 private:

@@ -16,6 +16,8 @@
 #include "platform/Keys.h"
 #include "platform/Video.h"
 #include "platform/VazezeHandler.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlVideo.h"
 
 namespace
 {

@@ -2,15 +2,18 @@
 // fed from the queue under SDL's audio lock. When SDL has no device to give, the machine
 // runs silent and the wall clock stands in for the device; it also stands in while the
 // device is closed because there has been nothing to play for a while (a pause), which
-// spares the device's thread its wake-ups.
+// spares the device's thread its wake-ups, and for good once the device's own clock has
+// been found off (SDL's dummy driver), which the program says once on standard error.
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 #include "base/Report.h"
 #include "platform/Audio.h"
+#include "platform/sdl/SdlAudio.h"
 
 namespace xPlatform
 {
@@ -25,10 +28,13 @@ constexpr std::chrono::milliseconds IDLE{50}, AWAKE{30}, LATE{10};
 // How long the device stays open with nothing to play.
 constexpr std::chrono::seconds RELEASE_AFTER{1};
 
+eAudioClock audio_clock = {eClock::now, [](eClock::time_point t) { std::this_thread::sleep_until(t); }};
+
 eAudioOutput* output = nullptr;
 bool device = false;	// open, its thread calling back
 bool released = false;	// closed for want of sound, to be opened again with the next
 eClock::time_point last_sound{};
+bool said_by_clock = false;
 
 // Holds SDL's audio lock, which SDL also holds around the callback; without a device
 // there is no other thread.
@@ -54,7 +60,7 @@ void AudioCallback(void*, Uint8* stream, int len)
 	// DoneAudio may have released the queue while this call waited for the lock.
 	// Too little queued: SDL has filled the stream with silence; the bytes stay for later.
 	if(output)
-		output->Fill(stream, dword(len), eClock::now());
+		output->Fill(stream, dword(len), audio_clock.now());
 }
 
 bool OpenDevice()
@@ -77,12 +83,35 @@ void NoSound()
 {
 	ReportError("no sound (%s): the machine runs silent at its own pace", SDL_GetError());
 }
+
+// The host clock takes the requests without a device, and in place of one whose clock is off.
+void PlayByClock(eClock::time_point now)
+{
+	if(!device || output->ByClock())
+		output->PlayByClock(now);
+}
+
+void SayByClock()
+{
+	if(said_by_clock || !output->ByClock())
+		return;
+	said_by_clock = true;
+	// Standard error only: the status line is for what the user did.
+	std::fprintf(stderr, "zorvexa: the sound device runs at %.1f %% of its rate: the machine keeps its pace by the host clock\n",
+		100.0 * output->DeviceRate());
+}
 } // namespace
+
+void SetAudioClock(const eAudioClock& clock)
+{
+	audio_clock = clock;
+}
 
 bool InitAudio()
 {
-	output = new eAudioOutput(AUDIO_REQUEST_SAMPLES * 4, eClock::now());
-	last_sound = eClock::now();
+	output = new eAudioOutput(AUDIO_REQUEST_SAMPLES * 4, audio_clock.now());
+	last_sound = audio_clock.now();
+	said_by_clock = false;
 	device = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && OpenDevice();
 	if(!device)
 		NoSound();
@@ -94,10 +123,10 @@ void PaceAudio()
 	if(!output)
 		return;
 	eAudioLock lock;
-	const auto now = eClock::now();
-	if(!device)
-		output->PlayByClock(now);
+	const auto now = audio_clock.now();
+	PlayByClock(now);
 	output->Pace(now);
+	SayByClock();
 }
 
 void UpdateAudio()
@@ -111,10 +140,11 @@ void UpdateAudio()
 	}
 	if(!sound)
 		return;
-	last_sound = eClock::now();
+	last_sound = audio_clock.now();
 	if(released)
 	{
 		released = false;
+		output->DeviceStarted();
 		device = OpenDevice();
 		if(!device)
 			NoSound();
@@ -123,13 +153,12 @@ void UpdateAudio()
 
 void WaitForAudio()
 {
-	const auto now = eClock::now();
+	const auto now = audio_clock.now();
 	auto wake = now + IDLE;
 	if(output)
 	{
 		eAudioLock lock;
-		if(!device)
-			output->PlayByClock(now);
+		PlayByClock(now);
 		// Held back by the device: the events wait for the frame, which reads the keys.
 		// Otherwise the machine is paused by the user and only the events matter.
 		if(output->Throttled())
@@ -145,7 +174,7 @@ void WaitForAudio()
 		released = true;
 	}
 	if(wake > now)
-		std::this_thread::sleep_until(wake);
+		audio_clock.sleep_until(wake);
 }
 
 void DoneAudio()

@@ -10,6 +10,7 @@
 
 #include "platform/Handler.h"
 #include "platform/Video.h"
+#include "platform/sdl/SdlVideo.h"
 
 namespace xPlatform
 {

@@ -32,7 +32,7 @@
 ;     FFF2h  LD A,E      fetched from RAM with TR-DOS in: the switch brings in 48K BASIC,
 ;                        and with it the pair 128K editor / 48K BASIC
 ;     FFF3h  OUT (C),A   E = 00h: 128K editor; E = 30h: 48K BASIC (bit 5 is the paging
-;                        lock a real 128 sets in its 48K mode; this machine ignores it)
+;                        lock a real 128 sets in its 48K mode: 7FFDh is then fixed)
 ;     FFF5h  JP 0000h    into the chosen ROM's reset entry
 ;
 ;   TR-DOS (enter at FFFEh):

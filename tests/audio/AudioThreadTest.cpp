@@ -1,17 +1,22 @@
 // The main loop's side of the audio queue against SDL's audio thread: frames of samples go
-// in under the audio lock while the callback takes them out, for a few seconds, with the
+// in under the audio lock while the callback takes them out, for some 150 frames, with the
 // loop resting as the program's does. Under ThreadSanitizer any access outside the lock is
-// reported as a race.
+// reported as a race. The machine gets on only as the device drains the queue; how fast
+// is the host's (the bound of a minute is there only so that a stopped device fails).
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdlib>
+#include <thread>
+#include <string>
 
 #include "options/OptionB.h"
 #include "platform/Audio.h"
+#include "platform/sdl/SdlAudio.h"
 #include "tests/platform/FakeHandler.h"
 
 TEST(AudioThread, QueueAgainstTheCallbackThread)
@@ -20,10 +25,10 @@ TEST(AudioThread, QueueAgainstTheCallbackThread)
 	ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
 	eFakeHandler handler;
 	ASSERT_TRUE(xPlatform::InitAudio()) << SDL_GetError();
+	constexpr int FRAMES = 150;
 	int frames = 0, rests = 0;
-	const auto start = std::chrono::steady_clock::now();
-	const auto end = start + std::chrono::seconds(3);
-	while(std::chrono::steady_clock::now() < end)
+	const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+	while(frames < FRAMES && std::chrono::steady_clock::now() < end)
 	{
 		xPlatform::PaceAudio();
 		// One frame of sound from every source while the machine is not paused.
@@ -38,13 +43,67 @@ TEST(AudioThread, QueueAgainstTheCallbackThread)
 			++rests;
 		}
 	}
-	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	xPlatform::DoneAudio();
 	SDL_Quit();
 	// The throttle engaged and was lifted again: the callback drained the queue meanwhile.
 	ASSERT_GE(handler.pauses.size(), 2u);
-	// The device's pace, about 48.8 frames a second, with the loop resting between them
-	// (about one rest for each request of the device, 83 a second).
-	EXPECT_NEAR(frames / seconds, 48.8, 5.0);
-	EXPECT_LT(rests / seconds, 130.0);
+	EXPECT_EQ(frames, FRAMES) << "the device stopped taking the sound";
+	EXPECT_GT(rests, 0) << "the loop never rested";
+}
+
+namespace
+{
+// A clock of the test's own: it moves only when the audio side rests.
+xPlatform::eAudioPacer::eTime fake_now = xPlatform::eAudioPacer::eTime() + std::chrono::hours(1);
+int rests_taken = 0;
+xPlatform::eAudioPacer::eTime FakeNow()
+{
+	return fake_now;
+}
+void FakeSleep(xPlatform::eAudioPacer::eTime until)
+{
+	++rests_taken;
+	fake_now = std::max(fake_now, until);
+}
+} // namespace
+
+// Without a sound device the audio side paces the machine by its clock: on a clock that moves
+// only by the rests it takes, 48.83 frames a second, each rest ending where a frame is due,
+// and the missing device said once.
+TEST(AudioLoop, WithoutADeviceTheClockPacesTheMachine)
+{
+	setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+	ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
+	xPlatform::SetAudioClock({FakeNow, FakeSleep});
+	eFakeHandler handler;
+	testing::internal::CaptureStderr();
+	ASSERT_FALSE(xPlatform::InitAudio());
+	const std::string said = testing::internal::GetCapturedStderr();
+	const auto start = fake_now;
+	int frames = 0, steps = 0;
+	const auto run = [&](std::chrono::seconds span) {
+		for(const auto end = fake_now + span; fake_now < end; ++steps)
+		{
+			xPlatform::PaceAudio();
+			const bool running = handler.pauses.empty() || !handler.pauses.back();
+			for(auto& s : handler.sources)
+				s.assign(running ? 903 : 0, 1);
+			frames += running;
+			xPlatform::UpdateAudio();
+			if(!running)
+				xPlatform::WaitForAudio();
+		}
+	};
+	run(std::chrono::seconds(1));
+	const int before = frames, rests = rests_taken;
+	run(std::chrono::seconds(20));
+	xPlatform::DoneAudio();
+	SDL_Quit();
+	xPlatform::SetAudioClock({std::chrono::steady_clock::now, [](xPlatform::eAudioPacer::eTime t) { std::this_thread::sleep_until(t); }});
+	EXPECT_GT(fake_now, start);
+	EXPECT_NEAR((frames - before) / 20.0, 3500000.0 / 71680.0, 0.1);
+	// The loop rests between frames, not more than about once a frame.
+	EXPECT_LE(rests_taken - rests, (frames - before) * 2 + 5);
+	EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+	EXPECT_NE(said.find("no sound"), std::string::npos) << said;
 }

@@ -381,9 +381,24 @@ TEST(ImageEncoder, DiskOfAnImageThatWasCutIsRefused)
 	eFdd fdi;
 	ASSERT_TRUE(Open(fdi, "fdi", FdiImage(90, 1, tracks)));
 	EXPECT_NE(Refusal(fdi, xDisk::FORMAT_FDI).find("holds more than"), std::string::npos);
-	eFdd trd;
-	ASSERT_TRUE(Open(trd, "trd", eBytes(xDisk::TRD_MAX_SIZE + 256, 1)));
-	EXPECT_NE(Refusal(trd, xDisk::FORMAT_TRD).find("holds more than"), std::string::npos);
+}
+
+// Bytes after a TRD's 80th cylinder were never part of the disk: the image comes back at
+// its proper length, every sector of the disk in it.
+TEST(ImageEncoder, TrdWithTrailingBytesIsEncodedAtItsProperLength)
+{
+	for(size_t trailing : {size_t(1), size_t(256), size_t(5000)})
+	{
+		eBytes image(xDisk::TRD_MAX_SIZE + trailing, 0);
+		for(size_t i = 0; i < image.size(); ++i)
+			image[i] = byte(i * 7 + i / 256);
+		eFdd trd;
+		ASSERT_TRUE(Open(trd, "trd", image));
+		xDisk::eEncodedImage out;
+		eLoadError why;
+		ASSERT_TRUE(xDisk::EncodeImage(*trd.Disk(), xDisk::FORMAT_TRD, image.size(), &out, &why)) << trailing << ": " << why.text;
+		EXPECT_EQ(out.bytes, eBytes(image.begin(), image.begin() + xDisk::TRD_MAX_SIZE)) << trailing;
+	}
 }
 
 TEST(ImageEncoder, FdiDeletedFlagGivesADeletedDataMark)

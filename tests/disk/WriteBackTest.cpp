@@ -15,6 +15,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "disk/DiskWriteBack.h"
 #include "disk/Fdd.h"
@@ -99,20 +100,6 @@ protected:
 		return names;
 	}
 	static std::string Status() { return LastReport().text; }
-	// Waits until a file other than game.trd (or the temporary files seen before) shows up.
-	bool WaitForTemporary(std::chrono::milliseconds limit) const
-	{
-		const std::set<std::string> before = Files();
-		const auto end = std::chrono::steady_clock::now() + limit;
-		while(std::chrono::steady_clock::now() < end)
-		{
-			if(Files().size() > before.size())
-				return true;
-			std::this_thread::sleep_for(std::chrono::microseconds(50));
-		}
-		return false;
-	}
-
 	std::string dir;
 };
 } // namespace
@@ -181,7 +168,7 @@ TEST_F(WriteBack, SclAndZipMembersGoBesideTheOriginal)
 	eFdd z;
 	const eBytes trd = TrdImage(SomeFiles());
 	ASSERT_TRUE(z.Open("trd", trd.data(), unsigned(trd.size())));
-	z.File() = {Path("pack.zip"), xDisk::FORMAT_TRD, false, trd.size()};
+	z.File() = {Path("pack.zip"), xDisk::FORMAT_TRD, false, trd.size(), {}};
 	Save(z, "third", 1, 3);
 	ASSERT_EQ(xDisk::WriteBack(&z, 0), xDisk::WRITE_BACK_SAVED);
 	EXPECT_EQ(Catalogue(Read(Path("pack.trd"))), "boot    |data    |third   |");
@@ -293,7 +280,8 @@ TEST(BesideName, KeepsTheFolderAndSkipsTakenNames)
 	EXPECT_EQ(xDisk::BesideName("relative.zip", "fdi"), "relative.fdi");
 }
 
-// A write-back killed at any moment leaves the image whole, old or new, byte for byte.
+// A write-back killed at any moment leaves the image whole, old or new, byte for byte. The
+// kills come after write-backs the writer announced, so that the new image is there to see.
 TEST_F(WriteBack, KilledAtRandomMomentsLeavesAWholeImage)
 {
 	const eBytes original = TrdImage(SomeFiles());
@@ -310,12 +298,17 @@ TEST_F(WriteBack, KilledAtRandomMomentsLeavesAWholeImage)
 	std::mt19937 random(1234);
 	constexpr int KILLS = 60;
 	int saw_new = 0;
+	int killed_while_storing = 0;
 	for(int k = 0; k < KILLS; ++k)
 	{
+		// The writer announces every write-back it finished through a pipe.
+		int done[2];
+		ASSERT_EQ(pipe(done), 0);
 		const pid_t child = fork();
 		ASSERT_GE(child, 0);
 		if(child == 0)
 		{
+			close(done[0]);
 			eFdd d;
 			Open(d, "game.trd", "trd", true);
 			for(int i = 0; i < 100000; ++i)
@@ -324,31 +317,38 @@ TEST_F(WriteBack, KilledAtRandomMomentsLeavesAWholeImage)
 				d.WriteSector(2, 1, 1, sector.data());
 				d.MarkChanged(1);
 				xDisk::WriteBack(&d, 0);
+				if(write(done[1], "w", 1) != 1)
+					_exit(3);
 			}
 			_exit(0);
 		}
-		// Every other kill is aimed at the store itself: it comes shortly after a temporary
-		// file of the image appeared.
-		if(k % 2 && WaitForTemporary(std::chrono::seconds(2)))
-			std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
-		else
-			std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(200, 60000)(random)));
+		close(done[1]);
+		// After the n-th write-back, at a random moment within the next one: as long after
+		// as the last one took, times a fraction.
+		const int after = std::uniform_int_distribution<int>(2, 5)(random);
+		const double within = std::uniform_real_distribution<double>(0, 1)(random);
+		std::vector<std::chrono::steady_clock::time_point> finished;
+		char c;
+		while(int(finished.size()) < after && read(done[0], &c, 1) == 1)
+			finished.push_back(std::chrono::steady_clock::now());
+		ASSERT_EQ(int(finished.size()), after) << "the writer stopped";
+		std::this_thread::sleep_for((finished[after - 1] - finished[after - 2]) * within);
 		kill(child, SIGKILL);
 		int status = 0;
 		waitpid(child, &status, 0);
+		close(done[0]);
 		const eBytes now = Read(Path("game.trd"));
 		ASSERT_TRUE(std::find(whole.begin(), whole.end(), now) != whole.end()) << "kill " << k << ": an image of " << now.size() << " bytes that is neither old nor new";
 		saw_new += now != original;
+		// A kill during a store leaves its temporary file until the next store cleans up.
+		killed_while_storing += Files().size() > 1;
 	}
-	EXPECT_GT(saw_new, 0) << "no kill came after a write-back";
-	// Nothing else but temporary files of the image's store, one for each kill that came
-	// while it was writing; the next start removes them (WriteBackSystemTest).
-	int killed_while_storing = 0;
-	for(const std::string& name : Files())
-	{
+	EXPECT_EQ(saw_new, KILLS) << "every kill came after a write-back";
+	// Nothing else but the temporary file of the last kill's store, if it came during one.
+	const std::set<std::string> left = Files();
+	for(const std::string& name : left)
 		EXPECT_TRUE(name == "game.trd" || name.rfind("game.trd.", 0) == 0) << name;
-		killed_while_storing += name != "game.trd";
-	}
+	EXPECT_LE(left.size(), 2u) << "each store removes what the stores killed before it left";
 	EXPECT_GT(killed_while_storing, 0) << "no kill came while the image was being stored";
 	RecordProperty("kills_while_storing", killed_while_storing);
 }

@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Port7FFD, PagingTable,
 		ePagingCase{"basic_pair_128_editor", true, {0x00}, 1, ROM_128, RAM_5, RAM_0 + 2, RAM_0},
 		ePagingCase{"basic_pair_48_basic", true, {0x10}, 1, ROM_48, RAM_5, RAM_0 + 2, RAM_0},
 		ePagingCase{"ram7_high_slot_only", false, {0x07}, 1, ROM_SERVICE, RAM_5, RAM_0 + 2, RAM_7},
-		ePagingCase{"lock_bit_ignored", false, {0x20, 0x01}, 2, ROM_SERVICE, RAM_5, RAM_0 + 2, RAM_0 + 1},
+		ePagingCase{"lock_bit_fixes_the_paging", false, {0x21, 0x03}, 2, ROM_SERVICE, RAM_5, RAM_0 + 2, RAM_0 + 1},
 		ePagingCase{"screen_bit_changes_no_page", true, {0x0B}, 1, ROM_128, RAM_5, RAM_0 + 2, RAM_0 + 3}),
 	[](const testing::TestParamInfo<ePagingCase>& info) { return std::string(info.param.name); });
 

@@ -79,7 +79,8 @@ TEST(Vazeze, ResetStartsTheServiceRomOr48kBasic)
 }
 
 // Each start leaves the processor at 0 with a ROM in that the ROM device knows, so that a
-// later port 7FFD write pages as on the real machine: bit 4 chooses within the pair.
+// later port 7FFD write pages as on the real machine: bit 4 chooses within the pair (48K
+// BASIC has the paging locked, so a write there changes nothing).
 TEST(Vazeze, EachStartTellsTheRomDeviceWhichRomIsIn)
 {
 	struct eCase
@@ -94,7 +95,7 @@ TEST(Vazeze, EachStartTellsTheRomDeviceWhichRomIsIn)
 	const eCase cases[] = {
 		{"service menu", &eVazeze::ResetIntoServiceMenu, false, ROM_SERVICE, 0x10, ROM_TRDOS},
 		{"128K editor", &eVazeze::ResetInto128kEditor, false, ROM_128, 0x10, ROM_48},
-		{"48K BASIC", &eVazeze::ResetInto48kBasic, false, ROM_48, 0x00, ROM_128},
+		{"48K BASIC (locked)", &eVazeze::ResetInto48kBasic, false, ROM_48, 0x00, ROM_48},
 		{"TR-DOS", &eVazeze::ResetIntoTrDos, false, ROM_TRDOS, 0x00, ROM_SERVICE},
 		// 48K mode: port 7FFD reaches no device; TR-DOS comes in through the interface.
 		{"service menu, 48K", &eVazeze::ResetIntoServiceMenu, true, ROM_48, 0x00, ROM_48},

@@ -17,6 +17,7 @@
 #include "platform/Audio.h"
 #include "platform/AudioRing.h"
 #include "platform/Keys.h"
+#include "platform/Requests.h"
 #include "platform/VazezeHandler.h"
 #include "sound/Ay.h"
 #include "tests/options/OptionsGuard.h"
@@ -34,7 +35,8 @@ const char* SnapshotName()
 	return static_cast<const eOptionState*>(Option("save state"))->SnapshotName();
 }
 
-// Records the file requests and answers DoAction from a script.
+// Records the file requests and answers DoAction from a script. The commands post their
+// requests; the tests carry them out with it as the handler does at the frame boundary.
 struct eRecordingHandler : public eFakeHandler
 {
 	bool OpenFile(const char* name, const void*, size_t) override
@@ -47,6 +49,17 @@ struct eRecordingHandler : public eFakeHandler
 	{
 		stored.push_back(name);
 		OpLastFile(name);
+		return true;
+	}
+	// A state file leaves the game the last file, as the handler does.
+	bool OpenState(const char* name) override
+	{
+		opened.push_back(name);
+		return open_result;
+	}
+	bool StoreState(const char* name) override
+	{
+		stored.push_back(name);
 		return true;
 	}
 	int DoAction(int action) override
@@ -126,6 +139,7 @@ TEST(Commands, SaveAndLoadStateUseTheChosenSlotAndKeepTheGame)
 	OpLastFile("/");
 	Option("save state")->Change(true);
 	Option("load state")->Change(false);
+	CarryOutRequests(handler);
 	EXPECT_TRUE(handler.stored.empty());
 	EXPECT_TRUE(handler.opened.empty());
 
@@ -156,6 +170,7 @@ TEST(Commands, SaveAndLoadStateUseTheChosenSlotAndKeepTheGame)
 		handler.stored.clear();
 		handler.opened.clear();
 		Option(c.command)->Change(true);
+		CarryOutRequests(handler);
 		const std::vector<std::string>& asked = std::string(c.command) == "save state" ? handler.stored : handler.opened;
 		EXPECT_EQ(asked, c.file ? std::vector<std::string>{dir.Dir() + c.file} : std::vector<std::string>{})
 			<< c.command << " " << c.slot;
@@ -165,6 +180,7 @@ TEST(Commands, SaveAndLoadStateUseTheChosenSlotAndKeepTheGame)
 	handler.open_result = false;
 	Option("state slot")->Value("1");
 	Option("load state")->Change(true);
+	CarryOutRequests(handler);
 	EXPECT_STRNE(LastReport().text, "state 1 loaded") << "a refused state is not reported as loaded";
 }
 
@@ -175,6 +191,7 @@ TEST(Commands, TapeStepsToggleTheTapeWhoseStateTheLineShows)
 		eRecordingHandler fake;
 		Option("tape")->Change(true);
 		Option("tape")->Change(false);
+		CarryOutRequests(fake);
 		EXPECT_EQ(fake.actions, std::vector<int>(2, ACTION_TAPE_TOGGLE)) << "either direction toggles";
 		EXPECT_EQ(ValueOf("tape"), "none") << "no machine, no tape";
 	}
@@ -189,8 +206,10 @@ TEST(Commands, TapeStepsToggleTheTapeWhoseStateTheLineShows)
 	ASSERT_TRUE(handler.OpenFile("three.tap", tap.data(), tap.size()));
 	EXPECT_EQ(ValueOf("tape"), "stopped");
 	Option("tape")->Change(true);
+	CarryOutRequests(handler);
 	EXPECT_EQ(ValueOf("tape"), "playing 1/3");
 	Option("tape")->Change(true);
+	CarryOutRequests(handler);
 	EXPECT_EQ(ValueOf("tape"), "stopped");
 	handler.OnDone();
 }
@@ -200,10 +219,12 @@ TEST(Commands, ResetPauseAndQuit)
 	eOptionsGuard guard;
 	eRecordingHandler handler;
 	Option("reset")->Change(false);
+	CarryOutRequests(handler);
 	EXPECT_EQ(handler.actions, std::vector<int>{ACTION_RESET});
 	Option("pause")->Change(true);
 	EXPECT_EQ(ValueOf("pause"), "on");
 	Option("pause")->Change(true);
+	CarryOutRequests(handler);
 	EXPECT_EQ(handler.pauses, (std::vector<bool>{true, false}));
 	xOptions::eOptionB* quit = Option("quit");
 	EXPECT_EQ(quit->Value(), nullptr);
@@ -216,6 +237,7 @@ TEST(Commands, ResetPauseAndQuit)
 	EXPECT_FALSE(OpQuit());
 	Option("open file")->Change(false);
 	Option("open file")->Change(true); // only sets the browser request
+	CarryOutRequests(handler);
 	EXPECT_EQ(handler.actions.size(), 1u);
 	EXPECT_TRUE(handler.opened.empty());
 }

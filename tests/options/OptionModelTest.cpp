@@ -22,9 +22,9 @@ TEST(OptionList, SortedIntoTheMenuAndFileOrder)
 		last_order = o->Order();
 		names.push_back(o->Name());
 	}
-	ASSERT_EQ(names.size(), 25u);
+	ASSERT_EQ(names.size(), 26u);
 	// The two options of order 0 may come in either order; after them the order is fixed.
-	const std::vector<std::string> rest = {"save state", "load state", "state slot", "rewind", "key maps", "joystick",
+	const std::vector<std::string> rest = {"save state", "load state", "state slot", "rewind", "key maps", "tapes in 48k", "joystick",
 		"keys", "sound", "sound chip", "ay stereo", "volume", "tape", "tape blocks", "fast tape", "auto play image",
 		"tape start", "resume", "drive", "disk write", "mode 48k", "pause", "reset", "quit"};
 	EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), rest);
@@ -154,6 +154,7 @@ TEST(OptionValues, DefaultsAndWhatIsShownAndKept)
 		{"state slot", "1", true, true},
 		{"rewind", "", true, false},
 		{"key maps", "", false, true},
+		{"tapes in 48k", "", false, true},
 		{"joystick", "kempston", true, true},
 		{"keys", ">", true, false},
 		{"sound", "mix", true, true},
@@ -164,7 +165,7 @@ TEST(OptionValues, DefaultsAndWhatIsShownAndKept)
 		{"tape blocks", ">", true, false},
 		{"fast tape", "on", true, true},
 		{"auto play image", "on", true, true},
-		{"tape start", "128k", true, true},
+		{"tape start", "auto", true, true},
 		{"resume", "off", true, true},
 		{"drive", "A", true, false},
 		{"disk write", "on", true, true},

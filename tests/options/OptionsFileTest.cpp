@@ -77,8 +77,8 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	xPlatform::OpLastFile("/");
 	ASSERT_TRUE(xOptions::Store());
 	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"state_slot", "1"},
-		{"key_maps", ""}, {"joystick", "kempston"}, {"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"},
-		{"volume", "50%"}, {"fast_tape", "on"}, {"auto_play_image", "on"}, {"tape_start", "128k"}, {"resume", "off"},
+		{"key_maps", ""}, {"tapes_in_48k", ""}, {"joystick", "kempston"}, {"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"},
+		{"volume", "50%"}, {"fast_tape", "on"}, {"auto_play_image", "on"}, {"tape_start", "auto"}, {"resume", "off"},
 		{"disk_write", "on"}, {"mode_48k", "off"}};
 	EXPECT_EQ(Stored(), expected);
 	std::string text;
@@ -119,10 +119,10 @@ TEST_F(OptionsFile, ElementsInAnyOrderAreWrittenBackSorted)
 	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/games/jet.tap");
 	ASSERT_TRUE(xOptions::Store());
 	const auto stored = Stored();
-	ASSERT_EQ(stored.size(), 14u);
+	ASSERT_EQ(stored.size(), 15u);
 	EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"last_file", "/games/jet.tap"}));
-	EXPECT_EQ(stored[3], (std::pair<std::string, std::string>{"joystick", "qaop"}));
-	EXPECT_EQ(stored[7], (std::pair<std::string, std::string>{"volume", "80%"}));
+	EXPECT_EQ(stored[4], (std::pair<std::string, std::string>{"joystick", "qaop"}));
+	EXPECT_EQ(stored[8], (std::pair<std::string, std::string>{"volume", "80%"}));
 	EXPECT_EQ(stored.back(), (std::pair<std::string, std::string>{"mode_48k", "off"}));
 }
 
@@ -200,9 +200,9 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFileAndSaysSo)
 	EXPECT_EQ(entries, 0);
 }
 
-// Files that used to crash the reader or stop the program: each is reported in one line
-// and every option keeps its default, including the ones the file sets before its fault.
-TEST_F(OptionsFile, UnusableFilesKeepTheDefaultsAndSayWhy)
+// Files that used to crash the reader or stop the program: each is reported in one line,
+// the elements before the damage are read and the others keep their defaults.
+TEST_F(OptionsFile, UnusableFilesKeepWhatCanBeReadAndSayWhy)
 {
 	std::string deep = "<?xml version=\"1.0\"?><Zorvexa><Options><volume>80%</volume>";
 	for(int i = 0; i < 50000; ++i)
@@ -214,26 +214,31 @@ TEST_F(OptionsFile, UnusableFilesKeepTheDefaultsAndSayWhy)
 		const char* name;
 		std::string file;
 		const char* why;
+		const char* volume;
 	} cases[] = {
-		{"50,000 nested elements", deep, "nested deeper than"},
-		{"a UTF-8 lead byte ending the file", "<?xml version=\"1.0\"?>\n<Zorvexa>\n<a>\n  \xc8", "not well-formed XML"},
-		{"an unclosed element", Document("<volume>80%</volume><joystick>qaop"), "not well-formed XML"},
-		{"larger than 1 MiB", huge, "more than the 1.0 MiB"},
-		{"empty", "", "not well-formed XML"},
+		{"50,000 nested elements", deep, "nested deeper than", "80%"},
+		{"a UTF-8 lead byte ending the file", "<?xml version=\"1.0\"?>\n<Zorvexa>\n<a>\n  \xc8", "not well-formed XML", "50%"},
+		{"an unclosed element", Document("<volume>80%</volume><joystick>qaop"), "not well-formed XML", "80%"},
+		{"larger than 1 MiB", huge, "more than the 1.0 MiB", "50%"},
+		{"empty", "", "not well-formed XML", "50%"},
 	};
 	for(const auto& c : cases)
 	{
 		eOptionsGuard each;
 		Write(c.file);
+		std::remove("zorvexa.xml.bad");
 		testing::internal::CaptureStderr();
 		xOptions::Load();
 		const std::string err = testing::internal::GetCapturedStderr();
 		EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
 		EXPECT_NE(err.find(c.why), std::string::npos) << c.name << ": " << err;
 		EXPECT_NE(err.find("zorvexa.xml"), std::string::npos) << c.name << ": " << err;
-		EXPECT_EQ(ValueOf("volume"), "50%") << c.name;
+		EXPECT_EQ(ValueOf("volume"), c.volume) << c.name;
 		EXPECT_EQ(ValueOf("joystick"), "kempston") << c.name;
+		std::string copy;
+		EXPECT_TRUE(xTest::ReadFile("zorvexa.xml.bad", &copy) && copy == c.file) << c.name << ": the file is kept as it was";
 	}
+	std::remove("zorvexa.xml.bad");
 }
 
 TEST_F(OptionsFile, SpecialFilesAreNotReadAndNeverBlock)
@@ -275,12 +280,13 @@ TEST_F(OptionsFile, ReadsTheFilesEarlierVersionsWrote)
 	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/tmp/a  b&c<d>'e\"f\xC3\xA9\ng.sna") << "the round trip";
 }
 
-TEST_F(OptionsFile, SymlinkedFileHasItsTargetReplaced)
+// A link to the user's own file beside it is followed once; a link anywhere else (another
+// folder, a device) is refused and left as it is.
+TEST_F(OptionsFile, SymlinkedFileHasItsTargetReplacedOnlyBesideIt)
 {
-	ASSERT_EQ(mkdir("settings", 0755), 0);
 	Write("<Zorvexa><Options><volume>80%</volume></Options></Zorvexa>");
-	ASSERT_EQ(rename("zorvexa.xml", "settings/real.xml"), 0);
-	ASSERT_EQ(symlink("settings/real.xml", "zorvexa.xml"), 0);
+	ASSERT_EQ(rename("zorvexa.xml", "real.xml"), 0);
+	ASSERT_EQ(symlink("real.xml", "zorvexa.xml"), 0);
 	xOptions::Load();
 	EXPECT_EQ(ValueOf("volume"), "80%");
 	Option("volume")->Change(true);
@@ -288,10 +294,22 @@ TEST_F(OptionsFile, SymlinkedFileHasItsTargetReplaced)
 	struct stat st;
 	ASSERT_EQ(lstat("zorvexa.xml", &st), 0);
 	EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
-	EXPECT_EQ(ValueOf("volume"), "90%");
 	std::string stored;
-	ASSERT_TRUE(xTest::ReadFile("settings/real.xml", &stored));
+	ASSERT_TRUE(xTest::ReadFile("real.xml", &stored));
 	EXPECT_NE(stored.find("<volume>90%</volume>"), std::string::npos) << stored;
+	unlink("zorvexa.xml");
+	std::remove("real.xml");
+
+	ASSERT_EQ(mkdir("settings", 0755), 0);
+	Write("<Zorvexa><Options><volume>80%</volume></Options></Zorvexa>");
+	ASSERT_EQ(rename("zorvexa.xml", "settings/real.xml"), 0);
+	ASSERT_EQ(symlink("settings/real.xml", "zorvexa.xml"), 0);
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(xOptions::Store());
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(err.find("symbolic link"), std::string::npos) << err;
+	ASSERT_TRUE(xTest::ReadFile("settings/real.xml", &stored));
+	EXPECT_EQ(stored, "<Zorvexa><Options><volume>80%</volume></Options></Zorvexa>") << "a file in another folder is not replaced";
 	int entries = 0;
 	for(xIo::eFileSelect fs("settings/"); fs.Valid(); fs.Next())
 		entries += fs.IsFile();

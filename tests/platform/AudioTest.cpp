@@ -464,3 +464,133 @@ TEST(AudioOutput, TheClockStandsInForAMissingDevice)
 	loop(t0 + 22s, 40ms);
 	EXPECT_LE(frames - held, 3);
 }
+
+// A device's rate judged over windows of a few seconds: off by more than 1 % either way,
+// and it is off for good; a pause between requests (the device closed a while) starts the
+// window again instead of counting as a slow device.
+TEST(AudioDrift, ADeviceOffByMoreThanOnePercentIsJudgedOff)
+{
+	const struct
+	{
+		double rate; // the device's against the nominal
+		bool off;
+	} cases[] = {{1.0, false}, {1.006, false}, {0.994, false}, {1.013, true}, {0.987, true}, {1.087, true}};
+	for(const auto& c : cases)
+	{
+		eAudioDrift drift(eAudioPacer::BYTES_PER_SECOND);
+		const double period_ns = 2116 * 1e9 / eAudioPacer::BYTES_PER_SECOND / c.rate;
+		const eTime t0 = eTime() + 1h;
+		for(int i = 0; i < 1000; ++i) // 12 s
+			drift.Took(2116, t0 + eSpan(std::int64_t(i * period_ns)));
+		EXPECT_EQ(drift.Off(), c.off) << c.rate;
+		EXPECT_NEAR(drift.Measured(), c.rate, 0.001) << c.rate;
+	}
+	// On its rate, with the device closed for a second now and then.
+	eAudioDrift drift(eAudioPacer::BYTES_PER_SECOND);
+	eTime t = eTime() + 1h;
+	for(int i = 0; i < 3000; ++i)
+	{
+		drift.Took(2116, t);
+		t += eSpan(2116ll * 1000000000 / eAudioPacer::BYTES_PER_SECOND) + (i % 400 == 399 ? 1s : 0s);
+	}
+	EXPECT_FALSE(drift.Off());
+}
+
+namespace
+{
+// The main loop as the program runs it against a device of the test's script: requests of
+// the size asked for every `period`. The loop takes the clock's requests once the output
+// paces by the clock, emulates a frame whenever the throttle lets it, and otherwise rests
+// until its wake time or the device's next request.
+struct eClockSim
+{
+	explicit eClockSim(eSpan device_period) : period(device_period), out(std::make_unique<eAudioOutput>(REQUEST, start))
+	{
+		xOptions::eOptionB::Find("volume")->Value("100%");
+	}
+	~eClockSim() { xOptions::eOptionB::Find("volume")->Value("50%"); }
+
+	void Run(eSpan span)
+	{
+		for(const eTime end = now + span; now < end;)
+		{
+			if(device_at <= now)
+			{
+				std::vector<dword> stream(REQUEST / 4, 0);
+				out->Fill(stream.data(), REQUEST, device_at);
+				silent += std::count(stream.begin(), stream.end(), 0u);
+				device_at += period;
+				continue;
+			}
+			if(out->ByClock())
+				out->PlayByClock(now);
+			out->Pace(now);
+			if(!out->Throttled())
+			{
+				handler.sources[1] = std::vector<dword>(FramePairs(frames++), 0x01000100);
+				out->Queue();
+				most_queued = std::max(most_queued, out->Ring().Queued());
+				continue;
+			}
+			eTime wake = out->WakeAt(now);
+			now = std::max(now + 1us, std::min({wake == eTime::max() ? now + 10ms : wake, device_at}));
+		}
+	}
+
+	static constexpr dword REQUEST = AUDIO_REQUEST_SAMPLES * 4;
+	eFakeHandler handler;
+	const eTime start = eTime() + 1h;
+	eTime now = start;
+	eSpan period;
+	eTime device_at = start + period;
+	std::unique_ptr<eAudioOutput> out;
+	std::int64_t frames = 0;
+	size_t silent = 0;
+	dword most_queued = 0;
+};
+} // namespace
+
+// A device whose clock is off paces the machine only until that shows; then the host clock
+// does, at 48.83 frames a second, and the device's sound is fitted to it: never silence
+// once the sound has begun, and a queue that does not grow.
+TEST(AudioOutput, ADeviceWithABadClockGivesThePaceToTheHostClock)
+{
+	const eSpan nominal = eSpan(std::int64_t(AUDIO_REQUEST_SAMPLES) * 1000000000 / 44100);
+	const struct
+	{
+		eSpan period;
+		bool by_clock;
+	} cases[] = {{11ms, true}, {nominal + nominal / 50, true}, {nominal, false}, {nominal + nominal / 400, false}};
+	for(const auto& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "device period " << c.period.count() << " ns");
+		eClockSim sim(c.period);
+		sim.Run(8s); // the drift shows within the settling time and a window
+		EXPECT_EQ(sim.out->ByClock(), c.by_clock);
+		sim.silent = 0;
+		sim.most_queued = 0;
+		const std::int64_t frames = sim.frames;
+		sim.Run(20s);
+		const double pace = double(sim.frames - frames) / 20.0;
+		if(c.by_clock)
+			EXPECT_NEAR(pace, 3500000.0 / 71680.0, 0.1);
+		else
+			EXPECT_NEAR(pace, 3500000.0 / 71680.0 * double(nominal.count()) / double(c.period.count()), 0.1);
+		EXPECT_EQ(sim.silent, 0u) << "requests played silence";
+		EXPECT_LE(sim.most_queued, dword(sim.out->Pacer().MostQueued()));
+	}
+}
+
+// By the clock as by the device: a step that made far more than a frame's sound (a tape
+// loaded in one go) holds the machine back no longer than the queue's usual lead.
+TEST(AudioOutput, ByTheClockAStepOfManyFramesHoldsTheMachineNoLonger)
+{
+	eClockSim sim(11ms);
+	sim.Run(8s);
+	ASSERT_TRUE(sim.out->ByClock());
+	sim.handler.sources[1] = Samples(16384, 1);
+	sim.out->Queue();
+	const std::int64_t frames = sim.frames;
+	sim.Run(200ms);
+	EXPECT_GE(sim.frames - frames, 7) << "the machine waited for the sound that was dropped";
+}

@@ -9,7 +9,7 @@
 
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
-#include "platform/ButtonMap.h"
+#include "options/ButtonMap.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
 #include "tests/support/RomRoot.h"

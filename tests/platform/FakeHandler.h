@@ -28,6 +28,8 @@ struct eFakeHandler : public xPlatform::eHandler
 	void OnMouse(int, byte, byte) override {}
 	bool OpenFile(const char*, const void*, size_t) override { return false; }
 	bool StoreFile(const char*) override { return false; }
+	bool OpenState(const char*) override { return false; }
+	bool StoreState(const char*) override { return false; }
 	bool CanOpenFile(const char*) override { return false; }
 	int DoAction(int action) override
 	{

@@ -28,46 +28,6 @@
 
 using namespace xPlatform;
 
-TEST(JoystickRemap, TableOfModes)
-{
-	struct
-	{
-		dword mode;
-		char key;
-		bool down, shift_in;
-		char expected;
-		bool shift_out;
-	} cases[] = {
-		{KEY_FLAG_CURSOR, 'l', true, false, '5', true},
-		{KEY_FLAG_CURSOR, 'r', true, false, '8', true},
-		{KEY_FLAG_CURSOR, 'd', true, false, '6', true},
-		{KEY_FLAG_CURSOR, 'u', true, false, '7', true},
-		{KEY_FLAG_CURSOR, 'u', false, true, '7', false}, // release lets CAPS SHIFT go
-		{KEY_FLAG_CURSOR, 'f', true, true, '0', false},
-		{KEY_FLAG_QAOP, 'l', true, false, 'O', false},
-		{KEY_FLAG_QAOP, 'r', true, false, 'P', false},
-		{KEY_FLAG_QAOP, 'd', true, false, 'A', false},
-		{KEY_FLAG_QAOP, 'u', true, false, 'Q', false},
-		{KEY_FLAG_QAOP, 'f', true, true, ' ', true}, // TAB held: CAPS SHIFT with SPACE
-		{KEY_FLAG_SINCLAIR2, 'l', true, false, '6', false},
-		{KEY_FLAG_SINCLAIR2, 'r', true, false, '7', false},
-		{KEY_FLAG_SINCLAIR2, 'd', true, false, '8', false},
-		{KEY_FLAG_SINCLAIR2, 'u', true, false, '9', false},
-		{KEY_FLAG_SINCLAIR2, 'f', true, false, '0', false},
-		{KEY_FLAG_KEMPSTON, 'u', true, false, 'u', false},
-		{KEY_FLAG_CURSOR, 'A', true, true, 'A', true},
-		{KEY_FLAG_CURSOR, 0, true, true, 0, true},
-		{KEY_FLAG_KEMPSTON | KEY_FLAG_QAOP | KEY_FLAG_CURSOR, 'u', true, false, '7', true}, // first of the three
-	};
-	for(const auto& c : cases)
-	{
-		bool shift = c.shift_in;
-		const char key = RemapJoystickKey(c.key, c.mode | (c.down ? dword(KEY_FLAG_DOWN) : 0), &shift);
-		EXPECT_EQ(key, c.expected) << std::hex << c.mode << " " << c.key;
-		EXPECT_EQ(shift, c.shift_out) << std::hex << c.mode << " " << c.key;
-	}
-}
-
 namespace
 {
 class Handler : public testing::Test
@@ -172,30 +132,6 @@ TEST(HandlerStartUp, PrintsNothingWhenEverythingIsThereAndNamesWhatIsMissing)
 		EXPECT_NE(err.find("res/rom/dos513f.rom"), std::string::npos) << err;
 		EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
 	}
-}
-
-namespace
-{
-dword Pair(int left, int right)
-{
-	return dword(word(std::int16_t(left))) | dword(word(std::int16_t(right))) << 16;
-}
-} // namespace
-
-TEST(SoundMix, SumsEachChannelAndSaturatesInsteadOfWrappingRound)
-{
-	// Three sources of different lengths: the shorter ones add silence after their end.
-	const dword a[] = {Pair(100, -100), Pair(30000, -30000), Pair(32767, -32768), Pair(5, 6)};
-	const dword b[] = {Pair(200, 50), Pair(30000, -30000), Pair(32767, -32768)};
-	const dword c[] = {Pair(-50, 25), Pair(30000, -30000)};
-	const dword* sources[] = {a, b, c};
-	const dword lengths[] = {4, 3, 2};
-	dword out[4] = {};
-	MixSamples(sources, lengths, 3, out, 4);
-	EXPECT_EQ(out[0], Pair(250, -25));
-	EXPECT_EQ(out[1], Pair(32767, -32768)) << "full level on all: clipped, not wrapped round";
-	EXPECT_EQ(out[2], Pair(32767, -32768));
-	EXPECT_EQ(out[3], Pair(5, 6));
 }
 
 namespace

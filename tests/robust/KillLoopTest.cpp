@@ -10,8 +10,12 @@
 #include <tinyxml2.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
@@ -21,23 +25,46 @@ namespace
 {
 namespace fs = std::filesystem;
 
-int RunStores(const std::string& dir, const char* mode, int kill_after_us)
+// The loop stores three files a round (see StoreLoop.cpp).
+constexpr int STORES_A_ROUND = 3;
+
+// Runs the store loop in `dir`. With `kill_after` >= STORES_A_ROUND the loop is killed once
+// it has announced that many stores, at a random moment within the next round: `within`
+// (0 to 1) of the time the last whole round took. Returns the wait status; a loop that
+// ends by itself is left to its end.
+int RunStores(const std::string& dir, const char* mode, int kill_after = -1, double within = 0)
 {
+	int announced[2];
+	if(pipe(announced) != 0)
+		return -1;
 	const pid_t pid = fork();
 	if(pid == 0)
 	{
+		dup2(announced[1], 1);
+		close(announced[0]);
+		close(announced[1]);
 		execl(ZORVEXA_STORE_LOOP, ZORVEXA_STORE_LOOP, dir.c_str(), mode, static_cast<char*>(nullptr));
 		_exit(127);
 	}
+	close(announced[1]);
 	if(pid < 0)
-		return -1;
-	if(kill_after_us >= 0)
 	{
-		usleep(useconds_t(kill_after_us));
+		close(announced[0]);
+		return -1;
+	}
+	std::vector<std::chrono::steady_clock::time_point> began;
+	char c;
+	while(int(began.size()) < kill_after && read(announced[0], &c, 1) == 1)
+		began.push_back(std::chrono::steady_clock::now());
+	if(kill_after >= STORES_A_ROUND && int(began.size()) == kill_after)
+	{
+		const auto round = began.back() - began[began.size() - 1 - STORES_A_ROUND];
+		std::this_thread::sleep_for(round * within);
 		kill(pid, SIGKILL);
 	}
 	int status = 0;
 	waitpid(pid, &status, 0);
+	close(announced[0]);
 	return status;
 }
 
@@ -88,17 +115,19 @@ TEST(KillLoop, StoresKilledAnywhereLeaveNoStrayFileAfterTheNextStart)
 	const std::string dir = root.Dir();
 	ASSERT_TRUE(fs::create_directory(dir + "/shots"));
 	int stray = 0;
-	unsigned seed = 2024;
+	std::mt19937 random(2024);
 	for(int round = 0; round < 40; ++round)
 	{
-		seed = seed * 1103515245u + 12345u;
-		const int status = RunStores(dir, "loop", 10000 + int(seed >> 8) % 50000);
+		// Past the first round (whose options name shots/ first), then anywhere in a round.
+		const int stores = std::uniform_int_distribution<int>(STORES_A_ROUND + 1, 4 * STORES_A_ROUND)(random);
+		const double within = std::uniform_real_distribution<double>(0, 1)(random);
+		const int status = RunStores(dir, "loop", stores, within);
 		ASSERT_TRUE(WIFSIGNALED(status)) << "the loop ended by itself in round " << round << ", status " << status;
 		stray += CountTemporaryFiles(dir);
 		ExpectWholeFilesAndClearPictures(dir, round);
 	}
 	EXPECT_GT(stray, 0) << "no kill landed inside a store: nothing was shown";
-	const int status = RunStores(dir, "start", -1);
+	const int status = RunStores(dir, "start");
 	ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 	EXPECT_EQ(CountTemporaryFiles(dir), 0);
 }

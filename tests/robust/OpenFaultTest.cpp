@@ -113,7 +113,7 @@ TEST_F(OpenFault, LoadStateOfAFolderIsRefused)
 	ASSERT_TRUE(Handler().OpenFile(tap.c_str(), nullptr, 0));
 	ASSERT_EQ(mkdir(Path("game.sna").c_str(), 0755), 0);
 	const unsigned serial = LastReport().serial;
-	const std::string err = StderrOf([] { Option("load state")->Change(true); });
+	const std::string err = StderrOf([] { RunCommand("load state"); });
 	EXPECT_TRUE(ReportedOnce(err, serial, {"game.sna", "is a folder"}));
 	EXPECT_EQ(OpLastFile(), tap);
 }

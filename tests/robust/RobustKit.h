@@ -31,6 +31,21 @@ inline std::string AsText(const eBytes& bytes)
 	return std::string(bytes.begin(), bytes.end());
 }
 
+inline void WriteFile(const std::string& path, const std::string& data)
+{
+	FILE* f = std::fopen(path.c_str(), "wb");
+	ASSERT_NE(f, nullptr) << path;
+	std::fwrite(data.data(), 1, data.size(), f);
+	std::fclose(f);
+}
+
+inline eBytes ReadBytes(const std::string& path)
+{
+	std::string text;
+	ReadFile(path, &text);
+	return eBytes(text.begin(), text.end());
+}
+
 // A tape of two standard blocks: a BASIC header and 200 bytes of data.
 inline eBytes GoodTap()
 {

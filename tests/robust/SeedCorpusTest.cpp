@@ -239,7 +239,7 @@ std::vector<eSeed> Seeds()
 	std::string deep = "<Zorvexa><Options><volume>80%</volume>";
 	for(int i = 0; i < 200; ++i)
 		deep += "<a>";
-	seeds.push_back({"Options", "nested.xml", deep, false});
+	seeds.push_back({"Options", "nested.xml", deep, true}); // the volume before the damage is read
 	return seeds;
 }
 

@@ -25,7 +25,7 @@ struct eStore
 };
 
 const eStore stores[] = {
-	{"save state", [] { Option("save state")->Change(true); }, "game.sna"},
+	{"save state", [] { RunCommand("save state"); }, "game.sna"},
 	{"screenshot", [] { xPlatform::TakeScreenshot(); }, "game-NNN.png"},
 	{"options", [] { xOptions::Store(); }, "zorvexa.xml"},
 };
@@ -145,7 +145,7 @@ TEST_F(StoreFault, StateCommandsWithoutANameSayWhy)
 		{
 			xPlatform::OpLastFile(c.last.c_str());
 			const unsigned serial = LastReport().serial;
-			const std::string err = StderrOf([&] { Option(command)->Change(true); });
+			const std::string err = StderrOf([&] { RunCommand(command); });
 			EXPECT_TRUE(ReportedOnce(err, serial, {c.why})) << command;
 		}
 	EXPECT_TRUE(FolderContents(folder) == before);

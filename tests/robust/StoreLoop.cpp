@@ -1,6 +1,7 @@
 // robust_store_loop DIR MODE: the program's stores in DIR, for the kill test.
-//   loop   start as the program does, then store the state, a screenshot and the options
-//          over and over until killed
+//   loop   start as the program does, then store the options, the state and a screenshot
+//          over and over until killed, writing one byte to standard output as each store
+//          begins, so that the test can choose its moment among the stores
 //   start  start as the program does (reading the options file, which clears what a killed
 //          run left) and stop at once
 
@@ -26,10 +27,17 @@ int main(int argc, char** argv)
 	// a temporary file in shots/ is only ever left once they name shots/game.tap (a slow
 	// build killed early would otherwise leave its first stores where no start looks).
 	xPlatform::OpLastFile("shots/game.tap");
+	const auto begins = [] {
+		if(write(1, "s", 1) != 1)
+			_exit(3);
+	};
 	for(;;)
 	{
+		begins();
 		xOptions::Store();
+		begins();
 		handler.StoreFile("shots/game.sna");
+		begins();
 		xPlatform::TakeScreenshot();
 	}
 }

@@ -145,7 +145,7 @@ TEST_F(Games, ThreeSlotsEachBringTheirStateBack)
 		h->Handler().OnKey('r', OpJoyKeyFlags());
 		h->RunFrames(1);
 		Option("state slot")->Value(std::to_string(slot).c_str());
-		Option("save state")->Change(true);
+		RunCommand("save state");
 		EXPECT_STREQ(LastReport().text, ("state " + std::to_string(slot) + " saved").c_str());
 		saved.emplace(slot, xTest::eMoment::Of(Machine()));
 	}
@@ -156,13 +156,13 @@ TEST_F(Games, ThreeSlotsEachBringTheirStateBack)
 	for(int slot : {2, 1, 3})
 	{
 		Option("state slot")->Value(std::to_string(slot).c_str());
-		Option("load state")->Change(true);
+		RunCommand("load state");
 		EXPECT_STREQ(LastReport().text, ("state " + std::to_string(slot) + " loaded").c_str());
 		EXPECT_TRUE(xTest::Equals(Machine(), saved.at(slot), false)) << "slot " << slot;
 	}
 	const xTest::eMoment before = xTest::eMoment::Of(Machine());
 	Option("state slot")->Value("4");
-	Option("load state")->Change(true);
+	RunCommand("load state");
 	EXPECT_STREQ(LastReport().text, "slot 4 is empty");
 	EXPECT_TRUE(xTest::Equals(Machine(), before)) << "an empty slot changes nothing";
 }

@@ -1,7 +1,7 @@
 // Fast loading against loading at tape speed, on the whole machine, for every tape of the
 // shared test data and the tests' own conversions of munchkin, each started both ways a
 // user starts a tape: LOAD "" typed in 48K BASIC, and the auto-play macro through the 128K
-// editor's Tape Loader (the default). Both loads must leave the program the same memory,
+// editor's Tape Loader (the "128k" start). Both loads must leave the program the same memory,
 // registers and picture when it starts.
 //
 // When a program starts: the tape has stopped (by itself, or, when the program no longer
@@ -157,12 +157,13 @@ eState LoadIn48kBasic(const std::string& type, const eBytes& image, bool fast)
 	return RunToProgram(d.Headless(), d.Tape(), fast);
 }
 
-// Opened as the file browser opens it, with auto-play and the default tape start: the
+// Opened as the file browser opens it, with auto-play and the tape start at "128k": the
 // macro chooses Tape Loader in the 128K editor and starts the tape, fast when the option
 // says so.
 eState LoadThroughTapeLoader(const std::string& type, const eBytes& image, bool fast)
 {
 	eOptionValue fast_tape("fast tape", fast ? "on" : "off");
+	eOptionValue start("tape start", "128k");
 	xTools::eHeadless h;
 	eTape* tape = h.Machine().Device<eTape>(DEVICE_TAPE);
 	EXPECT_TRUE(h.Handler().OpenFile(("tape." + type).c_str(), image.data(), image.size()));

@@ -1,7 +1,7 @@
 // Which way of starting a tape reaches more programs: every tape of the shared test data
 // (compat/ included) and the conversions of munchkin that the tests make, each started by
-// the auto-play macro with "tape start" at "128k" and at "48k". The option's default is the
-// way under which more of them reach their program; the table is printed.
+// the auto-play macro with "tape start" at "auto", "128k" and "48k". The option's default,
+// "auto", reaches at least as many programs as either fixed way; the table is printed.
 
 #include <gtest/gtest.h>
 
@@ -61,24 +61,29 @@ TEST(TapeStartMeasure, TheDefaultReachesAtLeastAsManyProgramsAsTheOtherWay)
 		for(const auto& [converted, bytes] : conversions)
 			tapes.push_back({converted, std::string(bytes.begin(), bytes.end())});
 	}
-	int reached_128k = 0, reached_48k = 0;
-	std::printf("%-34s %-22s %-22s\n", "tape", "128k: reached (frame)", "48k: reached (frame)");
+	// Each way's runs; "auto" from a clean options file, so that it finds out for itself.
+	const char* const ways[] = {"auto", "128k", "48k"};
+	int reached[3] = {};
+	std::printf("%-34s %-14s %-14s %-14s\n", "tape", "auto (frame)", "128k (frame)", "48k (frame)");
 	for(const auto& [name, data] : tapes)
 	{
 		// The file type comes from the name's extension: conversions end in theirs.
 		const std::string file = name.substr(name.rfind('>') + 1);
-		eTapeRun runs[2];
-		for(int way = 0; way < 2; ++way)
+		std::string row;
+		for(int way = 0; way < 3; ++way)
 		{
-			eOptionValue start("tape start", way ? "48k" : "128k");
-			runs[way] = RunTape(file.find('.') == std::string::npos ? "x." + file : file, data, 30000);
+			eOptionValue start("tape start", ways[way]);
+			eOptionValue remembered("tapes in 48k", "");
+			const eTapeRun run = RunTape(file.find('.') == std::string::npos ? "x." + file : file, data, 30000);
+			reached[way] += run.reached;
+			char cell[32];
+			std::snprintf(cell, sizeof(cell), "%-3s (%5d)    ", run.reached ? "yes" : "no", run.ended);
+			row += cell;
 		}
-		reached_128k += runs[0].reached;
-		reached_48k += runs[1].reached;
-		std::printf("%-34s %-3s (%5d)            %-3s (%5d)\n", name.c_str(), runs[0].reached ? "yes" : "no", runs[0].ended,
-			runs[1].reached ? "yes" : "no", runs[1].ended);
+		std::printf("%-34s %s\n", name.c_str(), row.c_str());
 	}
-	std::printf("reached: 128k %d, 48k %d of %zu tapes\n", reached_128k, reached_48k, tapes.size());
-	const bool default_128k = xPlatform::OpTapeStart128k();
-	EXPECT_GE(default_128k ? reached_128k : reached_48k, default_128k ? reached_48k : reached_128k);
+	std::printf("reached: auto %d, 128k %d, 48k %d of %zu tapes\n", reached[0], reached[1], reached[2], tapes.size());
+	EXPECT_EQ(xPlatform::OpTapeStart(), xPlatform::TAPE_START_AUTO);
+	EXPECT_GE(reached[0], reached[1]);
+	EXPECT_GE(reached[0], reached[2]);
 }

@@ -14,6 +14,7 @@
 
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "platform/Requests.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
 #include "tests/platform/FakeHandler.h"
@@ -142,7 +143,7 @@ TEST_F(Dialogs, EscapeOpensTheMenuOverItsRectangleAndClosesIt)
 	const char* lines[][2] = {{"open file", ">"}, {"save state", ""}, {"load state", ""}, {"state slot", "1"},
 		{"rewind", ""}, {"joystick", "kempston"}, {"keys", ">"}, {"sound", "mix"}, {"sound chip", "ay"},
 		{"ay stereo", "abc"}, {"volume", "50%"}, {"tape", "none"}, {"tape blocks", ">"}, {"fast tape", "on"},
-		{"auto play image", "on"}, {"tape start", "128k"}, {"resume", "off"}, {"drive", "A"}, {"disk write", "on"},
+		{"auto play image", "on"}, {"tape start", "auto"}, {"resume", "off"}, {"drive", "A"}, {"disk write", "on"},
 		{"mode 48k", "off"}, {"pause", "off"}, {"reset", ""}, {"quit", ""}};
 	for(const auto& [name, value] : lines)
 		EXPECT_EQ(TextMismatch(16, MenuRow(xTest::MenuLineOf(name)), Line(name, value)), -1) << name;
@@ -360,14 +361,16 @@ TEST_F(Dialogs, OpenFileWalksUpToTheFolderJustLeft)
 
 namespace
 {
-// A handler that opens .tap and .z80 files and records what it was asked to open.
+// A handler that opens .tap and .z80 files and records what it was asked to open; the
+// browser lists the files it opens.
 struct eOpeningHandler : public eFakeHandler
 {
-	bool CanOpenFile(const char* name) override
+	static bool Opens(const char* name)
 	{
 		const std::string n(name);
 		return n.size() > 4 && (n.substr(n.size() - 4) == ".tap" || n.substr(n.size() - 4) == ".z80");
 	}
+	bool CanOpenFile(const char* name) override { return Opens(name); }
 	bool OpenFile(const char* name, const void*, size_t) override
 	{
 		opened.push_back(name);
@@ -388,9 +391,11 @@ protected:
 		main_dialog = new xUi::eMainDialog;
 		desktop->Insert(main_dialog);
 		desktop->Update();
+		xUi::eFileOpenDialog::CanOpen([](const char* name) { return eOpeningHandler::Opens(name); });
 	}
 	void TearDown() override
 	{
+		xUi::eFileOpenDialog::CanOpen(nullptr);
 		delete desktop;
 		std::system(("rm -rf '" + dir + "'").c_str());
 	}
@@ -417,6 +422,7 @@ protected:
 		desktop->OnKey('f', KEY_FLAG_DOWN);
 		desktop->OnKey('f', 0);
 		desktop->Update();
+		xPlatform::CarryOutRequests(handler);
 	}
 
 	eOptionsGuard guard;

@@ -1,5 +1,5 @@
-// The status line: a message for two seconds over the lasting state, the state with its
-// progress bar, several lines upwards from the bottom, long lines cut from the left; the
+// The status line: a message for two seconds (an error five) over the lasting state, the
+// state with its progress bar, several lines upwards from the bottom, long lines wrapped; the
 // handler's messages and states on it; the built-in font when the font file is missing.
 
 #include <gtest/gtest.h>
@@ -107,9 +107,9 @@ TEST_F(StatusLine, AnErrorHasItsOwnColourAndANewerMessageWins)
 	EXPECT_NE(error, 0xFFFFFFFFu);
 	EXPECT_NE(error, notice);
 	EXPECT_EQ(error >> 24, 8u) << "hides the picture: readable over any colour";
-	After(xUi::eStatusLine::MESSAGE_US / 2);
-	EXPECT_EQ(line->Shown(), "cannot open jet.tap") << "two seconds from the newer message";
-	After(xUi::eStatusLine::MESSAGE_US / 2);
+	After(xUi::eStatusLine::ERROR_US - 1); // counted from the update that showed it
+	EXPECT_EQ(line->Shown(), "cannot open jet.tap") << "an error stays five seconds, long enough to read why";
+	After(1);
 	EXPECT_FALSE(line->Visible());
 }
 
@@ -133,7 +133,7 @@ TEST_F(StatusLine, ProgressBarFollowsTheShare)
 	EXPECT_EQ(bar_pixels(), 0);
 }
 
-TEST_F(StatusLine, LinesGrowUpwardsAndLongOnesAreCutFromTheLeft)
+TEST_F(StatusLine, LinesGrowUpwardsAndLongOnesAreWrapped)
 {
 	const std::string path = "/" + std::string(60, 'p') + "/res/";
 	line->State((path + ":\nres/rom/sos48.rom\nres/font/spxtrm4f.fnt").c_str());
@@ -141,7 +141,27 @@ TEST_F(StatusLine, LinesGrowUpwardsAndLongOnesAreCutFromTheLeft)
 	EXPECT_EQ(TextMismatch(2, RowFromBottom(0), "res/font/spxtrm4f.fnt"), -1);
 	EXPECT_EQ(TextMismatch(2, RowFromBottom(1), "res/rom/sos48.rom"), -1);
 	const std::string first = path + ":";
-	EXPECT_EQ(TextMismatch(2, RowFromBottom(2), ".." + first.substr(first.size() - 50)), -1) << "52 glyphs fit";
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(3), first.substr(0, 52)), -1) << "52 glyphs fit; a path without spaces breaks at the edge";
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(2), first.substr(52)), -1);
+
+	// A reason in words breaks at its spaces, every word whole on one row.
+	const std::string reason = "cannot resume munchkin.tap: munchkin-resume.sna: an SNA file is 49179, 131103 or 147487 bytes "
+							   "long, this one 100";
+	ReportError("%s", reason.c_str());
+	After(0);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(2), "cannot resume munchkin.tap: munchkin-resume.sna: an"), -1);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(1), "SNA file is 49179, 131103 or 147487 bytes long, this"), -1);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(0), "one 100"), -1);
+
+	// More rows than the line holds: the last ones, where a reason ends, the first of them
+	// marked as cut.
+	std::string many = "row0";
+	for(int i = 1; i < 12; ++i)
+		many += "\nrow" + std::to_string(i);
+	ReportError("%s", many.c_str());
+	After(0);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(xUi::eStatusLine::MAX_LINES - 1), "..w4"), -1);
+	EXPECT_EQ(TextMismatch(2, RowFromBottom(0), "row11"), -1);
 }
 
 namespace
@@ -271,11 +291,11 @@ TEST_F(StatusOfTheHandler, ARealSpeedTapeShowsItsBlockAndShare)
 	Loop();
 	EXPECT_EQ(Shown().rfind("tape block 1/3", 0), 0u) << Shown();
 	std::vector<int> blocks;
-	for(int i = 0; i < 500 && handler.TapeState().state == xPlatform::eTapeState::PLAYING; ++i)
+	for(int i = 0; i < 500 && handler.TapeStatus().playing; ++i)
 	{
 		Loop();
-		const int block = handler.TapeState().block;
-		if(handler.TapeState().state == xPlatform::eTapeState::PLAYING && (blocks.empty() || blocks.back() != block))
+		const int block = handler.TapeStatus().block + 1;
+		if(handler.TapeStatus().playing && (blocks.empty() || blocks.back() != block))
 			blocks.push_back(block);
 	}
 	EXPECT_EQ(blocks, (std::vector<int>{1, 2, 3})) << "the blocks in turn";

@@ -21,7 +21,7 @@
 #include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
-#include "platform/ButtonMap.h"
+#include "options/ButtonMap.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"
 #include "tests/support/OptionValue.h"
@@ -31,6 +31,7 @@
 #include "tests/window/Expected.h"
 #include "tests/window/ScreenReading.h"
 #include "tests/window/UserSteps.h"
+#include "tests/window/WindowFixture.h"
 
 using namespace std::chrono_literals;
 using namespace xTest;
@@ -87,30 +88,17 @@ std::string MenuText(const eFrame& f, int k)
 	return UiText(f.Picture(), 16, MenuLine(k).top, 19);
 }
 
-class WindowButtons : public testing::Test
+class WindowButtons : public eWindowFixture
 {
 protected:
 	void SetUp() override
 	{
-		ZORVEXA_REQUIRE_NATIVE_PROGRAM();
-		const std::string missing = eXSession::Missing();
-		ASSERT_TRUE(missing.empty()) << missing << "is missing: the set-up installs it";
-		root = std::make_unique<eRomRoot>(eRomSet::Shared);
-		xOptions::eOptionB::SortByOrder();
-		if(!root->Missing().empty())
-			GTEST_SKIP() << root->Missing();
-		ASSERT_TRUE(x.Start());
+		eWindowFixture::SetUp();
+		if(IsSkipped() || HasFatalFailure())
+			return;
 		std::string rom;
 		ASSERT_TRUE(ReadFile(root->Dir() + "/res/rom/sos48.rom", &rom));
 		charset = rom.substr(0x3D00, 96 * 8);
-		xTools::eHeadless h;
-		h.RunFrames(50);
-		boot = PictureOf(h);
-	}
-	void TearDown() override
-	{
-		if(HasFailure())
-			std::printf("program output:\n%s\n", x.Log().c_str());
 	}
 	void CopyMunchkin(const std::string& dir)
 	{
@@ -176,7 +164,13 @@ protected:
 	testing::AssertionResult StatusShows(const std::string& text, eMs timeout)
 	{
 		eFrame last;
-		if(x.WaitFor([&](const eFrame& f) { return Status(f).find(Upper(text)) != std::string::npos; }, timeout, &last))
+		// A long message is wrapped at its spaces: the rows read as one text again.
+		const auto shows = [&](const eFrame& f) {
+			std::string all = Status(f);
+			std::replace(all.begin(), all.end(), '\n', ' ');
+			return all.find(Upper(text)) != std::string::npos;
+		};
+		if(x.WaitFor(shows, timeout, &last))
 			return testing::AssertionSuccess();
 		return testing::AssertionFailure() << "the status line shows \"" << Status(last) << "\", not \"" << text << "\"";
 	}
@@ -219,10 +213,7 @@ protected:
 		*presses = 5;
 	}
 
-	std::unique_ptr<eRomRoot> root;
-	eXSession x;
 	std::string charset, tap;
-	ePicture boot;
 	bool have_munchkin = false;
 };
 } // namespace

@@ -33,6 +33,18 @@ std::vector<eDiskAudio::eGrowth> eDiskAudio::Watch(std::chrono::milliseconds spa
 	return seen;
 }
 
+bool eDiskAudio::WaitForSize(size_t size, std::chrono::milliseconds timeout) const
+{
+	const auto end = std::chrono::steady_clock::now() + timeout;
+	while(Size() < size)
+	{
+		if(std::chrono::steady_clock::now() >= end)
+			return false;
+		std::this_thread::sleep_for(std::chrono::milliseconds(20));
+	}
+	return true;
+}
+
 bool eDiskAudio::Read(size_t from, size_t to, std::vector<int>* left, std::vector<int>* right) const
 {
 	std::string data;

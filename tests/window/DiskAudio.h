@@ -32,6 +32,8 @@ public:
 	size_t Size() const;
 	// Polls the size for `span` and returns every change with the moment it was seen.
 	std::vector<eGrowth> Watch(std::chrono::milliseconds span) const;
+	// Polls the size until the file holds at least `size` bytes; false after `timeout`.
+	bool WaitForSize(size_t size, std::chrono::milliseconds timeout) const;
 	// The samples of the bytes [from, to), left and right apart; false when they cannot be
 	// read or are not whole stereo pairs.
 	bool Read(size_t from, size_t to, std::vector<int>* left, std::vector<int>* right) const;

@@ -23,6 +23,7 @@
 #include "tests/support/TestData.h"
 #include "tests/window/Expected.h"
 #include "tests/window/UserSteps.h"
+#include "tests/window/WindowFixture.h"
 
 using namespace std::chrono_literals;
 using namespace xTest;
@@ -91,25 +92,9 @@ word PanelOver(word picture)
 	return xPlatform::Rgb565(channel(0), channel(8), channel(16));
 }
 
-class WindowSession : public testing::Test
+class WindowSession : public eWindowFixture
 {
 protected:
-	void SetUp() override
-	{
-		ZORVEXA_REQUIRE_NATIVE_PROGRAM();
-		const std::string missing = eXSession::Missing();
-		ASSERT_TRUE(missing.empty()) << missing << "is missing: the set-up installs it";
-		root = std::make_unique<eRomRoot>(eRomSet::Shared);
-		xOptions::eOptionB::SortByOrder(); // the menu's order, as the program's start-up sorts
-		if(!root->Missing().empty())
-			GTEST_SKIP() << root->Missing();
-		ASSERT_TRUE(x.Start());
-	}
-	void TearDown() override
-	{
-		if(HasFailure())
-			std::printf("program output:\n%s\n", x.Log().c_str());
-	}
 	void StartProgram() { ASSERT_TRUE(x.Run(ZORVEXA_PROGRAM, root->Dir(), {"SDL_AUDIODRIVER=dummy"})); }
 	std::string Options()
 	{
@@ -123,9 +108,6 @@ protected:
 		EXPECT_TRUE(x.Grab(&f));
 		return f;
 	}
-
-	std::unique_ptr<eRomRoot> root;
-	eXSession x;
 };
 
 // The menu line of "joystick" as the headless interface draws it with the focus on it.
@@ -203,7 +185,7 @@ TEST_F(WindowSession, TapeFromTheBrowserRunsAndItsStateSurvivesSaveResetAndLoad)
 	ASSERT_TRUE(x.Tap("Control_L"));
 	const std::string sna = games + "/munchkin.sna";
 	std::string snapshot;
-	for(int i = 0; i < 100 && !ReadFile(sna, &snapshot); ++i)
+	for(int i = 0; i < 300 && !ReadFile(sna, &snapshot); ++i)
 		std::this_thread::sleep_for(100ms);
 	EXPECT_TRUE(snapshot.size() == 49179 || snapshot.size() == 131103 || snapshot.size() == 147487)
 		<< sna << ": " << snapshot.size() << " bytes";

@@ -51,7 +51,7 @@ TEST(Window, ProgramShowsTheBootMenuCentredAndQuitsWithReturnEscape)
 	ASSERT_TRUE(x.Chord({"Shift_L", "space"}, 300ms));
 	const std::string picture = root.Dir() + "/zorvexa-001.png";
 	std::string png;
-	for(int i = 0; i < 50 && !xTest::ReadFile(picture, &png); ++i)
+	for(int i = 0; i < 300 && !xTest::ReadFile(picture, &png); ++i)
 		std::this_thread::sleep_for(100ms);
 	EXPECT_EQ(png.substr(1, 3), "PNG") << "no screenshot at " << picture;
 

@@ -54,6 +54,8 @@ public:
 	// still runs after `timeout` or before it was started.
 	int WaitExit(std::chrono::milliseconds timeout);
 	bool Running();
+	// The program's process while it runs, else -1.
+	pid_t Pid() const { return program; }
 	// What the program printed so far.
 	std::string Log() const;
 

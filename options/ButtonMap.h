@@ -65,6 +65,8 @@ std::string DescribeTarget(int button, int target, dword joy_flags);
 
 // The game of a file: the name after the last separator, up to its last '.'.
 std::string GameName(const char* path);
+// The game's name as the options file writes it (NAME above).
+std::string EscapedGame(const std::string& game);
 
 // The map of `game` in `maps`; false (and `map` unchanged) when it has none.
 bool FindMap(const char* maps, const std::string& game, eButtonMap* map);

@@ -1,10 +1,11 @@
-#include "platform/ButtonMap.h"
+#include "options/ButtonMap.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Handler.h"
-#include "platform/VazezeHandler.h"
+#include "base/KeyFlags.h"
+#include "io/Path.h"
+#include "machine/JoystickRemap.h"
 
 namespace xPlatform
 {
@@ -200,14 +201,14 @@ std::string DescribeTarget(int button, int target, dword joy_flags)
 
 std::string GameName(const char* path)
 {
-	const char* base = path ? path : "";
-	for(const char* p = base; *p; ++p)
-	{
-		if(*p == '/' || *p == '\\')
-			base = p + 1;
-	}
+	const char* base = xIo::BaseName(path ? path : "");
 	const char* dot = std::strrchr(base, '.');
 	return std::string(base, dot ? size_t(dot - base) : std::strlen(base));
+}
+
+std::string EscapedGame(const std::string& game)
+{
+	return Escaped(game);
 }
 
 bool FindMap(const char* maps, const std::string& game, eButtonMap* map)

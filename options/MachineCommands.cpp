@@ -1,0 +1,100 @@
+// The commands of the menu: each press posts a request that the handler carries out at the
+// frame boundary (base/Request.h), and a command's line may show what it acts on (the
+// tape's state, how far the machine is rewound). The settings are in MachineOptions.cpp.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/Request.h"
+#include "machine/Vazeze.h"
+#include "options/MachineOptions.h"
+#include "options/OptionInt.h"
+#include "options/OptionState.h"
+#include "tape/Tape.h"
+
+namespace xPlatform
+{
+namespace
+{
+constexpr bool MENU = true, NOT_STORED = false;
+int rewound_seconds = -1;
+} // namespace
+
+class eOptionSaveState : public eOptionState
+{
+public:
+	const char* Name() const override { return "save state"; }
+	int Order() const override { return 1; }
+	void Change(bool) override { PostRequest({eRequest::SAVE_STATE, "", OpStateSlot()}); }
+} op_save_state;
+
+class eOptionLoadState : public eOptionState
+{
+public:
+	const char* Name() const override { return "load state"; }
+	int Order() const override { return 2; }
+	void Change(bool) override { PostRequest({eRequest::LOAD_STATE, "", OpStateSlot()}); }
+} op_load_state;
+
+// Each press goes REWIND_STEP seconds further back in the machine's last half minute; the
+// line shows how far back the machine stands until the menu closes.
+class eOptionRewind : public xOptions::eOptionB
+{
+public:
+	eOptionRewind() : eOptionB(MENU, NOT_STORED) {}
+	const char* Name() const override { return "rewind"; }
+	int Order() const override { return 4; }
+	const char* Value() const override
+	{
+		static char text[16];
+		text[0] = '\0';
+		if(rewound_seconds > 0)
+			std::snprintf(text, sizeof(text), "-%ds", rewound_seconds);
+		return text;
+	}
+	void Change(bool) override { PostRequest({eRequest::REWIND}); }
+} op_rewind;
+
+// Steps start and stop the tape; the line shows the tape's state as it is now: "none",
+// "stopped" or "playing 3/12" (block 3 of 12).
+class eOptionTape : public xOptions::eOptionInt
+{
+public:
+	eOptionTape() : eOptionInt(0, MENU, NOT_STORED) {}
+	const char* Name() const override { return "tape"; }
+	int Order() const override { return 40; }
+	const char* const* Values() const override
+	{
+		// The values only let the line step; Value() reads the tape itself.
+		static const char* const values[] = {"none", "stopped", "playing", nullptr};
+		return values;
+	}
+	const char* Value() const override
+	{
+		static char text[32];
+		const eVazeze* m = OpMachine();
+		const eTapeStatus tape = m ? m->Device<eTape>(DEVICE_TAPE)->Status() : eTapeStatus();
+		if(!tape.inserted)
+			return "none";
+		if(!tape.playing)
+			return "stopped";
+		std::snprintf(text, sizeof(text), "playing %d/%d", tape.block + 1, std::max(tape.blocks, 1));
+		return text;
+	}
+	void Change(bool) override { PostRequest({eRequest::TAPE_TOGGLE}); }
+} op_tape;
+
+class eOptionReset : public xOptions::eOptionB
+{
+public:
+	eOptionReset() : eOptionB(MENU, NOT_STORED) {}
+	const char* Name() const override { return "reset"; }
+	int Order() const override { return 80; }
+	void Change(bool) override { PostRequest({eRequest::RESET}); }
+} op_reset;
+
+void OpRewoundSeconds(int seconds)
+{
+	rewound_seconds = seconds;
+}
+} // namespace xPlatform

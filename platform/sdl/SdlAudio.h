@@ -1,0 +1,28 @@
+#pragma once
+// The SDL sound device, fed from the handler's selected source through the audio output of
+// platform/Audio.h:
+//   InitAudio();  ... each loop step: PaceAudio(); frame; UpdateAudio(); or WaitForAudio() ...  DoneAudio();
+
+#include "platform/AudioPacer.h"
+
+namespace xPlatform
+{
+// The clock the audio side reads and rests by: the host's steady clock, unless a test gives
+// one of its own (before InitAudio; the device's thread reads it too).
+struct eAudioClock
+{
+	eAudioPacer::eTime (*now)();
+	void (*sleep_until)(eAudioPacer::eTime);
+};
+void SetAudioClock(const eAudioClock& clock);
+
+// Opens the sound device; false (after one line on standard error) when there is none, and
+// the machine then runs silent, paced by the wall clock. A device with nothing to play
+// for a while (the machine paused, a fast tape load) is closed, the clock standing in for
+// it, and opened again with the next sound.
+bool InitAudio();
+void PaceAudio();
+void UpdateAudio();
+void WaitForAudio();
+void DoneAudio();
+} // namespace xPlatform
