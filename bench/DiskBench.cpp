@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "board/Memory.h"
+#include "board/Rom.h"
 #include "disk/Fdd.h"
 #include "disk/ImageEncoder.h"
 #include "disk/WD1793.h"
-#include "machine/Memory.h"
-#include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "tests/disk/DiskFiles.h"
 #include "tests/support/TestData.h"

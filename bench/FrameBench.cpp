@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "platform/VazezeHandler.h"
 #include "platform/Video.h"

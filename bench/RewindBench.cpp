@@ -14,8 +14,8 @@
 
 #include <vector>
 
+#include "board/Memory.h"
 #include "disk/WD1793.h"
-#include "machine/Memory.h"
 #include "machine/Vazeze.h"
 #include "snapshot/RewindRing.h"
 #include "z80/Z80.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "machine/KeyboardMatrix.h"
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "machine/Memory.h"
-#include "machine/Ula.h"
+#include "board/Memory.h"
+#include "board/Ula.h"
 
 namespace
 {

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
+#include "board/Memory.h"
+#include "board/Rom.h"
 #include "disk/Crc16.h"
-#include "machine/Memory.h"
-#include "machine/Rom.h"
-#include "machine/Vazeze.h"
 
 namespace
 {
@@ -20,7 +19,7 @@ constexpr std::uint64_t step_rates[4] = {21000, 42000, 70000, 105000}; // 6, 12,
 constexpr int LAST_CYLINDER = eUdi::MAX_CYLINDERS - 1;
 } // namespace
 
-eWD1793::eWD1793(eVazeze* vazeze, eRom* rom) : vazeze(vazeze), rom(rom), current_drive(&drives[0])
+eWD1793::eWD1793(const eTactClock* clock, eRom* rom) : clock(clock), rom(rom), current_drive(&drives[0])
 {
 }
 
@@ -48,7 +47,7 @@ bool eWD1793::Connected() const
 
 std::uint64_t eWD1793::Now(int tact) const
 {
-	return vazeze->T() + std::uint64_t(std::int64_t(tact));
+	return clock->T() + std::uint64_t(std::int64_t(tact));
 }
 
 int eWD1793::Wrap(int pos) const

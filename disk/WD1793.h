@@ -5,7 +5,7 @@
 // The ports are connected only while the ROM device says TR-DOS is paged in.
 //
 // The controller has no clock of its own: it is a state machine over absolute time
-// (machine T() plus the access's tact) that catches up to the present on every port
+// (the machine's clock, eTactClock, plus the access's tact) that catches up to the present on every port
 // access. Each state either moves on at once or waits until `next_time`; all delays, from
 // the 1 ms of a type I command to the byte times of a transfer, are expressed that way, so
 // nothing runs while TR-DOS leaves the ports alone. The bytes come from the raw tracks of
@@ -22,10 +22,10 @@
 
 #include <cstdint>
 
+#include "board/TactClock.h"
+#include "board/Device.h"
 #include "disk/Fdd.h"
-#include "machine/Device.h"
 
-class eVazeze;
 class eRom;
 
 class eWD1793 : public eDevice
@@ -33,7 +33,7 @@ class eWD1793 : public eDevice
 public:
 	static constexpr int DRIVES = 4;
 
-	eWD1793(eVazeze* vazeze, eRom* rom);
+	eWD1793(const eTactClock* clock, eRom* rom);
 
 	void Init() override;
 	bool DecodeRead(word port) const override { return Decode(port); }
@@ -138,7 +138,7 @@ private:
 	bool Restore() const { return command < 0x10; }
 	bool Seek() const { return (command & 0xF0) == 0x10; }
 
-	eVazeze* vazeze;
+	const eTactClock* clock;
 	eRom* rom;
 	std::uint64_t next_time = 0;
 	int state = IDLE;

@@ -3,7 +3,7 @@
 // (port 1F) except the three Kempston mouse ports. Bit set = pressed: bit 0 right ('r'),
 // 1 left ('l'), 2 down ('d'), 3 up ('u'), 4 fire ('f'); bits 5-7 are always 0.
 
-#include "machine/Device.h"
+#include "board/Device.h"
 
 class eKempstonJoy final : public eDevice
 {

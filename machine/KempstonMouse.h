@@ -4,7 +4,7 @@
 // position (both counters wrap modulo 256) and FADF the buttons (bit n clear = button n
 // pressed). The handler moves and clicks it through OnMouseMove and OnMouseButton.
 
-#include "machine/Device.h"
+#include "board/Device.h"
 
 // Whether a read reaches the mouse: the port with its undecoded lines set is FADF, FBDF or FFDF.
 inline word KempstonMousePort(word port)

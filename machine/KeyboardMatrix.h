@@ -14,7 +14,7 @@
 // keys change, so the answer for each of the 256 high bytes is kept ready and made again
 // on every change of a key.
 
-#include "machine/Device.h"
+#include "board/Device.h"
 
 class eKeyboard final : public eDevice
 {

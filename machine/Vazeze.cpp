@@ -1,15 +1,16 @@
 #include "machine/Vazeze.h"
 
+#include "board/Memory.h"
+#include "board/Ram.h"
+#include "board/Rom.h"
+#include "board/Ula.h"
 #include "disk/WD1793.h"
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
 #include "machine/KeyboardMatrix.h"
-#include "machine/Memory.h"
-#include "machine/Ram.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
 #include "sound/Ay.h"
 #include "sound/Beeper.h"
+#include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
 #include "z80/Z80.h"
 
@@ -25,8 +26,10 @@ eVazeze::eVazeze()
 	devices._Add(DEVICE_KEMPSTON_MOUSE, new eKempstonMouse);
 	devices._Add(DEVICE_BEEPER, new eBeeper);
 	devices._Add(DEVICE_AY, new eAY);
-	devices._Add(DEVICE_WD1793, new eWD1793(this, rom));
-	devices._Add(DEVICE_TAPE, new eTape(this));
+	devices._Add(DEVICE_WD1793, new eWD1793(&clock, rom));
+	eTape* tape = new eTape(&clock, rom);
+	tape->OnMotion([this](bool playing) { TapeMoved(playing); });
+	devices._Add(DEVICE_TAPE, tape);
 	devices.Init();
 	cpu = new xZ80::eZ80(memory, &devices, frame_tacts);
 	cpu->Reset();
@@ -44,7 +47,8 @@ void eVazeze::Update()
 	devices.FrameStart();
 	cpu->Update(int_length);
 	CloseFrame();
-	t += frame_tacts;
+	clock.Advance(frame_tacts);
+	fast_loading = cpu->step_hook == FastTapeEmul && Device<eTape>(DEVICE_TAPE)->Heeded();
 }
 
 void eVazeze::CloseFrame()
@@ -52,6 +56,18 @@ void eVazeze::CloseFrame()
 	const dword frame_end = dword(frame_tacts + cpu->t);
 	devices.FrameUpdate();
 	devices.FrameEnd(frame_end);
+}
+
+void eVazeze::TapeMoved(bool playing)
+{
+	// The tape stops while the machine is being built, before the processor exists.
+	if(!cpu)
+		return;
+	if(!playing)
+		cpu->step_hook = nullptr;
+	else if(fast_tape)
+		cpu->step_hook = FastTapeEmul;
+	fast_loading = cpu->step_hook == FastTapeEmul;
 }
 
 void eVazeze::Reset()

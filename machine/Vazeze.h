@@ -10,10 +10,14 @@
 //   machine.ResetInto48kBasic();   // or the service menu, the 128K editor, TR-DOS
 //
 // T() counts the T-states of all completed frames and is never reset; a device that
-// measures time across frames (tape, floppy controller) takes T() plus the frame-relative
-// T-state the processor passes to it.
+// measures time across frames (tape, floppy controller) is given the clock (eTactClock) and takes
+// its T() plus the frame-relative T-state the processor passes to it. The devices know the
+// clock, the memory and the ROM device they are given, never the machine: the tape recorder
+// tells the machine that it started or stopped, and the machine puts fast loading on the
+// processor while a tape plays with it on (FastTape).
 
-#include "machine/Devices.h"
+#include "board/TactClock.h"
+#include "board/Devices.h"
 
 namespace xZ80
 {
@@ -72,17 +76,31 @@ public:
 	// for other paging. Nothing changes in 48K mode, where 48K BASIC is always in.
 	void EnterBasicRoms();
 
+	// Whether the tape loads fast from its next start on: the processor's step hook is then
+	// FastTapeEmul while it plays. Every stop of the tape clears the step hook.
+	void FastTape(bool on) { fast_tape = on; }
+	bool FastTape() const { return fast_tape; }
+	// Whether the tape plays with fast loading and a program reads it: the shell then runs
+	// the machine as fast as it can, silent, until the tape stops or is no longer read.
+	// Known at every frame's end and at every start and stop of the tape.
+	bool FastLoading() const { return fast_loading; }
+
 	xZ80::eZ80* CPU() const { return cpu; }
 	eMemory* Memory() const { return memory; }
 	eDevices& Devices() { return devices; }
 	template<class T> T* Device(eDeviceId id) const { return devices.Get<T>(id); }
-	std::uint64_t T() const { return t; }
+	std::uint64_t T() const { return clock.T(); }
+	const eTactClock& Clock() const { return clock; }
 
 private:
+	void TapeMoved(bool playing);
+
 	xZ80::eZ80* cpu = nullptr;
 	eMemory* memory = nullptr;
 	eDevices devices;
 	int frame_tacts = FRAME_TACTS;
 	int int_length = INT_LENGTH;
-	std::uint64_t t = 0;
+	eTactClock clock;
+	bool fast_tape = false;
+	bool fast_loading = false;
 };

@@ -10,8 +10,8 @@
 
 #include "base/KeyFlags.h"
 #include "base/Request.h"
+#include "board/Rom.h"
 #include "io/Path.h"
-#include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/OptionBool.h"
 #include "options/OptionInt.h"

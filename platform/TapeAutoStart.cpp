@@ -1,7 +1,7 @@
 #include "platform/TapeAutoStart.h"
 
 #include "base/Report.h"
-#include "machine/Rom.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "options/ButtonMap.h"

@@ -12,7 +12,7 @@
 #include "machine/JoystickRemap.h"
 #include "machine/KeyboardMatrix.h"
 #include "base/Report.h"
-#include "machine/Ula.h"
+#include "board/Ula.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
@@ -27,7 +27,6 @@
 #include "snapshot/RewindRing.h"
 #include "snapshot/Snapshot.h"
 #include "snapshot/State.h"
-#include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
 #include "ui/Desktop.h"
 #include "io/FileBytes.h"
@@ -445,7 +444,7 @@ int eVazezeHandler::DoAction(int action)
 			tape->Stop();
 		else
 		{
-			vazeze->CPU()->step_hook = OpTapeFast() ? FastTapeEmul : nullptr;
+			vazeze->FastTape(OpTapeFast());
 			tape->Start();
 		}
 		return tape->Started() ? 1 : 2;
@@ -528,6 +527,6 @@ void eVazezeHandler::AudioDataUse(int source, dword size)
 
 bool eVazezeHandler::FastTapeActive() const
 {
-	return vazeze && vazeze->CPU()->step_hook;
+	return vazeze && vazeze->FastLoading();
 }
 } // namespace xPlatform

@@ -8,9 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "board/Ula.h"
 #include "disk/WD1793.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
 #include "machine/Vazeze.h"
 #include "snapshot/BlobPool.h"
 #include "snapshot/Snapshot.h"
@@ -330,7 +329,8 @@ void eRewindRing::Capture(eVazeze* vazeze)
 void eRewindRing::Take(eVazeze* vazeze)
 {
 	Settle();
-	if(!work.CaptureRegisters(vazeze, nullptr))
+	eMoment moment;
+	if(!work.CaptureMoment(vazeze, &moment, nullptr))
 		return; // no RAM page at C000: nothing a state could describe
 	const eMemory* memory = vazeze->Memory();
 	const eSlot* previous = count ? &Slot(0) : nullptr;
@@ -344,17 +344,8 @@ void eRewindRing::Take(eVazeze* vazeze)
 	const eUla* ula = vazeze->Device<eUla>(DEVICE_ULA);
 	KeepBlocks(ula->Screen(), picture.data(), PICTURE_BLOCK, PICTURE_BLOCKS, slot.picture, same ? same->picture : nullptr);
 	kept = slot.serial;
-	if(!work.mode48 && (memory->Page(0) == ROM_128 || vazeze->Device<eRom>(DEVICE_ROM)->Page() == ROM_SERVICE))
-		work.rom = memory->Page(0);
 	slot.registers = work;
-	const xZ80::eZ80* cpu = vazeze->CPU();
-	slot.halted = cpu->halted;
-	slot.memptr = cpu->memptr;
-	slot.t = cpu->t;
-	slot.ei_at = cpu->ei_at;
-	slot.step_hook = cpu->step_hook;
-	slot.flash = ula->FlashFrame();
-	slot.tape = vazeze->Device<eTape>(DEVICE_TAPE)->Position();
+	slot.moment = moment;
 	KeepDisks(vazeze, slot, previous);
 	head = (head + 1) % CAPACITY;
 	count = std::min(count + 1, CAPACITY);
@@ -430,16 +421,8 @@ bool eRewindRing::Restore(eVazeze* vazeze, int back)
 		return false;
 	kept = slot.serial;
 	xSnapshot::Restore(vazeze, work);
-	xZ80::eZ80* cpu = vazeze->CPU();
-	cpu->halted = slot.halted;
-	cpu->memptr = slot.memptr;
-	cpu->t = slot.t;
-	cpu->ei_at = slot.ei_at;
-	eUla* ula = vazeze->Device<eUla>(DEVICE_ULA);
-	ula->Picture(picture.data());
-	ula->FlashFrame(slot.flash);
-	vazeze->Device<eTape>(DEVICE_TAPE)->Position(slot.tape); // stops the tape first: the hook goes
-	cpu->step_hook = slot.step_hook;
+	slot.moment.Apply(vazeze);
+	vazeze->Device<eUla>(DEVICE_ULA)->Picture(picture.data());
 	RestoreDisks(vazeze, slot);
 	return true;
 }

@@ -3,9 +3,9 @@
 // user can go back to a moment before a mistake and go on from there.
 //
 // A state is what a snapshot holds (registers, ports, the eight RAM pages) plus what the
-// moment needs beyond it: the processor's halt, address latch, T-state and step hook, the
-// ULA's picture and flash phase, the tape's position and the raw tracks of every drive's
-// disk. A state comes back through the snapshot path (reset, then the state put in), after
+// moment needs beyond it (eMoment: the processor's halt, address latch and T-state, the
+// ULA's flash phase, the tape's position), the ULA's picture and the raw tracks of every
+// drive's disk. A state comes back through the snapshot path (reset, then the state put in), after
 // which the rest is laid over it, so the machine equals the one captured in RAM, registers
 // and picture. The sound chip and the floppy controller are left as the reset leaves them.
 //
@@ -41,11 +41,9 @@
 #include <memory>
 #include <vector>
 
+#include "board/Ula.h"
 #include "disk/Udi.h"
-#include "machine/Ula.h"
 #include "snapshot/State.h"
-#include "tape/Tape.h"
-#include "z80/Z80.h"
 
 class eVazeze;
 
@@ -117,12 +115,7 @@ private:
 	{
 		unsigned serial = 0;
 		eRegisters registers;
-		byte halted = 0;
-		word memptr = 0;
-		int t = 0, ei_at = 0;
-		xZ80::eZ80::eStepHook step_hook = nullptr;
-		int flash = 0;
-		eTape::ePosition tape;
+		eMoment moment;
 		int ram[eState::RAM_PAGES][PAGE_BLOCKS]; // blobs; -1 none
 		int picture[PICTURE_BLOCKS];
 		eDrive drives[DRIVES];

@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-#include "machine/Ram.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
+#include "board/Ram.h"
+#include "board/Rom.h"
+#include "board/Ula.h"
 #include "machine/Vazeze.h"
+#include "tape/Tape.h"
 #include "z80/Z80.h"
 
 namespace xSnapshot
@@ -123,5 +124,33 @@ bool eState::CaptureRegisters(eVazeze* vazeze, eLoadError* why)
 	rom = rom_device->Page() == ROM_TRDOS ? ROM_TRDOS : ROM_48;
 	pc_on_stack = false;
 	return true;
+}
+bool eState::CaptureMoment(eVazeze* vazeze, eMoment* moment, eLoadError* why)
+{
+	if(!CaptureRegisters(vazeze, why))
+		return false;
+	const eMemory* memory = vazeze->Memory();
+	if(!mode48 && (memory->Page(0) == ROM_128 || vazeze->Device<eRom>(DEVICE_ROM)->Page() == ROM_SERVICE))
+		rom = memory->Page(0);
+	const eZ80* cpu = vazeze->CPU();
+	moment->halted = cpu->halted;
+	moment->memptr = cpu->memptr;
+	moment->t = cpu->t;
+	moment->ei_at = cpu->ei_at;
+	moment->flash = vazeze->Device<eUla>(DEVICE_ULA)->FlashFrame();
+	moment->tape = vazeze->Device<eTape>(DEVICE_TAPE)->Position();
+	return true;
+}
+
+void eMoment::Apply(eVazeze* vazeze) const
+{
+	eZ80* cpu = vazeze->CPU();
+	cpu->halted = halted;
+	cpu->memptr = memptr;
+	cpu->t = t;
+	cpu->ei_at = ei_at;
+	vazeze->Device<eUla>(DEVICE_ULA)->FlashFrame(flash);
+	// Stops the tape first; a tape that plays again gets fast loading back from the machine.
+	vazeze->Device<eTape>(DEVICE_TAPE)->Position(tape);
 }
 } // namespace xSnapshot

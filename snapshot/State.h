@@ -9,11 +9,18 @@
 // lock; a state without it is a 48K one and gets the locked 48K BASIC paging) and the page
 // shown in slot 0 afterwards. A 48K SNA keeps PC on the stack: Apply pops it once the
 // RAM is in place, through the address map the reset left.
+//
+// A running machine's moment (eMoment) is what a state needs beyond a snapshot file to go
+// on exactly where it was taken, for a state kept in memory (the rewind ring's):
+//
+//   state.CaptureMoment(vazeze, &moment, nullptr);   // the state, its ROM as paged, the moment
+//   Restore(vazeze, state); moment.Apply(vazeze);    // later: the same machine again
 
 #include <vector>
 
 #include "base/LoadError.h"
-#include "machine/Memory.h"
+#include "board/Memory.h"
+#include "tape/Tape.h"
 
 class eVazeze;
 
@@ -33,6 +40,20 @@ struct eRegisters
 	byte port_7ffd = 0;	   // RAM page at C000 (bits 0-2), shadow screen (3), ROM bit (4), lock (5)
 	int rom = ROM_48;	   // the page mapped into slot 0 at the end (ROM_SERVICE: its pair stays in)
 	bool mode48 = false;	   // Capture: the machine was in 48K mode
+};
+
+// The processor's halt, address latch, frame T-state and pending EI, the ULA's flash phase and
+// the tape's position: what no snapshot file holds.
+struct eMoment
+{
+	byte halted = 0;
+	word memptr = 0;
+	int t = 0, ei_at = 0;
+	int flash = 0;
+	eTape::ePosition tape;
+
+	// Lays the moment over a machine whose state was just put back.
+	void Apply(eVazeze* vazeze) const;
 };
 
 struct eState : eRegisters
@@ -60,6 +81,9 @@ struct eState : eRegisters
 	bool Capture(eVazeze* vazeze, eLoadError* why);
 	// Capture but for the RAM, which stays as it is (for a caller that keeps it itself).
 	bool CaptureRegisters(eVazeze* vazeze, eLoadError* why);
+	// CaptureRegisters, with the ROM as it is paged (also the 128K editor or the service ROM,
+	// which snapshot files cannot name), and the machine's moment.
+	bool CaptureMoment(eVazeze* vazeze, eMoment* moment, eLoadError* why);
 
 private:
 	static const byte* NoPage()

@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-#include "machine/Device.h"
+#include "board/Device.h"
 #include "sound/BandlimitedStep.h"
 
 class eDeviceSound : public eDevice

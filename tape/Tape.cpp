@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "base/Report.h"
-#include "machine/Rom.h"
+#include "board/Rom.h"
 #include "tape/CswImage.h"
 #include "tape/PulseSource.h"
 #include "tape/PzxImage.h"
 #include "tape/TapImage.h"
 #include "tape/TzxImage.h"
-#include "z80/Z80.h"
 
 using xTape::eTapeImage;
 using xTape::ePulseSource;
@@ -34,7 +33,7 @@ constexpr eFormat formats[] = {
 };
 } // namespace
 
-eTape::eTape(eVazeze* vazeze) : vazeze(vazeze)
+eTape::eTape(const eTactClock* clock, const eRom* rom) : clock(clock), rom(rom)
 {
 }
 
@@ -69,15 +68,9 @@ bool eTape::Open(const char* type, const void* data, size_t size, eLoadError* wh
 	source.reset();
 	stream.Clear();
 	image = std::move(parsed);
+	times = xTape::eTapeTimes::Measure(*image);
 	current_block = 0;
 	return true;
-}
-
-void eTape::ClearStepHook()
-{
-	// Init runs while the machine is being built, before the processor exists.
-	if(xZ80::eZ80* cpu = vazeze ? vazeze->CPU() : nullptr)
-		cpu->step_hook = nullptr;
 }
 
 void eTape::Init()
@@ -86,6 +79,7 @@ void eTape::Init()
 	source.reset();
 	stream.Clear();
 	image.reset();
+	times = {};
 	current_block = 0;
 }
 
@@ -93,6 +87,21 @@ void eTape::Reset()
 {
 	Stop();
 	current_block = 0;
+}
+
+void eTape::FrameEnd(dword tacts)
+{
+	// A read in this frame took every edge due before it: only a tape that nothing read
+	// has edges due before the frame, and they make no sound.
+	// (A stopped tape has no edge to come.)
+	if(next_edge < FrameStartTime()) [[unlikely]]
+	{
+		++unread_frames;
+		Advance(0);
+	}
+	else
+		unread_frames = 0;
+	eDeviceSound::FrameEnd(tacts);
 }
 
 void eTape::Start()
@@ -104,13 +113,16 @@ void eTape::Start()
 	source = std::make_unique<ePulseSource>(*image, first, Machine48k());
 	play_pos = stream.Data();
 	Refill();
+	start_block = current_block;
+	played = 0;
+	unread_frames = 0;
 	next_edge = FrameStartTime();
 	ear = EAR_HIGH;
+	Moved(true);
 }
 
 bool eTape::Machine48k() const
 {
-	const eRom* rom = vazeze ? vazeze->Device<eRom>(DEVICE_ROM) : nullptr;
 	return rom && rom->Mode48k();
 }
 
@@ -147,6 +159,11 @@ void eTape::Refill()
 
 void eTape::Skip(const byte* to)
 {
+	for(const byte* p = play_pos; p < to; ++p)
+	{
+		const dword length = stream.Length(*p);
+		played += length == xTape::ePulseStream::STOP_MARKER ? 0 : length;
+	}
 	play_pos = to;
 	if(play_pos >= refill_at)
 		Refill();
@@ -165,10 +182,10 @@ void eTape::Stop()
 		current_block = play_pos >= play_end && source->Done() ? 0 : CurrentBlock();
 	next_edge = NEVER;
 	ear = EAR_HIGH;
-	ClearStepHook();
 	play_pos = play_end = refill_at = nullptr;
 	// Silent while stopped; the change takes effect where the sound stands.
 	Sound(0, 0);
+	Moved(false);
 }
 
 void eTape::Select(int block)
@@ -184,12 +201,8 @@ eTapeStatus eTape::Status() const
 	s.playing = Started();
 	s.blocks = BlockCount();
 	s.block = CurrentBlock();
-	if(s.blocks && image->FileSize())
-	{
-		const xTape::eTapeBlock& stored = image->Block(image->RecordBlock(s.block));
-		const size_t at = stored.inflated ? 0 : stored.at;
-		s.permille = int(std::uint64_t(at) * 1000 / image->FileSize());
-	}
+	if(s.inserted)
+		s.permille = Started() ? times.Permille(start_block, played) : times.Permille(current_block, 0);
 	return s;
 }
 
@@ -235,5 +248,6 @@ bool eTape::TakeEdge(std::uint64_t frame_start, dword tact)
 		return false;
 	}
 	next_edge += length;
+	played += length;
 	return true;
 }

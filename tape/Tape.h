@@ -9,10 +9,12 @@
 // The signal is bit 6 of every read of an even port (port FE; the keyboard answers first
 // and leaves bit 6 clear) and goes to the loudspeaker through the sound base, centred on 0:
 // +SOUND_LEVEL while high, -SOUND_LEVEL while low (as loud as the beeper's square wave of
-// 0 and 8192), 0 while stopped. The tape advances only when it is read, by the processor or by fast
-// loading (SignalAt): every edge that is due by then is taken in order, so a read long
+// 0 and 8192), 0 while stopped. The tape advances when it is read, by the processor or by
+// fast loading (SignalAt): every edge that is due by then is taken in order, so a read long
 // after several edges returns the level after the last one. Edges of earlier frames make
-// no sound.
+// no sound. It also advances with time, as a real recorder does: at a frame's end in which
+// nothing read it, it takes the edges due before the frame, so a tape that no program reads
+// still runs to its end or to a stop and stops there (a frame late at most).
 //
 //   tape.Open("tzx", data, size, &why); // stopped at block 0; false and nothing changed when refused
 //   tape.Start();                       // plays from the start of the current block, low first
@@ -21,24 +23,31 @@
 //
 // "Blocks" here are the tape's records, the places where playing may start (see
 // eTapeImage). The end of the tape stops it and rewinds it to block 0; a stop marker stops
-// it with the block behind the marker current. Every stop, a reset and every open clear the
-// processor's step hook: fast loading ends with the tape.
+// it with the block behind the marker current. The owner learns of every start and of
+// every stop (a reset and an open stop the tape too) through OnMotion: the machine installs
+// fast loading as the tape starts and removes it as it stops.
+//
+// The tape is built with the machine's clock and its ROM device (for the stops meant for a
+// 48K machine only); without them time starts at 0 and the machine counts as a 128K one.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/LoadError.h"
-#include "machine/Vazeze.h"
+#include "board/TactClock.h"
 #include "sound/DeviceSound.h"
 #include "tape/PulseStream.h"
 #include "tape/TapeImage.h"
+#include "tape/TapeTimes.h"
 
 namespace xTape
 {
 class ePulseSource;
 }
+class eRom;
 
 // What the user interface shows of the tape.
 struct eTapeStatus
@@ -47,7 +56,7 @@ struct eTapeStatus
 	bool playing = false;
 	int block = 0;	  // the current block (while playing, the one being played)
 	int blocks = 0;	  // how many the tape has
-	int permille = 0; // how far into the tape's file the current block lies, 0-1000
+	int permille = 0; // how far into the tape's playing time the tape stands, 0-1000
 };
 
 class eTape final : public eDeviceSound
@@ -61,8 +70,13 @@ public:
 	// (a pilot tone and 65537 bytes of 16 pulses).
 	static constexpr size_t LOOKAHEAD = size_t(1088) << 10;
 
-	explicit eTape(eVazeze* vazeze);
+	explicit eTape(const eTactClock* clock = nullptr, const eRom* rom = nullptr);
 	~eTape() override;
+
+	// Called with true after each start, with false after each stop (also of a tape that
+	// was stopped already).
+	using eMotion = std::function<void(bool playing)>;
+	void OnMotion(eMotion motion) { on_motion = std::move(motion); }
 
 	// Replaces the tape by an image of type "tap", "tzx", "csw" or "pzx" (exactly these
 	// strings), stopped at block 0. A refused image (an unknown type, a broken file) changes
@@ -71,8 +85,12 @@ public:
 	bool Open(const char* type, const void* data, size_t size, eLoadError* why = nullptr);
 
 	void Start();
-	void Stop();
+	// Out of line: the edge path calls it only at the tape's end or at a stop.
+	[[gnu::noinline]] void Stop();
 	bool Started() const { return play_pos != nullptr; }
+	// Whether a program read the playing tape in the last frame (as far as the tape can
+	// tell: one waiting out a long pulse counts as read). False while stopped.
+	bool Heeded() const { return Started() && !unread_frames; }
 	bool Inserted() const { return image && image->HasPulses(); }
 	// Advances the playback to `tact` of the current frame; the EAR bit as port FE shows it
 	// (EAR_HIGH or 0).
@@ -112,6 +130,7 @@ public:
 
 	void Init() override;
 	void Reset() override;
+	void FrameEnd(dword tacts) override;
 	bool DecodeRead(word port) const override { return !(port & 1); }
 	void PortRead(word, byte* value, int tact) override { *value |= Advance(tact); }
 	dword PortAccess() const override { return PORT_READ; }
@@ -123,7 +142,11 @@ private:
 	static constexpr size_t CHUNK = 16384;
 	static constexpr size_t DROP_AFTER = 4 * CHUNK;
 
-	void ClearStepHook();
+	void Moved(bool playing) const
+	{
+		if(on_motion)
+			on_motion(playing);
+	}
 	// Makes pulses ahead of play_pos as LOOKAHEAD tells.
 	void Refill();
 	// The tape has played to its end (or its bound): stop and rewind.
@@ -156,16 +179,22 @@ private:
 	}
 	// Plays the edge at next_edge; false when the tape stopped there.
 	bool TakeEdge(std::uint64_t frame_start, dword tact);
-	std::uint64_t FrameStartTime() const { return vazeze ? vazeze->T() : 0; }
+	std::uint64_t FrameStartTime() const { return clock ? clock->T() : 0; }
 	// Whether the machine is a 48K one (port 7FFD off), for the stops meant for one only.
 	bool Machine48k() const;
 
-	eVazeze* vazeze;
+	const eTactClock* clock;
+	const eRom* rom;
+	eMotion on_motion;
 	std::uint64_t next_edge = NEVER;
 	const byte* play_pos = nullptr;
 	const byte* play_end = nullptr;
 	const byte* refill_at = nullptr; // play_pos from here on calls for more pulses
 	int current_block = 0;
+	int unread_frames = 0;	// frames at whose end edges before the frame were still due
+	int start_block = 0;		// the block the tape started from
+	std::uint64_t played = 0; // the length of the pulses played since
+	xTape::eTapeTimes times;
 	static constexpr byte EAR_HIGH = 0x40;
 	byte ear = EAR_HIGH; // the level as bit 6 of port FE
 	std::unique_ptr<xTape::eTapeImage> image;

@@ -2,8 +2,8 @@
 
 #include <bit>
 
-#include "machine/Devices.h"
-#include "machine/Memory.h"
+#include "board/Devices.h"
+#include "board/Memory.h"
 
 namespace xZ80
 {

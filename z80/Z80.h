@@ -57,10 +57,10 @@
 #include <array>
 #include <cstdint>
 
-#include "machine/Memory.h"
-#include "machine/Rom.h"
+#include "board/Memory.h"
+#include "board/Rom.h"
 #include "base/Types.h"
-#include "machine/Ula.h"
+#include "board/Ula.h"
 
 // Keeps GCC from folding identical functions into one (clang has no such pass to stop).
 #if defined(__clang__)

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "machine/Devices.h"
+#include "board/Devices.h"
 #include "z80/Flags.h"
 #include "z80/Z80.h"
 

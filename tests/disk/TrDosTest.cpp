@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "board/Memory.h"
+#include "board/Rom.h"
 #include "disk/Fdd.h"
 #include "disk/TrDosDisk.h"
 #include "disk/WD1793.h"
-#include "machine/Memory.h"
-#include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "tests/disk/DiskFiles.h"
 #include "tests/support/RomRoot.h"

@@ -5,11 +5,11 @@
 
 #include <climits>
 
+#include "board/Rom.h"
 #include "disk/DecodedTrack.h"
 #include "disk/Fdd.h"
 #include "disk/TrDosDisk.h"
 #include "disk/WD1793.h"
-#include "machine/Rom.h"
 #include "machine/Vazeze.h"
 #include "tests/disk/DiskFiles.h"
 #include "z80/Z80.h"

@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "board/Rom.h"
 #include "disk/WD1793.h"
-#include "machine/Rom.h"
 #include "machine/Vazeze.h"
 
 namespace xFuzz

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "machine/Devices.h"
+#include "board/Devices.h"
 #include "machine/KempstonJoy.h"
 #include "machine/KempstonMouse.h"
 #include "machine/KeyboardMatrix.h"

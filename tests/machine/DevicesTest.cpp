@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Devices.h"
+#include "board/Devices.h"
 #include "machine/KeyboardMatrix.h"
 #include "tape/Tape.h"
 

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "machine/Devices.h"
-#include "machine/Memory.h"
-#include "machine/Ram.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
+#include "board/Devices.h"
+#include "board/Memory.h"
+#include "board/Ram.h"
+#include "board/Rom.h"
+#include "board/Ula.h"
 
 namespace
 {

@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "machine/Memory.h"
-#include "machine/Ram.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
+#include "board/Memory.h"
+#include "board/Ram.h"
+#include "board/Rom.h"
+#include "board/Ula.h"
 #include "machine/Vazeze.h"
 #include "z80/Z80.h"
 

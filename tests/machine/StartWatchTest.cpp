@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "machine/Memory.h"
-#include "machine/Rom.h"
+#include "board/Memory.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "z80/Z80.h"
 

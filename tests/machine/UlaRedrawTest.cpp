@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "machine/Devices.h"
-#include "machine/Memory.h"
-#include "machine/Ula.h"
+#include "board/Devices.h"
+#include "board/Memory.h"
+#include "board/Ula.h"
 
 namespace
 {

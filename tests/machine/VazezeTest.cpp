@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/Memory.h"
-#include "machine/Rom.h"
+#include "board/Memory.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "z80/Z80.h"
 

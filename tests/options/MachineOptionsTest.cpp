@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/Report.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
+#include "board/Rom.h"
+#include "board/Ula.h"
 #include "machine/Vazeze.h"
 #include "options/OptionState.h"
 #include "platform/Audio.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Rom.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/OptionsFile.h"
 #include "platform/VazezeHandler.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/Memory.h"
-#include "machine/Ula.h"
+#include "board/Memory.h"
+#include "board/Ula.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "machine/Devices.h"
-#include "machine/Memory.h"
-#include "machine/Ram.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
+#include "board/Devices.h"
+#include "board/Memory.h"
+#include "board/Ram.h"
+#include "board/Rom.h"
+#include "board/Ula.h"
 #include "tests/support/TestData.h"
 #include "tools/fontgen/FontSource.h"
 #include "z80/Z80.h"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/Memory.h"
-#include "machine/Rom.h"
+#include "board/Memory.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "snapshot/Snapshot.h"
 #include "tests/snapshot/SnapshotKit.h"

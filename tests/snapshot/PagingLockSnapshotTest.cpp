@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "machine/Ram.h"
-#include "machine/Rom.h"
+#include "board/Ram.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "snapshot/SnaFile.h"
 #include "snapshot/Snapshot.h"

@@ -8,10 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "board/Ula.h"
 #include "disk/WD1793.h"
-#include "machine/Ula.h"
 #include "machine/Vazeze.h"
 #include "snapshot/RewindRing.h"
+#include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
 #include "tests/disk/DiskFiles.h"
 #include "tests/snapshot/SnapshotKit.h"
@@ -163,6 +164,7 @@ TEST_F(RewindRing, TheTapeGoesOnFromWhereItWas)
 	}
 	eTape* tape = Machine().Device<eTape>(DEVICE_TAPE);
 	ASSERT_TRUE(tape->Open("tap", tap.data(), tap.size()));
+	Machine().FastTape(true);
 	tape->Start();
 	Run(idler);
 	// The processor reads the port now and then: each read takes the edges that are due.
@@ -180,6 +182,7 @@ TEST_F(RewindRing, TheTapeGoesOnFromWhereItWas)
 	const eTape::ePosition is = tape->Position();
 	EXPECT_TRUE(is.playing);
 	EXPECT_EQ(is.block, was.block);
+	EXPECT_EQ(Machine().CPU()->step_hook, FastTapeEmul) << "fast loading goes on with the tape";
 }
 
 TEST_F(RewindRing, DisksComeBackAsTheyWere)

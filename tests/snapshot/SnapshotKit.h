@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/LoadError.h"
-#include "machine/Memory.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
+#include "board/Memory.h"
+#include "board/Rom.h"
+#include "board/Ula.h"
 #include "machine/Vazeze.h"
 #include "z80/Z80.h"
 

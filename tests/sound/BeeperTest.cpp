@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "machine/Devices.h"
+#include "board/Devices.h"
 #include "sound/Beeper.h"
 #include "tests/sound/Signal.h"
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "machine/Device.h"
+#include "board/Device.h"
 
 namespace xTest
 {

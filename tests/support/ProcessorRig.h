@@ -9,10 +9,10 @@
 #include <initializer_list>
 #include <vector>
 
-#include "machine/Devices.h"
-#include "machine/Memory.h"
-#include "machine/Rom.h"
-#include "machine/Ula.h"
+#include "board/Devices.h"
+#include "board/Memory.h"
+#include "board/Rom.h"
+#include "board/Ula.h"
 #include "z80/Z80.h"
 
 namespace xTest

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/Rom.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "tests/support/RomRoot.h"
 #include "tools/runner/Headless.h"

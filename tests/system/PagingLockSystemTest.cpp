@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/Ram.h"
-#include "machine/Rom.h"
+#include "board/Ram.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "platform/VazezeHandler.h"
 #include "tests/support/OptionValue.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "tests/sound/Signal.h"
 #include "tests/support/SoundPrograms.h"

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/Memory.h"
-#include "machine/Ula.h"
+#include "board/Memory.h"
+#include "board/Ula.h"
 #include "machine/Vazeze.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"

@@ -10,7 +10,7 @@
 
 #include "machine/KeyboardMatrix.h"
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
@@ -557,4 +557,24 @@ TEST_F(FastTape, TrapWaitsForAMomentThatKeepsTheFramePhase)
 	EXPECT_EQ(cpu->pc, 0x05DF);
 	EXPECT_LE(visits, eVazeze::FRAME_TACTS / (2 * 2168) + 2);
 	EXPECT_EQ(Peek(CODE), 0x5A);
+}
+
+TEST_F(FastTape, TrapFindsABlockBehindAGroupEndAndAPause)
+{
+	const eBytes first = RomBlock(0xFF, {0x12, 0x34});
+	const eBytes second = RomBlock(0xFF, {0x56, 0x78});
+	eTzx tzx;
+	tzx.Block(0x21, {{1, 1}}, {'g'}).Standard(first, 0).Block(0x22).Pause(1000);
+	tzx.Block(0x21, {{1, 1}}, {'h'}).Standard(second, 0).Block(0x22);
+	Play(tzx.bytes, "tzx");
+	for(word expected : {0x1234, 0x5678})
+	{
+		AtTrap(0xFF);
+		AnyPhase();
+		cpu->sp = 0x7000;
+		FastTapeEmul(cpu);
+		EXPECT_EQ(cpu->pc, 0x05DF) << std::hex << expected;
+		EXPECT_EQ(Peek(CODE) << 8 | Peek(CODE + 1), expected);
+		EXPECT_TRUE(tape->Started());
+	}
 }

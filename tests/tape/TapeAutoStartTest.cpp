@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/Report.h"
-#include "machine/Ram.h"
-#include "machine/Ula.h"
+#include "board/Ram.h"
+#include "board/Ula.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "machine/Vazeze.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"
 #include "tests/support/OptionValue.h"

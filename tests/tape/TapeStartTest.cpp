@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "machine/Ula.h"
+#include "board/Ula.h"
 #include "z80/Z80.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"

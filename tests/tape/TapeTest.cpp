@@ -6,6 +6,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "base/Report.h"
 #include "machine/Vazeze.h"
@@ -157,6 +159,130 @@ TEST_F(TapePlayer, MachineResetStopsAndRewinds)
 	EXPECT_FALSE(tape->Started());
 	EXPECT_EQ(tape->CurrentBlock(), 0);
 	EXPECT_EQ(machine.CPU()->step_hook, nullptr);
+}
+
+TEST_F(TapePlayer, TheMachineLoadsFastWhileTheTapePlaysWithFastLoadingOn)
+{
+	struct eCase
+	{
+		const char* name;
+		bool fast;
+		std::function<void()> stop;
+	};
+	const eCase cases[] = {
+		{"stopped", true, [this] { tape->Stop(); }},
+		{"at the end", true, [this] { Ear(10000000); }},
+		{"by a reset", true, [this] { machine.Reset(); }},
+		{"by a block chosen", true, [this] { tape->Select(2); }},
+		{"slow, stopped", false, [this] { tape->Stop(); }},
+	};
+	for(const eCase& c : cases)
+	{
+		Open(FourBlocks());
+		machine.FastTape(c.fast);
+		tape->Start();
+		Ear(1);
+		EXPECT_EQ(machine.CPU()->step_hook, c.fast ? FastTapeEmul : nullptr) << c.name;
+		c.stop();
+		EXPECT_FALSE(tape->Started()) << c.name;
+		EXPECT_EQ(machine.CPU()->step_hook, nullptr) << c.name;
+	}
+}
+
+TEST_F(TapePlayer, ATapeNoProgramReadsPlaysOnWithTimeAndStopsWhereARecorderWould)
+{
+	struct eCase
+	{
+		const char* name;
+		eTzx tzx;
+		bool mode48;
+		int block; // the block current afterwards
+	};
+	const eCase cases[] = {
+		{"the end", FourBlocks(), false, 0},
+		{"a stop-the-tape pause", eTzx().Text("a").Tone(1000, 2).Pause(0).Text("b").Tone(1200, 2), false, 2},
+		{"a 48K stop, 48K", eTzx().Text("a").Tone(1000, 1).Block(0x2A, {{0, 4}}).Text("b").Tone(1200, 1), true, 2},
+		{"a 48K stop, 128K: on to the end", eTzx().Text("a").Tone(1000, 1).Block(0x2A, {{0, 4}}).Text("b").Tone(1200, 1), false, 0},
+	};
+	for(const eCase& c : cases)
+	{
+		machine.Mode48k(c.mode48);
+		Open(c.tzx);
+		machine.FastTape(true);
+		tape->Start();
+		IdleFrames(10); // past the closing pulse of a tape's last block
+		EXPECT_FALSE(tape->Started()) << c.name;
+		EXPECT_EQ(tape->CurrentBlock(), c.block) << c.name;
+		// Fast loading, which keeps the sound off, ends with the tape.
+		EXPECT_EQ(machine.CPU()->step_hook, nullptr) << c.name;
+	}
+}
+
+TEST_F(TapePlayer, FastLoadingLastsWhileAProgramReadsTheTape)
+{
+	Open(eTzx().Tone(1000, 2000)); // half a minute of edges
+	machine.FastTape(true);
+	tape->Start();
+	// A frame in which the processor reads the port now and then, or none at all.
+	auto frame = [&](bool read) {
+		for(int tact = 0; read && tact < eVazeze::FRAME_TACTS; tact += 500)
+			Ear(tact);
+		IdleFrames(1);
+	};
+	frame(true);
+	EXPECT_TRUE(machine.FastLoading());
+	frame(false); // the edges of the frame's end may still be due only after it
+	frame(false);
+	EXPECT_FALSE(machine.FastLoading()) << "nothing reads the tape: back to real speed";
+	EXPECT_TRUE(tape->Started()) << "the tape plays on";
+	frame(true);
+	EXPECT_TRUE(machine.FastLoading()) << "read again";
+	tape->Stop();
+	EXPECT_FALSE(machine.FastLoading());
+	machine.FastTape(false);
+	tape->Start();
+	frame(true);
+	EXPECT_FALSE(machine.FastLoading()) << "fast loading off";
+}
+
+TEST_F(TapePlayer, TheProgressIsTheTimePlayedAndMovesWithinABlock)
+{
+	// A short block, then one of four seconds that holds a few bytes of the file.
+	Open(eTzx().Text("a").Tone(1000, 700).Text("b").Tone(2000, 7000));
+	const std::uint64_t total = 700 * 1000 + 7000 * 2000 + 350000; // and the closing pulse
+	tape->Select(1);
+	EXPECT_EQ(tape->Status().permille, int(700000 * 1000 / total)) << "stopped: where the block starts";
+	tape->Rewind();
+	EXPECT_EQ(tape->Status().permille, 0);
+	tape->Start();
+	int last = -1;
+	for(int second = 0; tape->Started(); ++second)
+	{
+		Ear(0); // the loader reads the tape
+		const eTapeStatus status = tape->Status();
+		const std::uint64_t now = machine.T();
+		EXPECT_GT(status.permille, last) << "second " << second;
+		EXPECT_NEAR(status.permille, double(std::min(now, total)) * 1000 / double(total), 1.0) << "second " << second;
+		last = status.permille;
+		IdleFrames(49);
+	}
+	EXPECT_GT(last, 900);
+}
+
+TEST(TapeMotion, TheOwnerHearsOfEveryStartAndStop)
+{
+	eTape tape;
+	std::vector<bool> heard;
+	tape.OnMotion([&](bool playing) { heard.push_back(playing); });
+	tape.Start(); // nothing inserted: it does not start
+	EXPECT_TRUE(heard.empty());
+	const eBytes tzx = FourBlocks().bytes;
+	ASSERT_TRUE(tape.Open("tzx", tzx.data(), tzx.size()));
+	tape.Start();
+	EXPECT_EQ(tape.SignalAt(10000000), 0x40); // plays to its end
+	tape.Start();
+	tape.Stop();
+	EXPECT_EQ(heard, (std::vector<bool>{false, true, false, true, false})); // the open stops first
 }
 
 TEST_F(TapePlayer, ARefusedImageLeavesThePlayingTapeAsItWas)

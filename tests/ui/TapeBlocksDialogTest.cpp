@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
 #include "tests/support/RomRoot.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "base/Report.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"

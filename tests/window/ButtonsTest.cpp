@@ -18,7 +18,7 @@
 
 #include <cstring>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
 #include "options/ButtonMap.h"

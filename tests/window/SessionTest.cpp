@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
 #include "platform/VazezeHandler.h"

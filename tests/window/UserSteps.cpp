@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "platform/VazezeHandler.h"
 #include "tape/Tape.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
 #include "snapshot/Snapshot.h"

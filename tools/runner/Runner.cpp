@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "machine/Memory.h"
-#include "machine/Rom.h"
+#include "board/Memory.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
 #include "platform/ScreenPng.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "machine/Memory.h"
-#include "machine/Ula.h"
+#include "board/Memory.h"
+#include "board/Ula.h"
 #include "machine/Vazeze.h"
 
 namespace xTools

@@ -1,6 +1,6 @@
-#include "machine/Ram.h"
+#include "board/Ram.h"
 
-#include "machine/Rom.h"
+#include "board/Rom.h"
 
 void eRam::Reset()
 {

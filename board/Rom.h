@@ -21,8 +21,8 @@
 // interface's own and works under the lock. In 48K mode port 7FFD is not decoded and a reset
 // selects the 48K BASIC ROM.
 
-#include "machine/Device.h"
-#include "machine/Memory.h"
+#include "board/Device.h"
+#include "board/Memory.h"
 
 class eRom final : public eDevice
 {

@@ -10,7 +10,7 @@
 //
 // A mask has eight bits, so each list holds at most eight devices; _Add refuses a ninth.
 
-#include "machine/Device.h"
+#include "board/Device.h"
 
 class eDevices
 {

@@ -1,4 +1,4 @@
-#include "machine/Rom.h"
+#include "board/Rom.h"
 
 #include <cstdio>
 #include <cstring>

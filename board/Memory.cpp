@@ -1,4 +1,4 @@
-#include "machine/Memory.h"
+#include "board/Memory.h"
 
 #include <cstring>
 

@@ -47,8 +47,8 @@
 
 #include <cstdint>
 
-#include "machine/Device.h"
-#include "machine/Memory.h"
+#include "board/Device.h"
+#include "board/Memory.h"
 
 class eUla : public eDevice
 {

@@ -5,8 +5,8 @@
 // on a 128 runs so, whatever it writes to ports the 128 decodes as 7FFD). Bits 6-7 are
 // ignored. In 48K mode port 7FFD is not decoded.
 
-#include "machine/Device.h"
-#include "machine/Memory.h"
+#include "board/Device.h"
+#include "board/Memory.h"
 
 class eRam final : public eDevice
 {

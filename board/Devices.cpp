@@ -1,4 +1,4 @@
-#include "machine/Devices.h"
+#include "board/Devices.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "machine/Ula.h"
+#include "board/Ula.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "machine/Rom.h"
+#include "board/Rom.h"
 
 namespace
 {

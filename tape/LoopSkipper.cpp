@@ -1,0 +1,259 @@
+#include "tape/LoopSkipper.h"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#include "board/Devices.h"
+#include "board/Memory.h"
+#include "z80/Flags.h"
+#include "z80/Z80.h"
+
+namespace
+{
+using xZ80::eZ80;
+
+enum eLoop
+{
+	DELAY_JR,  // DEC A; JR NZ back
+	DELAY_JP,  // DEC A; JP NZ to itself
+	DJNZ_SELF, // DJNZ to itself
+	EDGE_UP,   // wait for an edge, counting B up to FF
+	EDGE_SIGN, // the same, the signal bit shifted into the sign: ADD A,A; JP M or JP P to itself
+	EDGE_DOWN, // wait for an edge, counting B down to 1
+};
+
+constexpr int MAX_PATTERN = 16;
+constexpr int A_REGISTER = -1; // the port's high byte is A as the loop finds it
+
+// How an edge loop reads the port: at `read_at` T-states into the iteration, from the port
+// whose low byte is the pattern's byte `port_low` and whose high byte is byte `port_high`
+// (the operand of LD A,n) or A; the byte read is shifted right by `shift` (RRA, RR A) and
+// the loop leaves when bit `mask` of it differs from C's, or, with `space_leaves`, when
+// bit 0 of the port byte (SPACE, BREAK) is clear (RET NC after RRA). A sign loop leaves
+// when bit 6 of the byte read differs from `level`.
+struct eEdgeRead
+{
+	int read_at;
+	int port_low;
+	int port_high;
+	int shift;
+	byte mask;
+	bool space_leaves;
+	byte level = 0;
+};
+
+struct ePattern
+{
+	byte bytes[MAX_PATTERN];
+	bool any[MAX_PATTERN];
+	int length;
+	dword head, head_mask; // the first four bytes, first in the low byte, as one word
+	eLoop loop;
+	int cycle;   // T-states of one iteration
+	int fetches; // opcode fetches (R steps) of one iteration
+	eEdgeRead edge;
+	int jump_at; // where a JP's target must be the loop's own address, or NO_JUMP
+};
+constexpr int NO_JUMP = -1;
+
+constexpr int HexDigit(char c)
+{
+	return c <= '9' ? c - '0' : c - 'A' + 10;
+}
+
+// "3E xx DB FE": hexadecimal bytes separated by spaces, xx matching any byte.
+constexpr ePattern Pattern(const char* text, eLoop loop, int cycle, int fetches, eEdgeRead edge = {}, int jump_at = NO_JUMP)
+{
+	ePattern p{};
+	p.loop = loop;
+	p.cycle = cycle;
+	p.fetches = fetches;
+	p.edge = edge;
+	p.jump_at = jump_at;
+	for(; *text; text += text[2] ? 3 : 2, ++p.length)
+	{
+		p.any[p.length] = text[0] == 'x';
+		p.bytes[p.length] = p.any[p.length] ? 0 : byte(HexDigit(text[0]) * 16 + HexDigit(text[1]));
+		if(p.length < 4 && !p.any[p.length])
+		{
+			p.head |= dword(p.bytes[p.length]) << 8 * p.length;
+			p.head_mask |= dword(0xFF) << 8 * p.length;
+		}
+	}
+	return p;
+}
+
+constexpr ePattern loops[] = {
+	Pattern("3D 20 FD", DELAY_JR, 16, 2),
+	Pattern("3D C2 xx xx", DELAY_JP, 14, 2, {}, 2),
+	Pattern("10 FE", DJNZ_SELF, 13, 1),
+	// The ROM's LD-SAMPLE loop, then variants of it in custom loaders.
+	Pattern("04 C8 3E xx DB FE 1F D0 A9 E6 20 28 F3", EDGE_UP, 59, 9, {27, 5, 3, 1, 0x20, true}),
+	Pattern("04 C8 3E xx DB FE 1F 00 A9 E6 20 28 F3", EDGE_UP, 58, 9, {27, 5, 3, 1, 0x20, false}),
+	Pattern("04 C8 3E xx DB FE CB 1F A9 E6 20 28 F3", EDGE_UP, 58, 9, {27, 5, 3, 1, 0x20, false}),
+	Pattern("04 C8 3E xx DB FE A9 E6 40 D8 00 28 F3", EDGE_UP, 59, 9, {27, 5, 3, 0, 0x40, false}),
+	Pattern("04 C8 3E xx DB FE 1F A9 E6 20 28 F4", EDGE_UP, 54, 8, {27, 5, 3, 1, 0x20, false}),
+	Pattern("04 20 03 xx xx xx DB xx 1F C8 A9 E6 20 28 F1", EDGE_UP, 59, 8, {27, 7, A_REGISTER, 1, 0x20, false}),
+	Pattern("3E xx DB FE A9 E6 40 20 xx 05 20 F4", EDGE_DOWN, 52, 7, {18, 3, 1, 0, 0x40, false}),
+	// 47loader's: the level it waits to leave is in its JP, which it rewrites for each edge.
+	Pattern("04 C8 DB FE 87 FA xx xx", EDGE_SIGN, 34, 5, {20, 3, A_REGISTER, 0, 0x40, false, 0x40}, 6),
+	Pattern("04 C8 DB FE 87 F2 xx xx", EDGE_SIGN, 34, 5, {20, 3, A_REGISTER, 0, 0x40, false, 0x00}, 6),
+};
+constexpr int LOOP_COUNT = int(sizeof(loops) / sizeof(loops[0]));
+static_assert(LOOP_COUNT <= 16, "the first-byte index holds 16 bits");
+
+// For each opcode, the loops that start with it (bit n: loops[n]).
+constexpr std::array<std::uint16_t, 256> StartingWith()
+{
+	std::array<std::uint16_t, 256> index{};
+	for(int n = 0; n < LOOP_COUNT; ++n)
+		index[loops[n].bytes[0]] = std::uint16_t(index[loops[n].bytes[0]] | 1 << n);
+	return index;
+}
+constexpr std::array<std::uint16_t, 256> starting_with = StartingWith();
+
+// The rest of a pattern whose first four bytes matched.
+bool Matches(const eMemory& memory, word pc, const ePattern& p)
+{
+	for(int i = 4; i < p.length; ++i)
+	{
+		if(!p.any[i] && memory.ReadByte(word(pc + i)) != p.bytes[i])
+			return false;
+	}
+	return p.jump_at == NO_JUMP ||
+		   (memory.ReadByte(word(pc + p.jump_at)) | memory.ReadByte(word(pc + p.jump_at + 1)) << 8) == pc;
+}
+
+// Whether the edge loop's iteration starting now would leave it, by reading its port at
+// the moment the code does (the tape plays up to there, as the code's IN would make it).
+// The byte read is left in `read`.
+bool EdgeLoopLeaves(eZ80* cpu, const ePattern& p, byte a, byte* read)
+{
+	const eEdgeRead& e = p.edge;
+	const eMemory& memory = *cpu->memory;
+	const byte high = e.port_high == A_REGISTER ? a : memory.ReadByte(word(cpu->pc + e.port_high));
+	const byte v = cpu->devices->In(word(high << 8 | memory.ReadByte(word(cpu->pc + e.port_low))), cpu->t + e.read_at);
+	*read = v;
+	if(p.loop == EDGE_SIGN)
+		return (v & e.mask) != e.level;
+	return (e.space_leaves && !(v & 0x01)) || ((v >> e.shift ^ cpu->c) & e.mask);
+}
+
+// Whether one more iteration fits before the frame end, where the interrupt may come.
+bool Fits(const eZ80* cpu, const ePattern& p)
+{
+	return cpu->t + p.cycle < cpu->frame_length;
+}
+
+// The iterations a counter allows (the code leaves when it would reach `last`), up to the
+// frame end.
+int Iterations(const eZ80* cpu, const ePattern& p, byte counter, byte last, int direction)
+{
+	const int allowed = byte((last - counter) * direction);
+	const int room = (cpu->frame_length - 1 - cpu->t) / p.cycle;
+	return room <= 0 ? 0 : allowed < room ? allowed : room;
+}
+
+// Skips the iterations that would only repeat; returns how many. Registers that the
+// iterations leave behind are set by the caller.
+int SkipIterations(eZ80* cpu, const ePattern& p)
+{
+	int n = 0;
+	switch(p.loop)
+	{
+	case DELAY_JR:
+	case DELAY_JP: // A counts 256 from 0; the iteration that reaches 0 is the code's
+		n = Iterations(cpu, p, cpu->a, 1, -1);
+		cpu->a = byte(cpu->a - n);
+		break;
+	case DJNZ_SELF:
+		n = Iterations(cpu, p, cpu->b, 1, -1);
+		cpu->b = byte(cpu->b - n);
+		break;
+	case EDGE_UP: // the iteration that times out or sees the edge is left to the code
+		for(byte a = cpu->a, v; cpu->b != 0xFF && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, a, &v); ++n, a = 0)
+		{
+			++cpu->b;
+			cpu->t += p.cycle;
+		}
+		break;
+	case EDGE_SIGN: // A is the byte read, shifted left by ADD A,A, and the next port's high byte
+		for(byte v; cpu->b != 0xFF && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, cpu->a, &v); ++n)
+		{
+			++cpu->b;
+			cpu->t += p.cycle;
+			cpu->f = xZ80::adcf[v << 8 | v];
+			cpu->a = byte(v << 1);
+		}
+		break;
+	case EDGE_DOWN:
+		for(byte v; cpu->b != 1 && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, cpu->a, &v); ++n)
+		{
+			--cpu->b;
+			cpu->t += p.cycle;
+		}
+		break;
+	}
+	if(p.loop <= DJNZ_SELF)
+		cpu->t += n * p.cycle;
+	return n;
+}
+
+void SkipLoop(eZ80* cpu, const ePattern& p)
+{
+	using namespace xZ80;
+	const int n = SkipIterations(cpu, p);
+	if(!n)
+		return;
+	cpu->r_low = byte(cpu->r_low + n * p.fetches);
+	cpu->memptr = cpu->pc; // the jump back of the last iteration
+	switch(p.loop)
+	{
+	case DELAY_JR:
+	case DELAY_JP:
+		cpu->f = byte(decf[byte(cpu->a + 1)] | (cpu->f & CF));
+		break;
+	case DJNZ_SELF:
+	case EDGE_SIGN:
+		break;
+	case EDGE_UP: // the last iteration ended with an AND that gave 0
+		cpu->a = 0;
+		cpu->f = ZF | HF | PV;
+		break;
+	case EDGE_DOWN: // AND gave 0, then DEC B
+		cpu->a = 0;
+		cpu->f = decf[byte(cpu->b + 1)];
+		break;
+	}
+}
+
+} // namespace
+
+// The first bytes of the loops.
+constexpr xZ80::eOpcodeSet LoopStarts()
+{
+	xZ80::eOpcodeSet set{};
+	for(const ePattern& p : loops)
+		set[p.bytes[0]] = true;
+	return set;
+}
+constinit const xZ80::eOpcodeSet loop_starts = LoopStarts();
+
+void SkipLoops(eZ80* cpu)
+{
+	const eMemory& memory = *cpu->memory;
+	const word pc = cpu->pc;
+	unsigned candidates = starting_with[memory.ReadByte(pc)];
+	if(!candidates)
+		return;
+	dword head = 0;
+	for(int i = 0; i < 4; ++i)
+		head |= dword(memory.ReadByte(word(pc + i))) << 8 * i;
+	for(; candidates; candidates &= candidates - 1)
+	{
+		const ePattern& p = loops[std::countr_zero(candidates)];
+		if((head & p.head_mask) == p.head && Matches(memory, pc, p))
+			return SkipLoop(cpu, p);
+	}
+}
