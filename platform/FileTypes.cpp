@@ -36,7 +36,7 @@ private:
 	const char* extension;
 };
 
-// Snapshots: "sna" (read and written) and "z80" (read).
+// Snapshots: "sna" and "szx" (read and written) and "z80" (read).
 class eFileTypeSnapshot : public eNamedType
 {
 public:
@@ -49,8 +49,8 @@ public:
 	bool Store(const char* name, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
-		if(std::strcmp(Extension(), "sna") != 0)
-			return Fail(why, "snapshots are written as SNA files only");
+		if(std::strcmp(Extension(), "z80") == 0)
+			return Fail(why, "snapshots are written as SNA or SZX files only");
 		return m ? xSnapshot::Store(m, name, why) : Fail(why, "there is no machine");
 	}
 };
@@ -146,6 +146,7 @@ public:
 eFileTypePNG type_png;
 eFileTypeSnapshot type_z80("z80");
 eFileTypeSnapshot type_sna("sna");
+eFileTypeSnapshot type_szx("szx");
 eFileTypeDisk type_trd("trd");
 eFileTypeDisk type_scl("scl");
 eFileTypeDisk type_fdi("fdi");

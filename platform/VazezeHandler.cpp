@@ -354,7 +354,8 @@ bool eVazezeHandler::OpenFile(const char* name, const void* data, size_t size)
 	game_opened = true;
 	// The states behind belong to the tape and disks that were in: another image ends them.
 	const eFileType* type = eFileType::FindByName(name);
-	const bool snapshot = type && (!std::strcmp(type->Extension(), "sna") || !std::strcmp(type->Extension(), "z80"));
+	const bool snapshot = type && (!std::strcmp(type->Extension(), "sna") || !std::strcmp(type->Extension(), "z80") ||
+		!std::strcmp(type->Extension(), "szx"));
 	if(!snapshot && rewind)
 		rewind->Clear();
 	ReportNotice("%s", BaseName(name));
@@ -375,7 +376,8 @@ void eVazezeHandler::ResumeAtStart()
 		return;
 	}
 	xSnapshot::eState parsed;
-	if(!xSnapshot::Parse("sna", data.Data(), data.Size(), &parsed, &why))
+	const char* state_type = xSnapshot::TypeOfName(state.c_str());
+	if(!xSnapshot::Parse(state_type, data.Data(), data.Size(), &parsed, &why))
 	{
 		ReportError("cannot resume %s: %s: %s", BaseName(game.c_str()), BaseName(state.c_str()), why.c_str());
 		return;
@@ -386,7 +388,7 @@ void eVazezeHandler::ResumeAtStart()
 	OpAutoPlayImage(auto_play);
 	if(!opened)
 		return; // OpenFile has said why
-	xSnapshot::Restore(vazeze, parsed);
+	xSnapshot::Load(vazeze, state_type, data.Data(), data.Size()); // checked above
 	rewind->Clear();
 	ReportNotice("resumed %s", BaseName(game.c_str()));
 }
