@@ -89,9 +89,9 @@ bool SameFile(const char* a, const char* b)
 	return std::strcmp(a, b) == 0;
 }
 
-// Disk images: "trd", "scl", "fdi", into the drive the drive option selects. The disk that
+// Disk images: "trd", "scl", "fdi" and Hobeta files, into the drive the drive option selects. The disk that
 // was there is written back first when it changed. The new disk belongs to the file being
-// opened when that file is this image; an SCL, or an image inside a ZIP, has no file the
+// opened when that file is this image; an SCL or Hobeta file, or an image inside a ZIP, has no file the
 // disk could be written into (its changes go beside it). With auto-play a disk with a
 // boot program starts TR-DOS at once; any other disk gets the disk-run macro.
 class eFileTypeDisk : public eNamedType
@@ -112,7 +112,7 @@ public:
 		xDisk::eImageFile& file = fdc->Drive(drive)->File();
 		xDisk::FormatByName(Extension(), &file.format);
 		file.path = opening_file ? opening_file : "";
-		file.own = opening_file && FindByName(opening_file) == this && file.format != xDisk::FORMAT_SCL;
+		file.own = opening_file && FindByName(opening_file) == this && xDisk::HoldsWholeDisk(file.format);
 		file.size = size;
 		if(!OpAutoPlayImage())
 			return true;
@@ -150,6 +150,10 @@ eFileTypeSnapshot type_szx("szx");
 eFileTypeDisk type_trd("trd");
 eFileTypeDisk type_scl("scl");
 eFileTypeDisk type_fdi("fdi");
+eFileTypeDisk type_hobeta_basic("$b");
+eFileTypeDisk type_hobeta_code("$c");
+eFileTypeDisk type_hobeta_data("$d");
+eFileTypeDisk type_hobeta_print("$#");
 eFileTypeTape type_tap("tap");
 eFileTypeTape type_csw("csw");
 eFileTypeTape type_tzx("tzx");
