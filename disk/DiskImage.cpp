@@ -19,6 +19,7 @@ const eFormatInfo formats[] = {
 	{"scl", FORMAT_SCL, LoadScl},
 	{"fdi", FORMAT_FDI, LoadFdi},
 	{"hobeta", FORMAT_HOBETA, LoadHobeta},
+	{"udi", FORMAT_UDI, LoadUdi},
 };
 } // namespace
 

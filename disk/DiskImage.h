@@ -18,6 +18,7 @@
 #include "base/Types.h"
 
 class eFdd;
+class eUdi;
 
 namespace xDisk
 {
@@ -31,7 +32,8 @@ enum eFormat
 	FORMAT_TRD,
 	FORMAT_SCL,
 	FORMAT_FDI,
-	FORMAT_HOBETA // a single TR-DOS file (".$B", ".$C", ...)
+	FORMAT_HOBETA, // a single TR-DOS file (".$B", ".$C", ...)
+	FORMAT_UDI
 };
 
 // The file a disk came from, kept by its drive so that changes can be written back.
@@ -47,7 +49,7 @@ struct eImageFile
 
 constexpr size_t TRD_MAX_SIZE = 80 * 2 * 16 * 256;
 
-// "trd", "scl", "fdi", and "$" with any one character for Hobeta (lowercase, as the file
+// "trd", "scl", "fdi", "udi", and "$" with any one character for Hobeta (lowercase, as the file
 // types name them); false for anything else.
 bool FormatByName(const char* type, eFormat* format);
 // Whether a disk can be written back into a file of the format; the others (archives of
@@ -64,6 +66,11 @@ bool LoadFdi(eFdd* drive, const byte* data, size_t size, eLoadError* why);
 bool LoadHobeta(eFdd* drive, const byte* data, size_t size, eLoadError* why);
 // The checksum of a Hobeta header (its first 15 bytes).
 word HobetaChecksum(const byte* header);
+bool LoadUdi(eFdd* drive, const byte* data, size_t size, eLoadError* why);
+// Every track of the disk as it is, bytes and marks.
+void StoreUdi(const eUdi& disk, std::vector<byte>* image);
+// The CRC-32 a UDI file ends with, over its bytes before it.
+dword UdiCrc(const byte* data, size_t size);
 
 // The writers, from the decoded tracks. StoreTrd takes the sectors of cylinders 0-79
 // (which must all be there: EncodeImage checks that first) and writes at least `min_size`
