@@ -20,6 +20,7 @@ const eFormatInfo formats[] = {
 	{"fdi", FORMAT_FDI, LoadFdi},
 	{"hobeta", FORMAT_HOBETA, LoadHobeta},
 	{"udi", FORMAT_UDI, LoadUdi},
+	{"td0", FORMAT_TD0, LoadTd0},
 };
 } // namespace
 
@@ -43,7 +44,7 @@ bool FormatByName(const char* type, eFormat* format)
 
 bool HoldsWholeDisk(eFormat format)
 {
-	return format != FORMAT_SCL && format != FORMAT_HOBETA;
+	return format != FORMAT_SCL && format != FORMAT_HOBETA && format != FORMAT_TD0;
 }
 
 const char* FormatName(eFormat format)

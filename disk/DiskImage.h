@@ -33,7 +33,8 @@ enum eFormat
 	FORMAT_SCL,
 	FORMAT_FDI,
 	FORMAT_HOBETA, // a single TR-DOS file (".$B", ".$C", ...)
-	FORMAT_UDI
+	FORMAT_UDI,
+	FORMAT_TD0
 };
 
 // The file a disk came from, kept by its drive so that changes can be written back.
@@ -49,11 +50,11 @@ struct eImageFile
 
 constexpr size_t TRD_MAX_SIZE = 80 * 2 * 16 * 256;
 
-// "trd", "scl", "fdi", "udi", and "$" with any one character for Hobeta (lowercase, as the file
+// "trd", "scl", "fdi", "udi", "td0", and "$" with any one character for Hobeta (lowercase, as the file
 // types name them); false for anything else.
 bool FormatByName(const char* type, eFormat* format);
 // Whether a disk can be written back into a file of the format; the others (archives of
-// files such as SCL and Hobeta) get a TRD or FDI file of their own beside them.
+// files such as SCL and Hobeta, and TD0, which is not written) get a TRD or FDI file of their own beside them.
 bool HoldsWholeDisk(eFormat format);
 const char* FormatName(eFormat format);
 bool Load(eFdd* drive, eFormat format, const void* data, size_t size, eLoadError* why);
@@ -71,6 +72,9 @@ bool LoadUdi(eFdd* drive, const byte* data, size_t size, eLoadError* why);
 void StoreUdi(const eUdi& disk, std::vector<byte>* image);
 // The CRC-32 a UDI file ends with, over its bytes before it.
 dword UdiCrc(const byte* data, size_t size);
+bool LoadTd0(eFdd* drive, const byte* data, size_t size, eLoadError* why);
+// The CRC of Teledisk images (polynomial A097, not reflected), continued from `crc`.
+word Td0Crc(word crc, const byte* data, size_t size);
 
 // The writers, from the decoded tracks. StoreTrd takes the sectors of cylinders 0-79
 // (which must all be there: EncodeImage checks that first) and writes at least `min_size`

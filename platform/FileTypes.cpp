@@ -89,7 +89,7 @@ bool SameFile(const char* a, const char* b)
 	return std::strcmp(a, b) == 0;
 }
 
-// Disk images: "trd", "scl", "fdi", "udi" and Hobeta files, into the drive the drive option selects. The disk that
+// Disk images: "trd", "scl", "fdi", "udi", "td0" and Hobeta files, into the drive the drive option selects. The disk that
 // was there is written back first when it changed. The new disk belongs to the file being
 // opened when that file is this image; an SCL or Hobeta file, or an image inside a ZIP, has no file the
 // disk could be written into (its changes go beside it). With auto-play a disk with a
@@ -151,6 +151,7 @@ eFileTypeDisk type_trd("trd");
 eFileTypeDisk type_scl("scl");
 eFileTypeDisk type_fdi("fdi");
 eFileTypeDisk type_udi("udi");
+eFileTypeDisk type_td0("td0");
 eFileTypeDisk type_hobeta_basic("$b");
 eFileTypeDisk type_hobeta_code("$c");
 eFileTypeDisk type_hobeta_data("$d");
