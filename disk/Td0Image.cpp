@@ -108,7 +108,7 @@ bool ReadData(eSource& in, std::vector<byte>* out, eLoadError* why)
 	};
 	switch(method)
 	{
-	case 0: std::memcpy(d.data(), block.data(), std::min(size, block.size())); return true;
+	case 0: std::copy_n(block.begin(), std::min(size, block.size()), d.begin()); return true;
 	case 1:
 		if(block.size() < 4)
 			return Fail(why, "a TD0 sector's repeated pair is cut short");
