@@ -22,6 +22,7 @@
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
 #include "platform/Macro.h"
+#include "platform/TapeSaves.h"
 #include "snapshot/RewindRing.h"
 #include "snapshot/Snapshot.h"
 #include "snapshot/State.h"
@@ -163,6 +164,7 @@ void eVazezeHandler::OnLoop()
 		if(macro && !macro->Update())
 			SAFE_DELETE(macro);
 		vazeze->Update();
+		SaveTapeBlocks(*vazeze);
 		WriteBackDueDisks(*vazeze);
 		rewind->Frame(vazeze);
 	}
