@@ -1,40 +1,18 @@
 // Hobeta files: each type goes onto a blank TR-DOS disk with its catalogue entry and bytes,
-// a BASIC program gets a boot that runs it (on the whole machine, opened as a user does),
-// and damaged headers are refused with the reason.
+// a BASIC program gets a boot beside it, and damaged headers are refused with the reason.
 
 #include <gtest/gtest.h>
 
 #include "disk/DiskImage.h"
 #include "disk/Fdd.h"
 #include "disk/TrDosDisk.h"
-#include "disk/WD1793.h"
-#include "machine/Vazeze.h"
-#include "platform/VazezeHandler.h"
 #include "tests/disk/DiskFiles.h"
-#include "tests/snapshot/SnapshotKit.h"
-#include "tests/support/RomRoot.h"
-#include "tools/runner/Headless.h"
-#include "tools/runner/ScreenText.h"
+#include "tests/formats/HobetaFile.h"
 
 using namespace xTest;
 
 namespace
 {
-eBytes Hobeta(const eTrDosFile& f, size_t cut = 0)
-{
-	eBytes h = f.Description();
-	h.resize(13);
-	h.push_back(0);
-	h.push_back(byte(f.Sectors()));
-	const word sum = xDisk::HobetaChecksum(h.data());
-	h.push_back(byte(sum));
-	h.push_back(byte(sum >> 8));
-	const eBytes body = f.PaddedBody();
-	AppendBytes(h, body);
-	h.resize(h.size() - cut);
-	return h;
-}
-
 // The catalogue entry of file k and its bytes, as the drive holds them.
 eBytes Entry(eFdd& drive, int k)
 {
@@ -140,17 +118,4 @@ TEST(Hobeta, DamagedFilesAreRefusedWithTheReason)
 	}
 }
 
-TEST(Hobeta, OpenedBasicProgramRunsFromTrDos)
-{
-	ZORVEXA_ROM_ROOT(root, eRomSet::Shared);
-	xTools::eHeadless h;
-	eTempDir dir;
-	const std::string name = dir.File("hello.$B");
-	const eBytes file = Hobeta(BasicFile("hello", PrintLine(10, "HELLO FROM HOBETA"), 10));
-	ASSERT_TRUE(h.Handler().OpenFile(name.c_str(), file.data(), file.size()));
-	EXPECT_TRUE(h.RunUntil([&] { return xTools::ScreenTextJoined(h.Machine()).find("HELLO FROM HOBETA") != std::string::npos; }, 1500))
-		<< xTools::ScreenTextJoined(h.Machine());
-	const xDisk::eImageFile& image = h.Machine().Device<eWD1793>(DEVICE_WD1793)->Drive(0)->File();
-	EXPECT_FALSE(image.own) << "changes go into a TRD beside it";
-}
 } // namespace

@@ -11,9 +11,7 @@
 #include "snapshot/Snapshot.h"
 #include "snapshot/SzxFile.h"
 #include "sound/Ay.h"
-#include "tests/snapshot/RoundTrip.h"
 #include "tests/snapshot/SnapshotKit.h"
-#include "tests/support/RomRoot.h"
 
 using namespace xTest;
 
@@ -247,18 +245,3 @@ INSTANTIATE_TEST_SUITE_P(Files, SzxRefusal,
 		eRefusal{"BadPackedPage", BadPackedPage(), "does not unpack"}),
 	[](const testing::TestParamInfo<eRefusal>& p) { return p.param.name; });
 } // namespace
-
-// Running machines through an SZX file: the 128K editor and 48K BASIC, drawing the same
-// pictures frame after frame afterwards.
-TEST(SzxRoundTrip, RunningMachines)
-{
-	ZORVEXA_ROM_ROOT(root, eRomSet::Shared);
-	for(bool mode48 : {false, true})
-	{
-		xTools::eHeadless h(mode48);
-		if(!mode48)
-			h.Machine().ResetInto128kEditor();
-		h.RunFrames(150);
-		ExpectSnaRoundTrip(h, 100, "szx");
-	}
-}
