@@ -200,10 +200,9 @@ struct eRefusal
 	const char* reason; // a part of the reason given
 };
 
-std::vector<byte> Cut(std::vector<byte> d, size_t n)
+std::vector<byte> Cut(const std::vector<byte>& d, size_t n)
 {
-	d.resize(d.size() - n);
-	return d;
+	return std::vector<byte>(d.begin(), d.begin() + std::ptrdiff_t(d.size() - n));
 }
 std::vector<byte> BadPackedPage()
 {
