@@ -65,6 +65,9 @@ bool LoadTrd(eFdd* drive, const byte* data, size_t size, eLoadError* why);
 bool LoadScl(eFdd* drive, const byte* data, size_t size, eLoadError* why);
 bool LoadFdi(eFdd* drive, const byte* data, size_t size, eLoadError* why);
 bool LoadHobeta(eFdd* drive, const byte* data, size_t size, eLoadError* why);
+// Adds a Hobeta file to the TR-DOS disk in the drive; false (the disk unchanged) when the
+// file is refused or does not fit.
+bool AddHobeta(eFdd* drive, const byte* data, size_t size, eLoadError* why);
 // The checksum of a Hobeta header (its first 15 bytes).
 word HobetaChecksum(const byte* header);
 bool LoadUdi(eFdd* drive, const byte* data, size_t size, eLoadError* why);

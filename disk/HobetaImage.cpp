@@ -2,14 +2,15 @@
 // bytes of the file's catalogue description (name, type letter, two words), the space it
 // takes (a word of sectors × 256, so byte 14 is the sector count) and a checksum of the 15
 // bytes before it: 257 × their sum + 105, a 16-bit word. The file goes on a blank TR-DOS
-// disk. A BASIC program other than "boot" gets a "boot" beside it that runs it, the way
-// TR-DOS users start a program from a fresh disk.
+// disk, or is added to a disk (only when it fits whole). A BASIC program gets a "boot"
+// beside it that runs it, the way TR-DOS users start a program, unless the disk has one.
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "disk/DiskImage.h"
+#include "disk/Fdd.h"
 #include "disk/TrDosDisk.h"
 
 namespace xDisk
@@ -63,7 +64,10 @@ word HobetaChecksum(const byte* header)
 	return word(257 * sum + 105);
 }
 
-bool LoadHobeta(eFdd* drive, const byte* data, size_t size, eLoadError* why)
+namespace
+{
+// The checked header and the file's sectors (a short last sector padded with zeros).
+bool ReadHobeta(const byte* data, size_t size, byte* description, std::vector<byte>* body, eLoadError* why)
 {
 	if(size < HEADER)
 		return Fail(why, "a Hobeta file has a 17-byte header; this one is %zu bytes long", size);
@@ -76,16 +80,79 @@ bool LoadHobeta(eFdd* drive, const byte* data, size_t size, eLoadError* why)
 	const size_t bytes = size - HEADER, wanted = size_t(sectors) * TRDOS_SECTOR;
 	if(bytes + TRDOS_SECTOR <= wanted)
 		return Fail(why, "the Hobeta file holds %zu bytes, not the %d sectors its header gives", bytes, sectors);
-	// A short last sector is taken as padded with zeros.
-	std::vector<byte> body(wanted, 0);
-	std::memcpy(body.data(), data + HEADER, std::min(bytes, wanted));
-	byte description[TRDOS_DESCRIPTION];
+	body->assign(wanted, 0);
+	std::memcpy(body->data(), data + HEADER, std::min(bytes, wanted));
 	std::memcpy(description, data, TRDOS_DESCRIPTION - 1);
 	description[TRDOS_DESCRIPTION - 1] = byte(sectors);
-	FormatTrDos(drive);
-	if(!AddTrDosFile(drive, description, body.data(), why))
+	return true;
+}
+
+// Whether the disk's catalogue has a file of this name and type.
+bool HasFile(eFdd* drive, const byte* name, byte type)
+{
+	byte catalogue[TRDOS_SECTOR];
+	for(int s = 1; s <= 8; ++s)
+	{
+		if(!drive->ReadSector(0, 0, s, catalogue))
+			return false;
+		for(int e = 0; e < 16; ++e)
+		{
+			const byte* entry = catalogue + e * 16;
+			if(entry[0] == 0)
+				return false;
+			if(!std::memcmp(entry, name, NAME) && entry[TYPE_AT] == type)
+				return true;
+		}
+	}
+	return false;
+}
+
+// Whether `files` more files of `sectors` sectors in all fit the disk, every sector they
+// need there, so that adding them cannot stop half way.
+bool Fits(eFdd* drive, int files, int sectors, eLoadError* why)
+{
+	byte system[TRDOS_SECTOR];
+	if(!drive->ReadSector(0, 0, TRDOS_SYSTEM_SECTOR, system) || system[SYS_TRDOS_ID] != TRDOS_ID)
+		return Fail(why, "the disk in the drive is not a TR-DOS disk");
+	const int present = system[SYS_FILES];
+	const int free_sectors = system[SYS_FREE_SECTORS] | system[SYS_FREE_SECTORS + 1] << 8;
+	if(present + files > TRDOS_MAX_FILES)
+		return Fail(why, "the disk's catalogue is full");
+	if(free_sectors < sectors)
+		return Fail(why, "the file needs %d sectors, the disk has %d free", sectors, free_sectors);
+	byte sector[TRDOS_SECTOR];
+	const int first = system[SYS_FIRST_FREE_TRACK] * TRDOS_SECTORS + system[SYS_FIRST_FREE_SECTOR];
+	for(int w = first; w < first + sectors; ++w)
+	{
+		if(!drive->ReadSector(LogicalCylinder(w), LogicalSide(w), LogicalSectorNumber(w), sector))
+			return Fail(why, "a sector the file needs is missing from the disk");
+	}
+	for(int k = present; k < present + files; ++k)
+	{
+		if(!drive->ReadSector(0, 0, k / 16 + 1, sector))
+			return Fail(why, "a TR-DOS catalogue sector is missing");
+	}
+	return true;
+}
+} // namespace
+
+bool AddHobeta(eFdd* drive, const byte* data, size_t size, eLoadError* why)
+{
+	byte description[TRDOS_DESCRIPTION];
+	std::vector<byte> body;
+	if(!ReadHobeta(data, size, description, &body, why))
 		return false;
-	const bool boot = !std::memcmp(data, BOOT_NAME, NAME);
-	return data[TYPE_AT] != BASIC || boot || AddBoot(drive, data, why);
+	// A BASIC program gets a boot to run it, unless it is the boot or the disk has one.
+	const bool boot = description[TYPE_AT] == BASIC && !HasFile(drive, BOOT_NAME, BASIC) && std::memcmp(data, BOOT_NAME, NAME);
+	const int sectors = description[TRDOS_DESCRIPTION - 1] + (boot ? 1 : 0);
+	if(!Fits(drive, boot ? 2 : 1, sectors, why))
+		return false;
+	return AddTrDosFile(drive, description, body.data(), why) && (!boot || AddBoot(drive, data, why));
+}
+
+bool LoadHobeta(eFdd* drive, const byte* data, size_t size, eLoadError* why)
+{
+	FormatTrDos(drive); // a scratch drive: a refused file leaves nothing behind
+	return AddHobeta(drive, data, size, why);
 }
 } // namespace xDisk

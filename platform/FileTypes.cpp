@@ -8,10 +8,13 @@
 
 #include <cstring>
 
+#include "disk/DiskImage.h"
 #include "disk/DiskWriteBack.h"
+#include "disk/Fdd.h"
 #include "disk/WD1793.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "options/OptionHobeta.h"
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
 #include "platform/FileTypeZip.h"
@@ -81,6 +84,21 @@ eWD1793* TheController()
 
 const char* opening_file = nullptr;
 
+// A Hobeta file into the disk in the drive, which then has changed (and is written back
+// into its own file); with auto-play TR-DOS starts and runs the boot.
+bool AddHobeta(eVazeze* m, eFdd* drive, const void* data, size_t size, eLoadError* why)
+{
+	if(!xDisk::AddHobeta(drive, static_cast<const byte*>(data), size, why))
+		return false;
+	drive->MarkChanged(m->T());
+	if(OpAutoPlayImage() && drive->BootExist())
+	{
+		VazezeHandler()->SetMacro(nullptr);
+		m->ResetIntoTrDos();
+	}
+	return true;
+}
+
 bool SameFile(const char* a, const char* b)
 {
 	struct stat sa, sb;
@@ -105,6 +123,8 @@ public:
 		eWD1793* fdc = TheController();
 		if(!fdc)
 			return Fail(why, "there is no machine");
+		if(Extension()[0] == '$' && OpHobetaAddsToDisk() && fdc->Drive(drive)->Disk())
+			return AddHobeta(m, fdc->Drive(drive), data, size, why);
 		if(OpDiskWrite())
 			xDisk::WriteBack(fdc->Drive(drive), drive);
 		if(!fdc->Open(Extension(), drive, data, unsigned(size), why))

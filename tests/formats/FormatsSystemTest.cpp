@@ -1,5 +1,6 @@
 // The new formats on the whole machine with the real ROMs: running machines through an SZX
-// file, and a Hobeta BASIC program opened as a user opens it.
+// file, and Hobeta files opened as a user opens them (a BASIC program that runs, a file
+// added to the inserted disk).
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "machine/Vazeze.h"
 #include "platform/VazezeHandler.h"
 #include "tests/formats/HobetaFile.h"
+#include "tests/options/OptionsGuard.h"
 #include "tests/snapshot/RoundTrip.h"
 #include "tests/snapshot/SnapshotKit.h"
 #include "tests/support/RomRoot.h"
@@ -43,4 +45,24 @@ TEST(Hobeta, OpenedBasicProgramRunsFromTrDos)
 		<< xTools::ScreenTextJoined(h.Machine());
 	const xDisk::eImageFile& image = h.Machine().Device<eWD1793>(DEVICE_WD1793)->Drive(0)->File();
 	EXPECT_FALSE(image.own) << "changes go into a TRD beside it";
+}
+
+TEST(Hobeta, TheOptionAddsItToTheInsertedDisk)
+{
+	ZORVEXA_ROM_ROOT(root, eRomSet::Shared);
+	eOptionsGuard guard;
+	xTools::eHeadless h;
+	eTempDir dir;
+	const eBytes trd = TrdImage({CodeFile("one", 32768, eBytes(700, 1))});
+	const std::string disk = dir.File("disk.trd");
+	ASSERT_TRUE(h.Handler().OpenFile(disk.c_str(), trd.data(), trd.size()));
+	Option("hobeta")->Value("add to disk");
+	const eBytes file = Hobeta(CodeFile("two", 40000, eBytes(300, 2)));
+	ASSERT_TRUE(h.Handler().OpenFile(dir.File("two.$C").c_str(), file.data(), file.size()));
+	eFdd* drive = h.Machine().Device<eWD1793>(DEVICE_WD1793)->Drive(0);
+	byte catalogue[256];
+	ASSERT_TRUE(drive->ReadSector(0, 0, 1, catalogue));
+	EXPECT_EQ(0, std::memcmp(catalogue + 16, "two     C", 9));
+	EXPECT_TRUE(drive->Changed());
+	EXPECT_EQ(drive->File().path, disk) << "the disk stays the TRD's, to be written back there";
 }

@@ -119,3 +119,47 @@ TEST(Hobeta, DamagedFilesAreRefusedWithTheReason)
 }
 
 } // namespace
+
+namespace
+{
+TEST(Hobeta, AddedToADiskThatHasRoom)
+{
+	const eBytes trd = TrdImage({BasicFile("boot", PrintLine(10, "HI"), 10), CodeFile("one", 32768, Pattern(700))});
+	eFdd drive;
+	ASSERT_TRUE(drive.Open("trd", trd.data(), unsigned(trd.size())));
+	const eTrDosFile code = CodeFile("two", 40000, Pattern(900));
+	const eBytes file = Hobeta(code);
+	eLoadError why;
+	ASSERT_TRUE(xDisk::AddHobeta(&drive, file.data(), file.size(), &why)) << why.text;
+	const eBytes entry = Entry(drive, 2);
+	EXPECT_EQ(eBytes(entry.begin(), entry.begin() + 14), code.Description());
+	EXPECT_EQ(Body(drive, entry), code.PaddedBody());
+	EXPECT_EQ(Entry(drive, 3)[0], 0) << "the disk has a boot: none is added";
+	EXPECT_EQ(Entry(drive, 0)[0], 'b');
+
+	// A BASIC program added to a disk without a boot gets one.
+	const eBytes plain = TrdImage({CodeFile("one", 32768, Pattern(700))});
+	eFdd other;
+	ASSERT_TRUE(other.Open("trd", plain.data(), unsigned(plain.size())));
+	const eBytes basic = Hobeta(BasicFile("prog", PrintLine(10, "HI"), 10));
+	ASSERT_TRUE(xDisk::AddHobeta(&other, basic.data(), basic.size(), &why)) << why.text;
+	EXPECT_TRUE(other.BootExist());
+}
+
+TEST(Hobeta, NotAddedWhereItDoesNotFit)
+{
+	// A disk whose free space is smaller than the file: refused, the disk as it was.
+	std::vector<eTrDosFile> files = {CodeFile("big", 0, Pattern(60000))};
+	for(int i = 0; i < 9; ++i)
+		files.push_back(CodeFile("big" + std::to_string(i), 0, Pattern(65000)));
+	const eBytes trd = TrdImage(files);
+	eFdd drive;
+	ASSERT_TRUE(drive.Open("trd", trd.data(), unsigned(trd.size())));
+	const eBytes before = Entry(drive, 10);
+	const eBytes file = Hobeta(CodeFile("two", 40000, Pattern(9000)));
+	eLoadError why;
+	EXPECT_FALSE(xDisk::AddHobeta(&drive, file.data(), file.size(), &why));
+	EXPECT_NE(why.text.find("free"), std::string::npos) << why.text;
+	EXPECT_EQ(Entry(drive, 10), before);
+}
+} // namespace

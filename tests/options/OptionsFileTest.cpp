@@ -79,7 +79,7 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"state_slot", "1"},
 		{"key_maps", ""}, {"state_format", "sna"}, {"joystick", "kempston"}, {"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"},
 		{"volume", "50%"}, {"fast_tape", "on"}, {"auto_play_image", "on"}, {"tape_start", "128k"}, {"resume", "off"},
-		{"disk_write", "on"}, {"mode_48k", "off"}};
+		{"disk_write", "on"}, {"hobeta", "new disk"}, {"mode_48k", "off"}};
 	EXPECT_EQ(Stored(), expected);
 	std::string text;
 	ASSERT_TRUE(xTest::ReadFile("zorvexa.xml", &text));
@@ -93,7 +93,7 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 
 	// Change everything stored, read the file back: the stored defaults return.
 	for(const char* name : {"state slot", "state format", "joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape",
-			 "auto play image", "tape start", "resume", "disk write"})
+			 "auto play image", "tape start", "resume", "disk write", "hobeta"})
 		Option(name)->Change(true);
 	xPlatform::OpLastFile("/elsewhere/x.tap");
 	xPlatform::OpKeyMaps("x:-----2--");
@@ -119,7 +119,7 @@ TEST_F(OptionsFile, ElementsInAnyOrderAreWrittenBackSorted)
 	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/games/jet.tap");
 	ASSERT_TRUE(xOptions::Store());
 	const auto stored = Stored();
-	ASSERT_EQ(stored.size(), 15u);
+	ASSERT_EQ(stored.size(), 16u);
 	EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"last_file", "/games/jet.tap"}));
 	EXPECT_EQ(stored[4], (std::pair<std::string, std::string>{"joystick", "qaop"}));
 	EXPECT_EQ(stored[8], (std::pair<std::string, std::string>{"volume", "80%"}));
