@@ -21,6 +21,7 @@
 #include "platform/Macro.h"
 #include "platform/ScreenPng.h"
 #include "platform/VazezeHandler.h"
+#include "snapshot/RzxReplay.h"
 #include "snapshot/Snapshot.h"
 #include "tape/Tape.h"
 
@@ -55,6 +56,18 @@ public:
 		if(std::strcmp(Extension(), "z80") == 0)
 			return Fail(why, "snapshots are written as SNA or SZX files only");
 		return m ? xSnapshot::Store(m, name, why) : Fail(why, "there is no machine");
+	}
+};
+
+// Input recordings: "rzx", their snapshot loaded and their input played back.
+class eFileTypeRzx : public eNamedType
+{
+public:
+	eFileTypeRzx() : eNamedType("rzx") {}
+	bool Open(const void* data, size_t size, eLoadError* why) override
+	{
+		eVazeze* m = HandlerMachine();
+		return m ? xSnapshot::PlayRzx(m, data, size, why) : Fail(why, "there is no machine");
 	}
 };
 
@@ -167,6 +180,7 @@ eFileTypePNG type_png;
 eFileTypeSnapshot type_z80("z80");
 eFileTypeSnapshot type_sna("sna");
 eFileTypeSnapshot type_szx("szx");
+eFileTypeRzx type_rzx;
 eFileTypeDisk type_trd("trd");
 eFileTypeDisk type_scl("scl");
 eFileTypeDisk type_fdi("fdi");

@@ -27,15 +27,6 @@ constexpr char CREATOR[] = "Zorvexa";
 constexpr byte PRIVATE_TRDOS = 0x01; // our creator data: TR-DOS was paged in
 constexpr byte KEYB_JOYSTICK_KEMPSTON = 0;
 
-dword Dword(const byte* p)
-{
-	return dword(p[0] | p[1] << 8 | p[2] << 16 | dword(p[3]) << 24);
-}
-void PutDword(std::vector<byte>& out, dword v)
-{
-	for(int i = 0; i < 4; ++i)
-		out.push_back(byte(v >> 8 * i));
-}
 bool IsId(const byte* p, const char* id)
 {
 	return std::memcmp(p, id, 4) == 0;
