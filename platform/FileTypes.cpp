@@ -120,7 +120,7 @@ bool SameFile(const char* a, const char* b)
 	return std::strcmp(a, b) == 0;
 }
 
-// Disk images: "trd", "scl", "fdi", "udi", "td0" and Hobeta files, into the drive the drive option selects. The disk that
+// Disk images: "trd", "scl", "fdi", "udi", "td0" into the drive the drive option selects, Hobeta files into drive A. The disk that
 // was there is written back first when it changed. The new disk belongs to the file being
 // opened when that file is this image; an SCL or Hobeta file, or an image inside a ZIP, has no file the
 // disk could be written into (its changes go beside it). With auto-play a disk with a
@@ -132,11 +132,12 @@ public:
 	bool Open(const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
-		const int drive = OpDrive();
+		const bool hobeta = Extension()[0] == '$';
+		const int drive = hobeta ? 0 : OpDrive(); // a Hobeta file is for TR-DOS to boot: drive A
 		eWD1793* fdc = TheController();
 		if(!fdc)
 			return Fail(why, "there is no machine");
-		if(Extension()[0] == '$' && OpHobetaAddsToDisk() && fdc->Drive(drive)->Disk())
+		if(hobeta && OpHobetaAddsToDisk() && fdc->Drive(drive)->Disk())
 			return AddHobeta(m, fdc->Drive(drive), data, size, why);
 		if(OpDiskWrite())
 			xDisk::WriteBack(fdc->Drive(drive), drive);

@@ -66,3 +66,31 @@ TEST(Hobeta, TheOptionAddsItToTheInsertedDisk)
 	EXPECT_TRUE(drive->Changed());
 	EXPECT_EQ(drive->File().path, disk) << "the disk stays the TRD's, to be written back there";
 }
+
+// Whatever drive the option selects, a Hobeta file goes into drive A, which TR-DOS boots:
+// on a new disk, or added to the disk in drive A.
+TEST(Hobeta, GoesIntoDriveA)
+{
+	ZORVEXA_ROM_ROOT(root, eRomSet::Shared);
+	for(bool add : {false, true})
+	{
+		SCOPED_TRACE(add ? "added to the disk in A" : "on a new disk");
+		eOptionsGuard guard;
+		xTools::eHeadless h;
+		eTempDir dir;
+		eWD1793* fdc = h.Machine().Device<eWD1793>(DEVICE_WD1793);
+		if(add)
+		{
+			const eBytes trd = TrdImage({CodeFile("one", 32768, eBytes(700, 1))});
+			ASSERT_TRUE(h.Handler().OpenFile(dir.File("disk.trd").c_str(), trd.data(), trd.size()));
+			Option("hobeta")->Value("add to disk");
+		}
+		Option("drive")->Value("B");
+		const eBytes file = Hobeta(CodeFile("two", 40000, eBytes(300, 2)));
+		ASSERT_TRUE(h.Handler().OpenFile(dir.File("two.$C").c_str(), file.data(), file.size()));
+		EXPECT_FALSE(fdc->Drive(1)->Disk());
+		byte catalogue[256];
+		ASSERT_TRUE(fdc->Drive(0)->ReadSector(0, 0, 1, catalogue));
+		EXPECT_EQ(0, std::memcmp(catalogue + (add ? 16 : 0), "two     C", 9));
+	}
+}
