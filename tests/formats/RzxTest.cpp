@@ -202,6 +202,20 @@ TEST(Rzx, WithoutTheRecordingTheRunDiffers)
 	EXPECT_TRUE(differs);
 }
 
+// One value more or less at the end of frame `f`'s values.
+void Resize(eRzx& r, size_t f, int by)
+{
+	eRzxFrame& frame = r.frames[f];
+	const auto end = r.values.begin() + frame.first + frame.reads;
+	if(by > 0)
+		r.values.insert(end, 0x5A);
+	else
+		r.values.erase(end - 1);
+	frame.reads = word(frame.reads + by);
+	for(size_t later = f + 1; later < r.frames.size(); ++later)
+		r.frames[later].first = dword(r.frames[later].first + by);
+}
+
 // Recordings that go out of step stop with the reason; the machine runs on.
 TEST(Rzx, OutOfStepStopsWithTheReason)
 {
@@ -212,8 +226,8 @@ TEST(Rzx, OutOfStepStopsWithTheReason)
 		const char* reason;
 	};
 	const eCase cases[] = {
-		{"a value missing", [](eRzx& r) { --r.frames[3].reads; }, "more than its"},
-		{"a value too many", [](eRzx& r) { ++r.frames[3].reads; }, "port reads left"},
+		{"a value missing", [](eRzx& r) { Resize(r, 3, -1); }, "more than its"},
+		{"a value too many", [](eRzx& r) { Resize(r, 3, +1); }, "port reads left"},
 		{"a fetch too many", [](eRzx& r) { ++r.frames[3].fetches; }, "not the"},
 		{"a fetch too few", [](eRzx& r) { --r.frames[3].fetches; }, "not the"},
 	};
@@ -223,12 +237,6 @@ TEST(Rzx, OutOfStepStopsWithTheReason)
 		SCOPED_TRACE(c.name);
 		eRzx rzx = run.rzx;
 		c.damage(rzx);
-		if(rzx.frames[3].reads > run.rzx.frames[3].reads) // the value comes from frame 4's
-			for(size_t f = 4; f < rzx.frames.size(); ++f)
-				++rzx.frames[f].first;
-		if(rzx.frames[3].reads < run.rzx.frames[3].reads)
-			for(size_t f = 4; f < rzx.frames.size(); ++f)
-				--rzx.frames[f].first;
 		eVazeze m;
 		m.Mode48k(true);
 		eLoadError why;
@@ -241,7 +249,7 @@ TEST(Rzx, OutOfStepStopsWithTheReason)
 		EXPECT_NE(replay->OutOfStep().find(c.reason), std::string::npos) << replay->OutOfStep();
 		EXPECT_TRUE(LastReport().error);
 		EXPECT_EQ(replay->OutOfStep(), LastReport().text);
-		m.Update(); // reads reach the devices again
+		EXPECT_FALSE(replay->DecodeRead(0x00FE)) << "the port tables no longer reach the player";
 	}
 }
 
