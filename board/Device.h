@@ -30,6 +30,7 @@ enum eDeviceId
 	DEVICE_AY,
 	DEVICE_WD1793,
 	DEVICE_TAPE,
+	DEVICE_REPLAY, // an input recording's player, added when one is first opened
 	DEVICE_COUNT
 };
 

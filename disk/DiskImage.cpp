@@ -18,11 +18,19 @@ const eFormatInfo formats[] = {
 	{"trd", FORMAT_TRD, LoadTrd},
 	{"scl", FORMAT_SCL, LoadScl},
 	{"fdi", FORMAT_FDI, LoadFdi},
+	{"hobeta", FORMAT_HOBETA, LoadHobeta},
+	{"udi", FORMAT_UDI, LoadUdi},
+	{"td0", FORMAT_TD0, LoadTd0},
 };
 } // namespace
 
 bool FormatByName(const char* type, eFormat* format)
 {
+	if(type && type[0] == '$' && type[1] && !type[2])
+	{
+		*format = FORMAT_HOBETA;
+		return true;
+	}
 	for(const eFormatInfo& f : formats)
 	{
 		if(type && std::strcmp(type, f.name) == 0)
@@ -32,6 +40,11 @@ bool FormatByName(const char* type, eFormat* format)
 		}
 	}
 	return false;
+}
+
+bool HoldsWholeDisk(eFormat format)
+{
+	return format != FORMAT_SCL && format != FORMAT_HOBETA && format != FORMAT_TD0;
 }
 
 const char* FormatName(eFormat format)

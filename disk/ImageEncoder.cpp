@@ -78,6 +78,12 @@ bool EncodeImage(const eUdi& disk, eFormat wanted, size_t trd_min_size, eEncoded
 {
 	if(disk.Incomplete())
 		return Fail(why, "its image file holds more than the emulated disk");
+	if(wanted == FORMAT_UDI)
+	{
+		out->format = FORMAT_UDI;
+		StoreUdi(disk, &out->bytes);
+		return true;
+	}
 	const eDecodedDisk decoded(disk);
 	if(wanted != FORMAT_FDI)
 	{

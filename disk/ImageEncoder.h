@@ -30,7 +30,7 @@ struct eEncodedImage
 	std::vector<byte> bytes;
 };
 
-// `wanted` is FORMAT_TRD or FORMAT_FDI; `trd_min_size` the smallest TRD to write (the
+// `wanted` is FORMAT_TRD, FORMAT_FDI or FORMAT_UDI (every track as it is); `trd_min_size` the smallest TRD to write (the
 // size of the file the disk came from).
 bool EncodeImage(const eUdi& disk, eFormat wanted, size_t trd_min_size, eEncodedImage* out, eLoadError* why);
 } // namespace xDisk

@@ -5,6 +5,7 @@
 
 #include "io/Path.h"
 #include "options/MachineOptions.h"
+#include "options/OptionStateFormat.h"
 
 namespace xPlatform
 {
@@ -24,7 +25,6 @@ size_t StemEnd(const char* last, size_t n)
 		--dot;
 	return dot > 0 && last[dot - 1] == '.' ? dot : 0;
 }
-constexpr char SNA[] = ".sna";
 } // namespace
 
 const char* eOptionState::SnapshotName() const
@@ -52,11 +52,14 @@ const char* StateFileName(const char* suffix)
 		return nullptr;
 	const size_t stem = dot - 1;
 	const size_t more = std::strlen(suffix);
-	if(stem + more + sizeof(SNA) > NAME_SIZE)
+	char extension[8];
+	std::snprintf(extension, sizeof(extension), ".%s", OpStateFormat());
+	const size_t extension_size = std::strlen(extension) + 1;
+	if(stem + more + extension_size > NAME_SIZE)
 		return nullptr;
 	std::memcpy(name, last, stem);
 	std::memcpy(name + stem, suffix, more);
-	std::memcpy(name + stem + more, SNA, sizeof(SNA));
+	std::memcpy(name + stem + more, extension, extension_size);
 	return name;
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 // eOptionState: the base of the "save state" and "load state" commands. Both work on the
 // snapshot of the chosen slot, named after the last file: its extension replaced by ".sna"
-// (slot 1) or by "-n.sna" (slot n). The names are made here; the handler stores and loads
-// the states (platform/Requests.cpp).
+// (slot 1) or by "-n.sna" (slot n), or ".szx" and "-n.szx" when "state format" says szx.
+// The names are made here; the handler stores and loads the states (platform/Requests.cpp).
 
 #include "options/OptionB.h"
 
 namespace xPlatform
 {
 // The name of a state file of the last file: its extension replaced by `suffix` and
-// ".sna" ("-2" gives /games/jet-2.sna for /games/jet.tap). In a static buffer of 1024 bytes,
+// the state format's extension ("-2" gives /games/jet-2.sna for /games/jet.tap). In a static buffer of 1024 bytes,
 // valid until the next call; null when the last file is empty, ends with a separator, has
 // no extension after its last separator, or the name would not fit.
 const char* StateFileName(const char* suffix);

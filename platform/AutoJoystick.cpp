@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "machine/KempstonJoy.h"
-#include "machine/Rom.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "platform/Handler.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "z80/Z80.h"
 

@@ -8,17 +8,21 @@
 
 #include <cstring>
 
+#include "disk/DiskImage.h"
 #include "disk/DiskWriteBack.h"
+#include "disk/Fdd.h"
 #include "disk/WD1793.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/DiskMoves.h"
+#include "options/OptionHobeta.h"
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
 #include "platform/FileTypeZip.h"
 #include "platform/Macro.h"
 #include "platform/ScreenPng.h"
 #include "platform/VazezeHandler.h"
+#include "snapshot/RzxReplay.h"
 #include "snapshot/Snapshot.h"
 #include "tape/Tape.h"
 
@@ -37,7 +41,7 @@ private:
 	const char* extension;
 };
 
-// Snapshots: "sna" (read and written) and "z80" (read).
+// Snapshots: "sna" and "szx" (read and written) and "z80" (read).
 class eFileTypeSnapshot : public eNamedType
 {
 public:
@@ -50,9 +54,21 @@ public:
 	bool Store(const char* name, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
-		if(std::strcmp(Extension(), "sna") != 0)
-			return Fail(why, "snapshots are written as SNA files only");
+		if(std::strcmp(Extension(), "z80") == 0)
+			return Fail(why, "snapshots are written as SNA or SZX files only");
 		return m ? xSnapshot::Store(m, name, why) : Fail(why, "there is no machine");
+	}
+};
+
+// Input recordings: "rzx", their snapshot loaded and their input played back.
+class eFileTypeRzx : public eNamedType
+{
+public:
+	eFileTypeRzx() : eNamedType("rzx") {}
+	bool Open(const void* data, size_t size, eLoadError* why) override
+	{
+		eVazeze* m = HandlerMachine();
+		return m ? xSnapshot::PlayRzx(m, data, size, why) : Fail(why, "there is no machine");
 	}
 };
 
@@ -80,6 +96,21 @@ eWD1793* TheController()
 	return m ? m->Device<eWD1793>(DEVICE_WD1793) : nullptr;
 }
 
+// A Hobeta file into the disk in the drive, which then has changed (and is written back
+// into its own file); with auto-play TR-DOS starts and runs the boot.
+bool AddHobeta(eVazeze* m, eFdd* drive, const void* data, size_t size, eLoadError* why)
+{
+	if(!xDisk::AddHobeta(drive, static_cast<const byte*>(data), size, why))
+		return false;
+	drive->MarkChanged(m->T());
+	if(OpAutoPlayImage() && drive->BootExist())
+	{
+		VazezeHandler()->SetMacro(nullptr);
+		m->ResetIntoTrDos();
+	}
+	return true;
+}
+
 bool SameFile(const char* a, const char* b)
 {
 	struct stat sa, sb;
@@ -88,9 +119,9 @@ bool SameFile(const char* a, const char* b)
 	return std::strcmp(a, b) == 0;
 }
 
-// Disk images: "trd", "scl", "fdi", into the drive the drive option selects. The disk that
+// Disk images: "trd", "scl", "fdi", "udi", "td0" into the drive the drive option selects, Hobeta files into drive A. The disk that
 // was there is written back first when it changed. The new disk belongs to the file being
-// opened when that file is this image; an SCL, or an image inside a ZIP, has no file the
+// opened when that file is this image; an SCL or Hobeta file, or an image inside a ZIP, has no file the
 // disk could be written into (its changes go beside it). With auto-play a disk with a
 // boot program starts TR-DOS at once; any other disk gets the disk-run macro.
 class eFileTypeDisk : public eNamedType
@@ -101,10 +132,13 @@ public:
 	bool OpenFrom(const char* path, const void* data, size_t size, eLoadError* why) override
 	{
 		eVazeze* m = HandlerMachine();
-		const int drive = OpDrive();
+		const bool hobeta = Extension()[0] == '$';
+		const int drive = hobeta ? 0 : OpDrive(); // a Hobeta file is for TR-DOS to boot: drive A
 		eWD1793* fdc = TheController();
 		if(!fdc)
 			return Fail(why, "there is no machine");
+		if(hobeta && OpHobetaAddsToDisk() && fdc->Drive(drive)->Disk())
+			return AddHobeta(m, fdc->Drive(drive), data, size, why);
 		if(OpDiskWrite())
 			xDisk::WriteBack(fdc->Drive(drive), drive);
 		if(!fdc->Open(Extension(), drive, data, unsigned(size), why))
@@ -112,7 +146,7 @@ public:
 		xDisk::eImageFile& file = fdc->Drive(drive)->File();
 		xDisk::FormatByName(Extension(), &file.format);
 		file.path = path;
-		file.own = *path && FindByName(path) == this && file.format != xDisk::FORMAT_SCL;
+		file.own = *path && FindByName(path) == this && xDisk::HoldsWholeDisk(file.format);
 		file.size = size;
 		xDisk::Adopt(file);
 		if(!OpAutoPlayImage())
@@ -147,9 +181,17 @@ public:
 eFileTypePNG type_png;
 eFileTypeSnapshot type_z80("z80");
 eFileTypeSnapshot type_sna("sna");
+eFileTypeSnapshot type_szx("szx");
+eFileTypeRzx type_rzx;
 eFileTypeDisk type_trd("trd");
 eFileTypeDisk type_scl("scl");
 eFileTypeDisk type_fdi("fdi");
+eFileTypeDisk type_udi("udi");
+eFileTypeDisk type_td0("td0");
+eFileTypeDisk type_hobeta_basic("$b");
+eFileTypeDisk type_hobeta_code("$c");
+eFileTypeDisk type_hobeta_data("$d");
+eFileTypeDisk type_hobeta_print("$#");
 eFileTypeTape type_tap("tap");
 eFileTypeTape type_csw("csw");
 eFileTypeTape type_tzx("tzx");

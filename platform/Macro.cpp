@@ -1,7 +1,7 @@
 #include "platform/Macro.h"
 
 #include "base/Report.h"
-#include "machine/Rom.h"
+#include "board/Rom.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "platform/EditLine.h"

@@ -24,6 +24,7 @@
 #include "platform/FileTypeDisk.h"
 #include "platform/Macro.h"
 #include "platform/Requests.h"
+#include "platform/TapeSaves.h"
 #include "snapshot/RewindRing.h"
 #include "snapshot/Snapshot.h"
 #include "snapshot/State.h"
@@ -155,6 +156,7 @@ void eVazezeHandler::OnLoop()
 		auto_joystick.BeforeFrame(*vazeze);
 		vazeze->Update();
 		auto_joystick.AfterFrame(*vazeze);
+		SaveTapeBlocks(*vazeze);
 		WriteBackDueDisks(*vazeze);
 		rewind->Frame(vazeze);
 	}
@@ -354,7 +356,8 @@ bool eVazezeHandler::Open(const char* name, const void* data, size_t size, bool 
 	game_opened = true;
 	// The states behind belong to the tape and disks that were in: another image ends them.
 	const eFileType* type = eFileType::FindByName(name);
-	const bool snapshot = type && (!std::strcmp(type->Extension(), "sna") || !std::strcmp(type->Extension(), "z80"));
+	const bool snapshot = type && (!std::strcmp(type->Extension(), "sna") || !std::strcmp(type->Extension(), "z80") ||
+		!std::strcmp(type->Extension(), "szx"));
 	if(!snapshot && rewind)
 		rewind->Clear();
 	ReportNotice("%s", xIo::BaseName(name));
@@ -377,7 +380,8 @@ void eVazezeHandler::ResumeAtStart()
 		return;
 	}
 	xSnapshot::eState parsed;
-	if(!xSnapshot::Parse("sna", data.Data(), data.Size(), &parsed, &why))
+	const char* state_type = xSnapshot::TypeOfName(state.c_str());
+	if(!xSnapshot::Parse(state_type, data.Data(), data.Size(), &parsed, &why))
 	{
 		ReportError("cannot resume %s: %s: %s", xIo::BaseName(game.c_str()), xIo::BaseName(state.c_str()), why.c_str());
 		return;
@@ -388,7 +392,7 @@ void eVazezeHandler::ResumeAtStart()
 	OpAutoPlayImage(auto_play);
 	if(!opened)
 		return; // OpenFile has said why
-	xSnapshot::Restore(vazeze, parsed);
+	xSnapshot::Load(vazeze, state_type, data.Data(), data.Size()); // checked above
 	rewind->Clear();
 	ReportNotice("resumed %s", xIo::BaseName(game.c_str()));
 }

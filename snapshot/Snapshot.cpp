@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "machine/Vazeze.h"
 #include "snapshot/SnaFile.h"
 #include "snapshot/State.h"
+#include "snapshot/SzxFile.h"
 #include "snapshot/Z80File.h"
 #include "io/AtomicFile.h"
 
@@ -21,11 +23,35 @@ bool Parse(const char* type, const void* data, size_t size, eState* state, eLoad
 		return ParseSna(bytes, size, state, why);
 	if(type && !std::strcmp(type, "z80"))
 		return ParseZ80(bytes, size, state, why);
+	if(type && !std::strcmp(type, "szx"))
+	{
+		eSzx szx;
+		if(!ParseSzx(bytes, size, &szx, why))
+			return false;
+		*state = szx.state;
+		return true;
+	}
 	return Fail(why, "not a snapshot type");
+}
+
+const char* TypeOfName(const char* path)
+{
+	const char* dot = std::strrchr(path, '.');
+	return dot && !strcasecmp(dot, ".szx") ? "szx" : "sna";
 }
 
 bool Load(eVazeze* vazeze, const char* type, const void* data, size_t size, eLoadError* why)
 {
+	if(type && !std::strcmp(type, "szx"))
+	{
+		eSzx szx;
+		if(!data && size)
+			return Fail(why, "no data");
+		if(!ParseSzx(static_cast<const byte*>(data), size, &szx, why))
+			return false;
+		ApplySzx(vazeze, szx);
+		return true;
+	}
 	eState state;
 	if(!Parse(type, data, size, &state, why))
 		return false;
@@ -43,10 +69,21 @@ void Restore(eVazeze* vazeze, const eState& state)
 
 bool Store(eVazeze* vazeze, const char* path, eLoadError* why)
 {
-	eState state;
-	if(!CaptureSna(vazeze, &state, why))
-		return false;
-	const std::vector<byte> image = WriteSna(state);
+	std::vector<byte> image;
+	if(!std::strcmp(TypeOfName(path), "szx"))
+	{
+		eSzx szx;
+		if(!CaptureSzx(vazeze, &szx, why))
+			return false;
+		image = WriteSzx(szx);
+	}
+	else
+	{
+		eState state;
+		if(!CaptureSna(vazeze, &state, why))
+			return false;
+		image = WriteSna(state);
+	}
 	xIo::eAtomicFile file(path, xIo::eAtomicFile::NO_LINKS);
 	if(!file.File())
 		return Fail(why, "%s", file.Error());

@@ -65,6 +65,10 @@ public:
 	eChipType ChipType() const { return eChipType(chip_type); }
 	static const char* ChipName(eChipType type) { return type == CHIP_YM ? "YM2149F" : "AY-3-8910"; }
 
+	// The register file and the selected register, as a snapshot keeps them.
+	byte Register(int r) const { return regs[r & (REGS - 1)]; }
+	byte Selected() const { return active_reg; }
+
 	// Ticks run since construction.
 	std::uint64_t ChipTicks() const { return chip_ticks_base + tick; }
 	// Envelope level 0..31.

@@ -12,7 +12,7 @@ static_assert(std::endian::native == std::endian::little, "register halves are l
 eZ80::eZ80(eMemory* _memory, eDevices* _devices, unsigned _frame_length)
 	: memory(_memory), rom(_devices->Get<eRom>(DEVICE_ROM)), ula(_devices->Get<eUla>(DEVICE_ULA)),
 	  devices(_devices), step_hook(this), t(0), im(0), ei_at(0), frame_length(int(_frame_length)),
-	  pc(0), sp(0), r_low(0), i(0), r_hi(0), iff1(0), iff2(0), halted(0), memptr(0), ix(0), iy(0),
+	  r_low(0), pc(0), sp(0), i(0), r_hi(0), iff1(0), iff2(0), halted(0), memptr(0), ix(0), iy(0),
 	  bc(0), de(0), hl(0), af(0), alt_bc(0), alt_de(0), alt_hl(0), alt_af(0), scratch(0),
 	  run_until(NO_RUN), in_main_part(false)
 {
@@ -72,6 +72,8 @@ void eZ80::CatchUpAndStore(byte* at, byte value)
 // Mode 0 behaves like mode 1: the bus supplies FF, RST 38h.
 void eZ80::Interrupt()
 {
+	++accepted_ints;
+	int_fetches = Fetches();
 	word target;
 	if(im == 2)
 	{

@@ -182,11 +182,16 @@ public:
 
 	// R as software reads it: seven counting bits and the bit 7 written by LD R,A.
 	byte R() const { return byte((r_low & 0x7F) | r_hi); }
+	// LD R,A: the counting bits jump, the count of fetches does not.
 	void SetR(byte value)
 	{
+		r_moved += dword(value) - r_low;
 		r_low = value;
 		r_hi = value & 0x80;
 	}
+	// The M1 fetches (prefixes included, the interrupt's acknowledge not) made since the
+	// processor was built, modulo 2^32; a state put into r_low directly moves it.
+	dword Fetches() const { return r_low - r_moved; }
 
 	eMemory* memory;
 	eRom* rom;
@@ -197,9 +202,9 @@ public:
 	int im;
 	int ei_at;           // `t` right after the last EI: no interrupt is taken while t equals it
 	int frame_length;    // T-states per frame; test rigs set it between frames
+	dword r_low;         // refresh counter, one step per M1 fetch; only its bits 0-6 are R's
 	word pc;
 	word sp;
-	byte r_low;          // refresh counter, one step per M1 fetch; its bit 7 is not R's
 	byte i;
 	byte r_hi;           // bit 7 of R as LD R,A wrote it
 	byte iff1, iff2;
@@ -633,6 +638,15 @@ private:
 
 	int run_until; // instructions chain on while t is below this (NO_RUN outside the loop)
 	bool in_main_part; // Update runs the frame after the interrupt window: the hook is called
+
+public:
+	// Counted where an interrupt is accepted, for a device that splits time at interrupts
+	// (an input recording's frames) without adding work to any instruction.
+	dword accepted_ints = 0;
+	dword int_fetches = 0; // Fetches() as the last accepted interrupt began
+
+private:
+	dword r_moved = 0; // the jumps LD R,A made in r_low, which Fetches() takes out
 };
 
 inline eStepHookSlot& eStepHookSlot::operator=(eStepHook h)

@@ -222,7 +222,7 @@ void eZ80::Halt(eNow& now)
 	if(n < 0)
 		n = 0;
 	now.t += 4 * n;
-	r_low = byte(r_low + n);
+	r_low += dword(n);
 }
 
 template<int OPR, int S, eIndex X> void eZ80::AluReg(eNow&)

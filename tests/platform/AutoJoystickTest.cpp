@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "platform/AutoJoystick.h"
 #include "platform/Handler.h"

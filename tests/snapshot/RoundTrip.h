@@ -1,5 +1,6 @@
 #pragma once
-// The whole-machine round trip through an SNA file, for any running machine:
+// The whole-machine round trip through an SNA file (or one of another type), for any
+// running machine:
 //
 //   ExpectSnaRoundTrip(headless);   // after the machine has run for a while
 //
@@ -21,12 +22,12 @@
 
 namespace xTest
 {
-inline void ExpectSnaRoundTrip(xTools::eHeadless& original, int frames = 100)
+inline void ExpectSnaRoundTrip(xTools::eHeadless& original, int frames = 100, const char* type = "sna")
 {
 	eVazeze& a = original.Machine();
 	const bool mode48 = a.Device<eRom>(DEVICE_ROM)->Mode48k();
 	eTempDir dir;
-	const std::string file = dir.File("round-trip.sna");
+	const std::string file = dir.File((std::string("round-trip.") + type).c_str());
 	ASSERT_TRUE(xSnapshot::Store(&a, file.c_str()));
 	const std::vector<byte> data = ReadBytes(file);
 
@@ -38,7 +39,7 @@ inline void ExpectSnaRoundTrip(xTools::eHeadless& original, int frames = 100)
 	const int finished = int(a.T() / eVazeze::FRAME_TACTS % cycle);
 	copy.RunFrames((finished - 1 + cycle) % cycle);
 	b.CPU()->t = a.CPU()->t;
-	ASSERT_TRUE(xSnapshot::Load(&b, "sna", data.data(), data.size()));
+	ASSERT_TRUE(xSnapshot::Load(&b, type, data.data(), data.size()));
 
 	const eMachinePicture was = eMachinePicture::Of(a), is = eMachinePicture::Of(b);
 	EXPECT_EQ(is.regs, was.regs);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "platform/Handler.h"
 #include "platform/VazezeHandler.h"

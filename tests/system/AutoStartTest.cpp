@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "machine/Memory.h"
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/OptionB.h"
 #include "platform/Handler.h"

@@ -170,6 +170,31 @@ TEST_F(Z80, HaltSkipsToFrameEndAndInterruptEndsIt)
 	EXPECT_EQ(cpu->memptr, 0x0038);
 }
 
+// The fetch count runs on past R's seven bits and through LD R,A, and the accepted
+// interrupt notes it: 300 NOPs, LD A,55h, LD R,A, EI and HALT, whose skipped M1 cycles
+// count too, up to the next frame's interrupt.
+TEST_F(Z80, FetchesCountedToTheAcceptedInterrupt)
+{
+	Poke(0x8000, std::vector<byte>(300, 0x00));
+	Poke(0x8000 + 300, {0x3E, 0x55, 0xED, 0x4F, 0xFB, 0x76});
+	cpu->im = 1;
+	cpu->iff1 = cpu->iff2 = 0;
+	cpu->sp = 0xC000;
+	cpu->pc = 0x8000;
+	cpu->t = 40;
+	const dword start = cpu->Fetches();
+	const dword ints = cpu->accepted_ints;
+	cpu->Update(32);
+	EXPECT_EQ(cpu->accepted_ints, ints);
+	const int halt_at = 40 + 300 * 4 + 7 + 9 + 4;
+	const dword fetches = 300 + 1 + 2 + 1 + 1 + dword((FRAME - 1 - (halt_at + 4)) / 4 + 1);
+	EXPECT_EQ(cpu->Fetches() - start, fetches);
+	EXPECT_EQ(cpu->R(), (0x55 + fetches - 303) & 0x7F); // counting on from LD R,A's end
+	cpu->Update(32);
+	EXPECT_EQ(cpu->accepted_ints, ints + 1);
+	EXPECT_EQ(cpu->int_fetches - start, fetches);
+}
+
 TEST_F(Z80, Im2VectorAcrossTwoSlots)
 {
 	cpu->im = 2;
