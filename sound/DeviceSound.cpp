@@ -29,8 +29,6 @@ void eDeviceSound::Update(dword tact, int left, int right)
 // the lower half). cur_* collects sample n, next_* sample n + 1.
 void eDeviceSound::Render(dword end)
 {
-	const auto& s = bandlimited_step;
-	const int L = mix_l, R = mix_r;
 	dword p = passed;
 	// A position behind the one reached (a tact from before the last frame end, as a port write
 	// between frames gives) renders nothing: the change takes effect where rendering stands.
@@ -41,17 +39,12 @@ void eDeviceSound::Render(dword end)
 		AddWithinSample(end);
 		return;
 	}
-	const int pe = Phase(end), pp = Phase(p);
 	// Close the current sample with the rest of its upper half.
-	const int c = xSound::STEP_FULL - s[64 + pp];
-	Emit(Weighted(c, L) + cur_l, Weighted(c, R) + cur_r);
-	const int w = xSound::STEP_HALF - s[pp];
-	cur_l = Weighted(w, L) + next_l;
-	cur_r = Weighted(w, R) + next_r;
+	CloseSample();
 	p = SampleOf(p) + xSound::SUBSAMPLES;
 	// Whole samples: half a window from the previous sample, half from their own. From the
 	// second on both halves hold the level, so they are all the same word.
-	const dword half_l = Weighted(xSound::STEP_HALF, L), half_r = Weighted(xSound::STEP_HALF, R);
+	const dword half_l = Weighted(xSound::STEP_HALF, mix_l), half_r = Weighted(xSound::STEP_HALF, mix_r);
 	if(SampleOf(end) != p)
 	{
 		Emit(half_l + cur_l, half_r + cur_r);
@@ -61,12 +54,7 @@ void eDeviceSound::Render(dword end)
 		EmitSame(half_l + half_l, half_r + half_r, (SampleOf(end) - p) / xSound::SUBSAMPLES);
 	}
 	// Open the sample in which `end` lies: its share up to `end`, and the next sample's.
-	passed = end;
-	const int d = s[64 + pe] - xSound::STEP_HALF;
-	cur_l += Weighted(d, L);
-	cur_r += Weighted(d, R);
-	next_l = Weighted(s[pe], L);
-	next_r = Weighted(s[pe], R);
+	OpenSample(end);
 }
 
 // Long runs (a level held for many samples) are filled in one go up to the buffer's end.

@@ -55,11 +55,19 @@ protected:
 	// The levels differ from the current ones: render up to `tact`, then switch. A change in
 	// the output sample that rendering stands in (the usual case for a chip that changes
 	// level several times a sample) only adds the current level's share of it, here.
+	// A change in the next output sample (a chip changing level about once a sample) closes
+	// the current one and opens the next without the renderer's call either.
 	void ChangeLevel(dword tact, int left, int right)
 	{
 		const dword end = Position(tact);
-		if(SampleOf(end) == SampleOf(passed) && std::int32_t(end - passed) >= 0)
+		const bool ahead = std::int32_t(end - passed) >= 0;
+		if(ahead && SampleOf(end) == SampleOf(passed))
 			AddWithinSample(end);
+		else if(ahead && SampleOf(end) == SampleOf(passed) + xSound::SUBSAMPLES)
+		{
+			CloseSample();
+			OpenSample(end);
+		}
 		else
 			Render(end);
 		mix_l = left;
@@ -89,6 +97,31 @@ private:
 		cur_r += Weighted(s[64 + pe] - s[64 + pp], mix_r);
 		next_l += Weighted(s[pe] - s[pp], mix_l);
 		next_r += Weighted(s[pe] - s[pp], mix_r);
+		passed = end;
+	}
+	// Emits the sample `passed` lies in with the current levels' share up to its end, and
+	// makes the next one current with their share of it so far.
+	void CloseSample()
+	{
+		const auto& s = bandlimited_step;
+		const int pp = Phase(passed);
+		const int c = xSound::STEP_FULL - s[64 + pp];
+		Emit(Weighted(c, mix_l) + cur_l, Weighted(c, mix_r) + cur_r);
+		const int w = xSound::STEP_HALF - s[pp];
+		cur_l = Weighted(w, mix_l) + next_l;
+		cur_r = Weighted(w, mix_r) + next_r;
+	}
+	// From the start of the sample `end` lies in up to `end`: the current levels' share of
+	// it and of the next.
+	void OpenSample(dword end)
+	{
+		const auto& s = bandlimited_step;
+		const int pe = Phase(end);
+		const int d = s[64 + pe] - xSound::STEP_HALF;
+		cur_l += Weighted(d, mix_l);
+		cur_r += Weighted(d, mix_r);
+		next_l = Weighted(s[pe], mix_l);
+		next_r = Weighted(s[pe], mix_r);
 		passed = end;
 	}
 	// A sample is the upper 16 bits of each channel's weight x level sum.

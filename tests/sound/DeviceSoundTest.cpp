@@ -207,3 +207,56 @@ TEST(DeviceSound, ATactBehindTheRenderedPositionRendersNothing)
 	for(size_t n = 2; n < words.size(); ++n)
 		ASSERT_EQ(words[n], 8192u * 0x10001u) << "sample " << n;
 }
+
+// Level changes at every distance (inside one output sample, in the next, several samples on)
+// against the definition: each sub-sample at phase p of sample m adds its level times the
+// table's rise s[64 + p + 1] - s[64 + p] to sample m and s[p + 1] - s[p] to sample m + 1, where
+// s[128] is the full step; a sample is the upper half of each sum.
+TEST_F(SubsampleDevice, ChangesAtEveryDistanceGiveTheStepTablesSums)
+{
+	constexpr int SAMPLES = 2000, FRAMES = 2, SUBS = SAMPLES * xSound::SUBSAMPLES;
+	std::vector<int> left(SUBS), right(SUBS);
+	dword seed = 12345;
+	const auto next = [&seed](dword n) {
+		seed = seed * 1103515245u + 12345u;
+		return (seed >> 8) % n;
+	};
+	dev->FrameStart();
+	int l = 0, r = 0, at = 0;
+	for(int frame = 0; frame < FRAMES; ++frame)
+	{
+		const int end = SUBS / FRAMES * (frame + 1);
+		while(true)
+		{
+			// Mostly a sample or less apart, now and then several.
+			const int gap = 1 + int(next(10) ? next(100) : next(400));
+			if(at + gap >= end)
+				break;
+			for(int t = at; t < at + gap; ++t)
+				left[size_t(t)] = l, right[size_t(t)] = r;
+			at += gap;
+			l = int(next(32768));
+			r = next(4) ? int(next(32768)) : l;
+			dev->Update(dword(at - SUBS / FRAMES * frame), l, r);
+		}
+		for(int t = at; t < end; ++t)
+			left[size_t(t)] = l, right[size_t(t)] = r;
+		at = end;
+		dev->FrameEnd(dword(SUBS / FRAMES));
+		dev->FrameStart();
+	}
+	const auto s = [](int i) { return i == 128 ? dword(xSound::STEP_FULL) : dword(bandlimited_step[size_t(i)]); };
+	std::vector<dword> sum_l(SAMPLES + 1), sum_r(SAMPLES + 1);
+	for(int t = 0; t < SUBS; ++t)
+	{
+		const int m = t / xSound::SUBSAMPLES, p = t % xSound::SUBSAMPLES;
+		sum_l[size_t(m)] += (s(64 + p + 1) - s(64 + p)) * dword(left[size_t(t)]);
+		sum_r[size_t(m)] += (s(64 + p + 1) - s(64 + p)) * dword(right[size_t(t)]);
+		sum_l[size_t(m + 1)] += (s(p + 1) - s(p)) * dword(left[size_t(t)]);
+		sum_r[size_t(m + 1)] += (s(p + 1) - s(p)) * dword(right[size_t(t)]);
+	}
+	const std::vector<dword> words = Words(*dev);
+	ASSERT_EQ(words.size(), size_t(SAMPLES));
+	for(int n = 0; n < SAMPLES; ++n)
+		ASSERT_EQ(words[size_t(n)], (sum_r[size_t(n)] & 0xFFFF0000u) | (sum_l[size_t(n)] >> 16)) << "sample " << n;
+}
