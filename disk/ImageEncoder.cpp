@@ -21,17 +21,15 @@ eDecodedTrack AsTrdTrack(eDecodedTrack t)
 	return t;
 }
 
-bool FindDamage(const eDecodedDisk& disk, eLoadError* why)
+// A sector with an ID or data CRC error or an ID without data, which a TRD cannot hold.
+bool HasDamage(const eDecodedDisk& disk)
 {
 	for(int c = 0; c < eUdi::MAX_CYLINDERS; ++c)
 	{
 		for(int h = 0; h < eUdi::MAX_SIDES; ++h)
 		{
-			if(const eDecodedSector* s = disk.Track(c, h).Damaged())
-			{
-				const char* what = !s->id_crc_good ? "an ID CRC error" : !s->has_data ? "no data field" : "a data CRC error";
-				return !Fail(why, "cylinder %d side %d: sector %d has %s, which a TRD image cannot hold", c, h, s->r, what);
-			}
+			if(disk.Track(c, h).Damaged())
+				return true;
 		}
 	}
 	return false;
@@ -57,20 +55,35 @@ bool TrdHoldsDisk(const eDecodedDisk& disk, const std::vector<byte>& trd)
 	return true;
 }
 
-bool FdiHoldsDisk(const eDecodedDisk& disk, const std::vector<byte>& fdi, eLoadError* why)
+bool FdiHoldsDisk(const eDecodedDisk& disk, const std::vector<byte>& fdi)
 {
 	eFdd scratch;
-	if(!LoadFdi(&scratch, fdi.data(), fdi.size(), why))
+	if(!LoadFdi(&scratch, fdi.data(), fdi.size(), nullptr))
 		return false;
 	for(int c = 0; c < disk.cylinders; ++c)
 	{
 		for(int h = 0; h < disk.sides; ++h)
 		{
 			if(!SameSectors(disk.Track(c, h), eDecodedTrack(scratch.Disk()->Track(c, h))))
-				return Fail(why, "cylinder %d side %d: its sectors do not fit an FDI track", c, h);
+				return false;
 		}
 	}
 	return true;
+}
+
+bool EncodeTrd(const eDecodedDisk& disk, size_t min_size, eEncodedImage* out)
+{
+	if(HasDamage(disk))
+		return false;
+	StoreTrd(disk, min_size, &out->bytes);
+	out->format = FORMAT_TRD;
+	return TrdHoldsDisk(disk, out->bytes);
+}
+
+bool EncodeFdi(const eDecodedDisk& disk, eEncodedImage* out)
+{
+	out->format = FORMAT_FDI;
+	return StoreFdi(disk, &out->bytes, nullptr) && FdiHoldsDisk(disk, out->bytes);
 }
 } // namespace
 
@@ -78,25 +91,16 @@ bool EncodeImage(const eUdi& disk, eFormat wanted, size_t trd_min_size, eEncoded
 {
 	if(disk.Incomplete())
 		return Fail(why, "its image file holds more than the emulated disk");
-	if(wanted == FORMAT_UDI)
+	if(wanted != FORMAT_UDI)
 	{
-		out->format = FORMAT_UDI;
-		StoreUdi(disk, &out->bytes);
-		return true;
-	}
-	const eDecodedDisk decoded(disk);
-	if(wanted != FORMAT_FDI)
-	{
-		if(FindDamage(decoded, why))
-			return false;
-		StoreTrd(decoded, trd_min_size, &out->bytes);
-		if(TrdHoldsDisk(decoded, out->bytes))
-		{
-			out->format = FORMAT_TRD;
+		const eDecodedDisk decoded(disk);
+		if(wanted == FORMAT_FDI ? EncodeFdi(decoded, out) : EncodeTrd(decoded, trd_min_size, out))
 			return true;
-		}
 	}
-	out->format = FORMAT_FDI;
-	return StoreFdi(decoded, &out->bytes, why) && FdiHoldsDisk(decoded, out->bytes, why);
+	// What the wanted layout cannot carry (a disk reformatted or copy-protected, a damaged
+	// sector) goes into a UDI, which keeps every track's bytes and marks as they are.
+	out->format = FORMAT_UDI;
+	StoreUdi(disk, &out->bytes);
+	return true;
 }
 } // namespace xDisk

@@ -2,19 +2,18 @@
 // EncodeImage: the bytes of an image file that holds a disk as found on its raw tracks, for
 // writing the disk back. A disk wanted as TRD becomes a TRD when the TRD holds it whole;
 // one whose tracks no longer fit the TRD layout (other sector counts, sizes, numbers or
-// cylinder bytes, deleted data marks, anything on cylinders 80-85) becomes an FDI, which
-// also carries sectors without data and data CRC errors in its flags.
+// cylinder bytes, deleted data marks, anything on cylinders 80-85, a damaged sector) becomes
+// a UDI, which keeps every track's bytes and marks, so any disk is written back without
+// loss. A disk wanted as FDI stays an FDI while the FDI holds it, else it becomes a UDI too.
 //
-// Every image is checked before it is offered: it is loaded back into a scratch drive and
-// its decoded tracks compared with the disk's, so an image that would not give back what
-// the software wrote is never written. What no format can carry is refused with the
-// reason: a damaged sector (ID or data CRC error, an ID without data) on a disk wanted as
-// TRD, an ID CRC error in an FDI, a track the FDI layout cannot rebuild, and a disk whose
-// image file held more than the emulated disk (Incomplete).
+// Every TRD and FDI is checked before it is offered: it is loaded back into a scratch drive
+// and its decoded tracks compared with the disk's, so an image that would not give back what
+// the software wrote is never written. Refused, with the reason, is only a disk whose image
+// file held more than the emulated disk (Incomplete).
 //
 //   xDisk::eEncodedImage out;
 //   if(xDisk::EncodeImage(*drive->Disk(), xDisk::FORMAT_TRD, 655360, &out, &why))
-//       ... out.format is FORMAT_TRD or FORMAT_FDI, out.bytes the file
+//       ... out.format is FORMAT_TRD or FORMAT_UDI, out.bytes the file
 
 #include <vector>
 

@@ -236,18 +236,18 @@ class NoLongerTrd : public testing::TestWithParam<eLayoutCase>
 {
 };
 
-// A change a TRD cannot carry turns the disk into an FDI that holds it as found.
-TEST_P(NoLongerTrd, BecomesAnFdiThatHoldsTheDisk)
+// A change a TRD cannot carry turns the disk into a UDI that holds it as found.
+TEST_P(NoLongerTrd, BecomesAUdiThatHoldsTheDisk)
 {
 	eFdd d;
 	ASSERT_TRUE(Open(d, "trd", TrdImage(SomeFiles())));
 	GetParam().change(d);
 	const xDisk::eEncodedImage image = Encode(d, xDisk::FORMAT_TRD);
-	ASSERT_EQ(image.format, xDisk::FORMAT_FDI);
+	ASSERT_EQ(image.format, xDisk::FORMAT_UDI);
 	eFdd back;
-	ASSERT_TRUE(Open(back, "fdi", image.bytes));
+	ASSERT_TRUE(Open(back, "udi", image.bytes));
 	EXPECT_TRUE(SameDisk(*d.Disk(), *back.Disk()));
-	EXPECT_EQ(back.Disk()->Cylinders(), 86);
+	EXPECT_EQ(back.Disk()->Cylinders(), d.Disk()->Cylinders());
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, NoLongerTrd,
@@ -282,7 +282,7 @@ struct eDamageCase
 	const char* name;
 	const char* type; // of the disk
 	std::function<void(eFdd&)> damage;
-	const char* refusal; // in the reason; null when the image carries the damage
+	xDisk::eFormat carried_as; // FDI where its flags say so, else UDI
 };
 
 void PrintTo(const eDamageCase& c, std::ostream* os)
@@ -316,40 +316,33 @@ class DamagedTrack : public testing::TestWithParam<eDamageCase>
 {
 };
 
-// A damaged sector is written as found where the format can say so (FDI flags); anything
-// else refuses the image and says where and why.
-TEST_P(DamagedTrack, IsCarriedOrReported)
+// A damaged sector is written as found: in an FDI where its flags can say so, else in a
+// UDI, which keeps the track's bytes as they are.
+TEST_P(DamagedTrack, IsCarriedAsFound)
 {
 	const eDamageCase& c = GetParam();
 	eFdd d;
 	const eBytes image = std::string(c.type) == "fdi" ? FdiFromTrd(TrdImage(SomeFiles())) : TrdImage(SomeFiles());
 	ASSERT_TRUE(Open(d, c.type, image));
 	c.damage(d);
-	if(c.refusal)
-	{
-		const std::string why = Refusal(d, Wanted(c.type));
-		EXPECT_NE(why.find("cylinder 3 side 1: sector 5"), std::string::npos) << why;
-		EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
-		return;
-	}
 	const xDisk::eEncodedImage out = Encode(d, Wanted(c.type));
-	EXPECT_EQ(out.format, xDisk::FORMAT_FDI);
+	ASSERT_EQ(out.format, c.carried_as);
 	eFdd back;
-	ASSERT_TRUE(Open(back, "fdi", out.bytes));
+	ASSERT_TRUE(Open(back, c.carried_as == xDisk::FORMAT_FDI ? "fdi" : "udi", out.bytes));
 	EXPECT_TRUE(SameDisk(*d.Disk(), *back.Disk()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedTrack,
-	testing::Values(eDamageCase{"trd_data_crc", "trd", [](eFdd& d) { BreakDataCrc(d, 3, 1, 5); }, "a data CRC error"},
-		eDamageCase{"trd_id_crc", "trd", [](eFdd& d) { BreakIdCrc(d, 3, 1, 5); }, "an ID CRC error"},
-		eDamageCase{"trd_no_data_mark", "trd", [](eFdd& d) { RemoveDataMark(d, 3, 1, 5); }, "no data field"},
-		eDamageCase{"fdi_data_crc", "fdi", [](eFdd& d) { BreakDataCrc(d, 3, 1, 5); }, nullptr},
-		eDamageCase{"fdi_no_data_mark", "fdi", [](eFdd& d) { RemoveDataMark(d, 3, 1, 5); }, nullptr},
-		eDamageCase{"fdi_id_crc", "fdi", [](eFdd& d) { BreakIdCrc(d, 3, 1, 5); }, "an ID CRC error"}),
+	testing::Values(eDamageCase{"trd_data_crc", "trd", [](eFdd& d) { BreakDataCrc(d, 3, 1, 5); }, xDisk::FORMAT_UDI},
+		eDamageCase{"trd_id_crc", "trd", [](eFdd& d) { BreakIdCrc(d, 3, 1, 5); }, xDisk::FORMAT_UDI},
+		eDamageCase{"trd_no_data_mark", "trd", [](eFdd& d) { RemoveDataMark(d, 3, 1, 5); }, xDisk::FORMAT_UDI},
+		eDamageCase{"fdi_data_crc", "fdi", [](eFdd& d) { BreakDataCrc(d, 3, 1, 5); }, xDisk::FORMAT_FDI},
+		eDamageCase{"fdi_no_data_mark", "fdi", [](eFdd& d) { RemoveDataMark(d, 3, 1, 5); }, xDisk::FORMAT_FDI},
+		eDamageCase{"fdi_id_crc", "fdi", [](eFdd& d) { BreakIdCrc(d, 3, 1, 5); }, xDisk::FORMAT_UDI}),
 	[](const testing::TestParamInfo<eDamageCase>& info) { return std::string(info.param.name); });
 
-// A track whose sectors overlap cannot be rebuilt by the FDI layout: refused.
-TEST(ImageEncoder, SectorsTheFdiLayoutCannotRebuildAreRefused)
+// A track whose sectors overlap cannot be rebuilt by the FDI layout: the disk becomes a UDI.
+TEST(ImageEncoder, SectorsTheFdiLayoutCannotRebuildGoIntoAUdi)
 {
 	eFdd d;
 	ASSERT_TRUE(Open(d, "fdi", FdiWithFlags()));
@@ -369,8 +362,11 @@ TEST(ImageEncoder, SectorsTheFdiLayoutCannotRebuildAreRefused)
 		t->Write(id + 4, byte(crc >> 8), false);
 		t->Write(id + 5, byte(crc), false);
 	}
-	const std::string why = Refusal(d, xDisk::FORMAT_FDI);
-	EXPECT_NE(why.find("cylinder 2 side 0"), std::string::npos) << why;
+	const xDisk::eEncodedImage out = Encode(d, xDisk::FORMAT_FDI);
+	ASSERT_EQ(out.format, xDisk::FORMAT_UDI);
+	eFdd back;
+	ASSERT_TRUE(Open(back, "udi", out.bytes));
+	EXPECT_TRUE(SameDisk(*d.Disk(), *back.Disk()));
 }
 
 TEST(ImageEncoder, DiskOfAnImageThatWasCutIsRefused)

@@ -175,7 +175,7 @@ TEST_F(WriteBack, SclAndZipMembersGoBesideTheOriginal)
 	EXPECT_EQ(Files(), (std::set<std::string>{"game.scl", "game.trd", "game-2.trd", "pack.zip", "pack.trd"}));
 }
 
-TEST_F(WriteBack, TrdThatNoLongerFitsBecomesAnFdiBesideIt)
+TEST_F(WriteBack, TrdThatNoLongerFitsBecomesAUdiBesideIt)
 {
 	const eBytes trd = TrdImage(SomeFiles());
 	Write("game.trd", trd);
@@ -185,17 +185,19 @@ TEST_F(WriteBack, TrdThatNoLongerFitsBecomesAnFdiBesideIt)
 	ASSERT_TRUE(d.WriteSector(82, 1, 3, sector.data())); // beyond what a TRD holds
 	d.MarkChanged(1);
 	ASSERT_EQ(xDisk::WriteBack(&d, 0), xDisk::WRITE_BACK_SAVED);
-	EXPECT_EQ(Status(), "disk A saved: game.fdi");
+	EXPECT_EQ(Status(), "disk A saved: game.udi");
 	EXPECT_EQ(Read(Path("game.trd")), trd);
 	eFdd back;
-	Open(back, "game.fdi", "fdi", true);
+	Open(back, "game.udi", "udi", true);
 	byte got[256];
 	ASSERT_TRUE(back.ReadSector(82, 1, 3, got));
 	EXPECT_EQ(eBytes(got, got + 256), sector);
-	EXPECT_EQ(d.File().path, Path("game.fdi"));
+	EXPECT_EQ(d.File().path, Path("game.udi"));
 }
 
-TEST_F(WriteBack, RefusedDiskKeepsTheOriginalAndSaysWhy)
+// A sector whose data CRC no longer matches (a copy-protection's doing) cannot be held by a
+// TRD: the disk goes into a UDI beside it, the damage kept as found, the TRD unchanged.
+TEST_F(WriteBack, DamagedDiskGoesIntoAUdiAndTheOriginalStays)
 {
 	const eBytes trd = TrdImage(SomeFiles());
 	Write("game.trd", trd);
@@ -204,14 +206,15 @@ TEST_F(WriteBack, RefusedDiskKeepsTheOriginalAndSaysWhy)
 	const eUdi::eTrack::eHeader* h = d.FindSector(1, 0, 2);
 	d.Track()->Write(h->data, 0x99, false); // the data CRC no longer matches
 	d.MarkChanged(1);
-	testing::internal::CaptureStderr();
-	EXPECT_EQ(xDisk::WriteBack(&d, 0), xDisk::WRITE_BACK_REFUSED);
-	const std::string said = testing::internal::GetCapturedStderr();
-	EXPECT_NE(said.find("disk A not saved: cylinder 1 side 0: sector 2 has a data CRC error"), std::string::npos) << said;
-	EXPECT_TRUE(LastReport().error);
+	EXPECT_EQ(xDisk::WriteBack(&d, 0), xDisk::WRITE_BACK_SAVED);
+	EXPECT_EQ(Status(), "disk A saved: game.udi");
 	EXPECT_EQ(Read(Path("game.trd")), trd);
-	EXPECT_EQ(Files(), (std::set<std::string>{"game.trd"}));
-	EXPECT_TRUE(d.Changed()); // the changes are still in memory
+	eFdd back;
+	Open(back, "game.udi", "udi", true);
+	const eUdi::eTrack::eHeader* b = back.FindSector(1, 0, 2);
+	ASSERT_NE(b, nullptr);
+	EXPECT_EQ(back.Track()->Read(b->data), 0x99);
+	EXPECT_FALSE(d.Changed());
 }
 
 TEST_F(WriteBack, ReadOnlyFileKeepsTheChangesInMemory)
