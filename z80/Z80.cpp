@@ -104,6 +104,20 @@ bool eZ80::AcceptInterrupt()
 	return true;
 }
 
+// Inlined into Update, so that a frame with no fetch limit costs what it did.
+[[gnu::always_inline]] inline void eZ80::RunMainPart()
+{
+	in_main_part = true;
+	while(t < frame_length)
+	{
+		run_until = t + RUN_TACTS < frame_length ? t + RUN_TACTS : frame_length;
+		BeforeFetch();
+		Execute(); // and the instructions after it, up to run_until (Threaded)
+	}
+	run_until = NO_RUN;
+	in_main_part = false;
+}
+
 void eZ80::Update(int int_length)
 {
 	if(on_fetch_limit) [[unlikely]]
@@ -125,19 +139,6 @@ void eZ80::Update(int int_length)
 	RunMainPart();
 	ei_at -= frame_length;
 	t -= frame_length;
-}
-
-void eZ80::RunMainPart()
-{
-	in_main_part = true;
-	while(t < frame_length)
-	{
-		run_until = t + RUN_TACTS < frame_length ? t + RUN_TACTS : frame_length;
-		BeforeFetch();
-		Execute(); // and the instructions after it, up to run_until (Threaded)
-	}
-	run_until = NO_RUN;
-	in_main_part = false;
 }
 
 void eZ80::Spin(dword fetches)
