@@ -48,7 +48,7 @@
 //
 // Before each fetch inside the window the ROM device may page TR-DOS in or out
 // (eRom::TrDosSwitch). HALT does not spin: it moves time straight to the frame end in 4
-// T-state steps.
+// T-state steps (while frames end at fetch counts, only up to the next count).
 //
 // Register pairs are words whose halves are reachable in place (c/b, f/a, ixl/ixh...: low
 // byte first, as on the little-endian hosts this runs on). Everything is public: the
