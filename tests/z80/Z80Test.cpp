@@ -255,6 +255,37 @@ TEST_F(Z80, FramesEndAtFetchCounts)
 	EXPECT_EQ(counts.fetches.size(), 3u);
 }
 
+// A count that falls inside an instruction (IN A,(C): two fetches) is seen once the
+// instruction is done, one fetch past it.
+TEST_F(Z80, FetchCountInsideAnInstructionIsSeenAfterIt)
+{
+	std::vector<byte> code;
+	for(int n = 0; n < 10; ++n)
+		code.insert(code.end(), {0xED, 0x78});
+	Poke(0x8000, code);
+	cpu->iff1 = cpu->iff2 = 0;
+	cpu->pc = 0x8000;
+	cpu->t = 40;
+	struct eSeen
+	{
+		eZ80* cpu;
+		dword start;
+		dword at = 0;
+		static void Reached(void* self)
+		{
+			eSeen& s = *static_cast<eSeen*>(self);
+			s.at = s.cpu->Fetches() - s.start;
+			s.cpu->on_fetch_limit = nullptr;
+		}
+	} seen{cpu, cpu->Fetches()};
+	cpu->fetch_owner = &seen;
+	cpu->fetch_limit = seen.start + 3;
+	cpu->on_fetch_limit = eSeen::Reached;
+	cpu->Update(32);
+	EXPECT_EQ(seen.at, 4u);
+	EXPECT_EQ(cpu->on_fetch_limit, nullptr);
+}
+
 TEST_F(Z80, Im2VectorAcrossTwoSlots)
 {
 	cpu->im = 2;
