@@ -21,15 +21,31 @@ void eRzxReplay::Start(eRzx recording)
 	frame = 0;
 	read = 0;
 	frame_start = cpu->Fetches();
-	seen_ints = cpu->accepted_ints;
 	out_of_step.clear();
 	playing = claimed = true;
 	devices->Init();
 	ReportNotice("recording: %zu frames", rzx.frames.size());
+	if(rzx.frames.empty())
+		playing = false; // ends at the frame's end
+	else
+	{
+		cpu->fetch_owner = this;
+		cpu->fetch_limit = frame_start + rzx.frames[0].fetches;
+		cpu->on_fetch_limit = FrameReached;
+	}
+}
+
+void eRzxReplay::StopFrames()
+{
+	if(cpu->fetch_owner != this)
+		return;
+	cpu->on_fetch_limit = nullptr;
+	cpu->fetch_owner = nullptr;
 }
 
 void eRzxReplay::Release()
 {
+	StopFrames();
 	playing = claimed = false;
 	devices->Init();
 }
@@ -51,30 +67,35 @@ void eRzxReplay::Lose(const char* format, ...)
 	std::snprintf(where, sizeof(where), "the recording went out of step at frame %zu: %s", frame + 1, text);
 	out_of_step = where;
 	playing = false; // the tables follow at the frame's end; until then reads pass untouched
+	StopFrames();
 }
 
-// The processor accepts one interrupt a frame at most and the machine's frame end closes
-// frames, so at most one has ended since the last call: at int_fetches.
-void eRzxReplay::CloseFrames()
+void eRzxReplay::FrameReached(void* self)
 {
-	if(!playing || seen_ints == cpu->accepted_ints)
-		return;
-	seen_ints = cpu->accepted_ints;
+	static_cast<eRzxReplay*>(self)->CloseFrame();
+}
+
+void eRzxReplay::CloseFrame()
+{
 	const eRzxFrame& f = rzx.frames[frame];
-	const dword fetched = cpu->int_fetches - frame_start;
+	const dword fetched = cpu->Fetches() - frame_start;
 	if(read < f.reads)
 		return Lose("it ended after %u fetches with %u of its %u port reads left", fetched, f.reads - read, f.reads);
 	if(fetched != f.fetches)
-		return Lose("it ended after %u fetches, not the %u recorded", fetched, f.fetches);
-	frame_start = cpu->int_fetches;
+		return Lose("its %u fetches end inside an instruction, which ends at %u", f.fetches, fetched);
+	frame_start += fetched;
 	read = 0;
 	if(++frame == rzx.frames.size())
+	{
 		playing = false;
+		StopFrames();
+		return;
+	}
+	cpu->fetch_limit = frame_start + rzx.frames[frame].fetches;
 }
 
 void eRzxReplay::PortRead(word, byte* value, int)
 {
-	CloseFrames();
 	if(!playing)
 		return;
 	const eRzxFrame& f = rzx.frames[frame];
@@ -87,7 +108,6 @@ void eRzxReplay::FrameEnd(dword)
 {
 	if(!claimed)
 		return;
-	CloseFrames();
 	if(playing)
 	{
 		if(frame % PROGRESS_EVERY == 0)

@@ -4,14 +4,15 @@
 // what they did; while a recording plays it claims every port and, as the last device of
 // each port's chain, answers every read with the recording's next value.
 //
-// A recording's frame ends where the processor accepts an interrupt; the processor counts
-// those and the fetches made when the last one began (eZ80::accepted_ints, int_fetches),
-// so each read and each frame end first closes the frames that ended since: the frame's
-// fetches must be those recorded and all its reads used. A read beyond a frame's values,
-// or a frame that ends with values left or other fetches, is out of step: the replay stops
-// with the reason on the status line at the frame's end, and the machine goes on with its
-// own input. After the last frame the status line says "recording ended" and the user
-// plays on. A reset or a snapshot load stops the replay.
+// A recording's frame ends where its fetch count is reached: the processor takes the
+// recording machine's interrupt there instead of this machine's own (eZ80::on_fetch_limit,
+// set only while a recording plays), so a recording made on a machine of other timing plays
+// in step. At each frame's end all its reads must have been used; a read beyond a frame's
+// values, a frame that ends with values left, or one whose count falls inside an
+// instruction is out of step: the replay stops with the reason on the status line at the
+// machine's frame end, and the machine goes on with its own input and interrupts. After the
+// last frame the status line says "recording ended" and the user plays on. A reset or a
+// snapshot load stops the replay.
 //
 //   PlayRzx(machine, data, size, &why);    // loads the snapshot, starts the replay
 //   eRzxReplay* r = ReplayOf(machine);      // null until a recording was first opened
@@ -52,8 +53,11 @@ public:
 	void PortRead(word port, byte* value, int tact) override;
 
 private:
-	// Closes the frames the processor's interrupts ended since the last call.
-	void CloseFrames();
+	// The processor reached the frame's fetch count: the frame is checked and the next begins.
+	static void FrameReached(void* self);
+	void CloseFrame();
+	// The processor takes its own interrupts again.
+	void StopFrames();
 	void Lose(const char* format, ...) __attribute__((format(printf, 2, 3)));
 	// Claims no port any more.
 	void Release();
@@ -66,7 +70,6 @@ private:
 	size_t frame = 0;
 	dword read = 0;        // reads answered in this frame
 	dword frame_start = 0; // the processor's Fetches() when this frame began
-	dword seen_ints = 0;   // accepted_ints when this frame began
 	std::string out_of_step;
 };
 

@@ -96,8 +96,32 @@ void eZ80::Interrupt()
 	pc = target;
 }
 
+bool eZ80::AcceptInterrupt()
+{
+	if(!iff1 || t == ei_at)
+		return false;
+	Interrupt();
+	return true;
+}
+
+// Inlined into Update, so that a frame with no fetch limit costs what it did.
+[[gnu::always_inline]] inline void eZ80::RunMainPart()
+{
+	in_main_part = true;
+	while(t < frame_length)
+	{
+		run_until = t + RUN_TACTS < frame_length ? t + RUN_TACTS : frame_length;
+		BeforeFetch();
+		Execute(); // and the instructions after it, up to run_until (Threaded)
+	}
+	run_until = NO_RUN;
+	in_main_part = false;
+}
+
 void eZ80::Update(int int_length)
 {
+	if(on_fetch_limit) [[unlikely]]
+		return UpdateByFetches();
 	if(!iff1 && halted)
 		return; // DI; HALT: stopped until a reset or a snapshot load
 	while(t < int_length)
@@ -112,15 +136,45 @@ void eZ80::Update(int int_length)
 			break;
 	}
 	ei_at = -1;
-	in_main_part = true;
-	while(t < frame_length)
+	RunMainPart();
+	ei_at -= frame_length;
+	t -= frame_length;
+}
+
+void eZ80::Spin(dword fetches)
+{
+	const dword to_end = dword((frame_length - 1 - t) / 4 + 1);
+	const dword n = fetches < to_end ? fetches : to_end;
+	t += int(4 * n);
+	r_low += n;
+}
+
+void eZ80::UpdateByFetches()
+{
+	while(t < frame_length && on_fetch_limit)
 	{
-		run_until = t + RUN_TACTS < frame_length ? t + RUN_TACTS : frame_length;
-		BeforeFetch();
-		Execute(); // and the instructions after it, up to run_until (Threaded)
+		const dword left = fetch_limit - Fetches();
+		if(left == 0 || left > 0x7FFFFFFF) // reached, or passed inside the last instruction
+		{
+			on_fetch_limit(fetch_owner);
+			AcceptInterrupt();
+		}
+		else if(halted)
+			Spin(left);
+		else
+		{
+			Step();
+			// HALT spun to the frame's end: its cycles past the limit are taken back.
+			const dword past = Fetches() - fetch_limit;
+			if(halted && past > 0 && past <= 0x7FFFFFFF)
+			{
+				r_low -= past;
+				t -= int(4 * past);
+			}
+		}
 	}
-	run_until = NO_RUN;
-	in_main_part = false;
+	if(t < frame_length) // the frames by fetch count ended: the rest goes as usual
+		RunMainPart();
 	ei_at -= frame_length;
 	t -= frame_length;
 }

@@ -9,7 +9,8 @@
 // as soon as iff1 allows, one instruction after EI), then the rest of the frame, calling
 // step_hook (fast tape loading) before each instruction there. On return `t` holds the
 // overshoot past frame_length, with which the next frame starts. Step() runs exactly one
-// instruction through the same path (without the hook), for tests and tools. The hook may
+// instruction through the same path (without the hook), for tests and tools. While an input
+// recording plays, its frames end at fetch counts instead (on_fetch_limit). The hook may
 // be set or cleared at any time, also by a device or by the hook itself; it acts from the
 // next instruction. A hook that cares only for instructions with certain first bytes says
 // so (step_hook.CallOnlyBefore), and is then not called before the others.
@@ -47,7 +48,7 @@
 //
 // Before each fetch inside the window the ROM device may page TR-DOS in or out
 // (eRom::TrDosSwitch). HALT does not spin: it moves time straight to the frame end in 4
-// T-state steps.
+// T-state steps (while frames end at fetch counts, only up to the next count).
 //
 // Register pairs are words whose halves are reachable in place (c/b, f/a, ixl/ixh...: low
 // byte first, as on the little-endian hosts this runs on). Everything is public: the
@@ -504,6 +505,12 @@ private:
 		return v;
 	}
 	void Interrupt();
+	// Update's frame while frames end at fetch counts (on_fetch_limit).
+	void UpdateByFetches();
+	// The frame from `t` to its end, threaded, with the step hook.
+	void RunMainPart();
+	// HALT's M1 cycles, one a fetch, up to `fetches` of them or the frame's end.
+	void Spin(dword fetches);
 
 	// ---- operands selected by code (template parameters) ----
 	template<eIndex X> word& Index();
@@ -644,6 +651,20 @@ public:
 	// (an input recording's frames) without adding work to any instruction.
 	dword accepted_ints = 0;
 	dword int_fetches = 0; // Fetches() as the last accepted interrupt began
+
+	// Frames that end at fetch counts (an input recording that plays): while on_fetch_limit
+	// is set, Update takes no interrupt in its window and runs one instruction at a time,
+	// without the step hook; once Fetches() has reached fetch_limit (exactly, or inside the
+	// last instruction) it calls on_fetch_limit(fetch_owner), which sets the next limit or
+	// clears itself, then accepts the interrupt as iff1 allows. HALT spins up to the limit
+	// only. The frame's time and the machine around it go on as ever. Unset, it costs one
+	// test a frame.
+	typedef void (*eFetchLimitHook)(void* owner);
+	eFetchLimitHook on_fetch_limit = nullptr;
+	void* fetch_owner = nullptr;
+	dword fetch_limit = 0;
+	// Accepts a maskable interrupt now if iff1 allows and the last instruction was not EI.
+	bool AcceptInterrupt();
 
 private:
 	dword r_moved = 0; // the jumps LD R,A made in r_low, which Fetches() takes out

@@ -42,6 +42,12 @@ public:
 		values.push_back(*value);
 	}
 	void FrameEnd(dword) override { Close(); }
+	// Ends a frame here, with the interrupts taken so far (a run that places them itself).
+	void EndFrameNow()
+	{
+		ints = cpu->accepted_ints;
+		EndFrameAt(cpu->Fetches());
+	}
 	eRzx rzx;
 
 private:
@@ -50,14 +56,18 @@ private:
 		if(ints == cpu->accepted_ints)
 			return;
 		ints = cpu->accepted_ints;
+		EndFrameAt(cpu->int_fetches);
+	}
+	void EndFrameAt(dword fetches)
+	{
 		eRzxFrame f;
-		f.fetches = word(cpu->int_fetches - start);
+		f.fetches = word(fetches - start);
 		f.reads = word(values.size() - first);
 		f.first = dword(rzx.values.size());
 		rzx.values.insert(rzx.values.end(), values.begin() + first, values.end());
 		rzx.frames.push_back(f);
 		first = values.size();
-		start = cpu->int_fetches;
+		start = fetches;
 	}
 	xZ80::eZ80* cpu;
 	dword start, ints;
@@ -187,6 +197,98 @@ TEST(Rzx, RecordedRunPlaysBackFrameByFrame)
 	EXPECT_EQ(m.Memory()->PagePtr(RAM_0 + 2)[0x1000] & 0x1F, 0x1F);
 }
 
+// The program run directly, one instruction at a time, with its interrupts placed at the
+// ends of frames of the given fetch counts, as a machine of other timing has them; keys
+// change as each frame begins. `at` holds the machine at each of `checkpoints` (fetches
+// from the start, ascending), taken before an interrupt that comes there.
+struct eDirectRun
+{
+	eRzx rzx;
+	std::vector<eMachinePicture> at;
+};
+eDirectRun RunDirect(const std::vector<word>& lengths, const std::vector<dword>& checkpoints)
+{
+	const std::vector<byte> szx = ProgramSnapshot();
+	auto m = MachineFrom(szx);
+	eRecorder* recorder = new eRecorder(m->CPU());
+	EXPECT_TRUE(m->Devices()._Add(DEVICE_REPLAY, recorder));
+	m->Devices().Init();
+	eKeyboard* keys = m->Device<eKeyboard>(DEVICE_KEYBOARD);
+	xZ80::eZ80& c = *m->CPU();
+	const dword start = c.Fetches();
+	dword frame_end = start;
+	size_t check = 0;
+	eDirectRun run;
+	for(size_t f = 0; f < lengths.size(); ++f)
+	{
+		keys->OnKey("QAZ1P"[f % 5], f % 2 == 0, f % 3 == 0, false, false);
+		frame_end += lengths[f];
+		for(;;)
+		{
+			if(check < checkpoints.size() && c.Fetches() - start == checkpoints[check])
+			{
+				run.at.push_back(eMachinePicture::Of(*m));
+				++check;
+			}
+			if(c.Fetches() - frame_end < 0x80000000u) // reached (the program runs no prefix chains past it)
+				break;
+			c.Step();
+		}
+		EXPECT_EQ(c.Fetches(), frame_end) << "frame " << f << " ends inside an instruction";
+		EXPECT_TRUE(c.AcceptInterrupt()) << "frame " << f;
+		recorder->EndFrameNow();
+	}
+	run.rzx = recorder->rzx;
+	run.rzx.snapshot_type = "szx";
+	run.rzx.snapshot = szx;
+	return run;
+}
+
+// A recording whose frames are a little shorter and longer than this machine's plays in
+// step: its interrupts come where it had them, never the machine's own, and the machine
+// passes through the states of the direct run at each of its frame ends.
+TEST(Rzx, FramesOfOtherLengthsPlayInStep)
+{
+	const int own = Record(3).rzx.frames[1].fetches; // this machine's frame, in fetches
+	std::vector<word> lengths;
+	for(int by : {-700, 900, -2500, 3000, 0, 150, -40, 1800, -1200, 60, 4000, -3000})
+		lengths.push_back(word(own + by));
+	const eDirectRun direct = RunDirect(lengths, {});
+	ASSERT_EQ(direct.rzx.frames.size(), lengths.size());
+	ASSERT_GT(direct.rzx.values.size(), 1000u);
+
+	eVazeze m;
+	m.Mode48k(true);
+	eLoadError why;
+	xSnapshot::eRzxReplay* replay = Play(m, xSnapshot::WriteRzx(direct.rzx), &why);
+	ASSERT_TRUE(replay) << why.c_str();
+	const dword start = m.CPU()->Fetches(), ints = m.CPU()->accepted_ints;
+	std::vector<dword> checkpoints;
+	std::vector<eMachinePicture> played;
+	for(int f = 0; f < 100 && replay->Playing(); ++f)
+	{
+		m.Update();
+		if(!replay->Playing())
+			break; // the machine ran on past the recording's end with its own frame
+		checkpoints.push_back(m.CPU()->Fetches() - start);
+		played.push_back(eMachinePicture::Of(m));
+	}
+	EXPECT_EQ(replay->Frame(), lengths.size());
+	EXPECT_TRUE(replay->OutOfStep().empty()) << replay->OutOfStep();
+	EXPECT_STREQ(LastReport().text, "recording ended");
+	EXPECT_EQ(m.CPU()->accepted_ints - ints, lengths.size()) << "the recording's interrupts, and no other";
+	ASSERT_GE(checkpoints.size(), lengths.size() - 1);
+
+	const eDirectRun again = RunDirect(lengths, checkpoints);
+	ASSERT_EQ(again.at.size(), played.size());
+	for(size_t f = 0; f < played.size(); ++f)
+	{
+		SCOPED_TRACE("machine frame " + std::to_string(f));
+		EXPECT_EQ(played[f].regs, again.at[f].regs);
+		EXPECT_TRUE(played[f] == again.at[f]);
+	}
+}
+
 // Without the replay the same machine, no keys pressed, leaves the recorded run: the
 // comparison above sees the input.
 TEST(Rzx, WithoutTheRecordingTheRunDiffers)
@@ -228,8 +330,10 @@ TEST(Rzx, OutOfStepStopsWithTheReason)
 	const eCase cases[] = {
 		{"a value missing", [](eRzx& r) { Resize(r, 3, -1); }, "more than its"},
 		{"a value too many", [](eRzx& r) { Resize(r, 3, +1); }, "port reads left"},
-		{"a fetch too many", [](eRzx& r) { ++r.frames[3].fetches; }, "not the"},
-		{"a fetch too few", [](eRzx& r) { --r.frames[3].fetches; }, "not the"},
+		// The interrupt comes where the count says: a frame too long runs into reads it
+		// does not have, one too short ends before its last reads.
+		{"a frame too long", [](eRzx& r) { r.frames[3].fetches = word(r.frames[3].fetches + 2000); }, "more than its"},
+		{"a frame too short", [](eRzx& r) { r.frames[3].fetches = word(r.frames[3].fetches - 2000); }, "port reads left"},
 	};
 	const eRun run = Record(12);
 	for(const eCase& c : cases)

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "board/Ram.h"
 #include "snapshot/Snapshot.h"
 #include "snapshot/SzxFile.h"
 #include "sound/Ay.h"
@@ -26,14 +27,14 @@ std::unique_ptr<eVazeze> Machine(bool mode48)
 }
 
 // A machine in a state of its own: every register, RAM patterns, border, AY registers.
-void MakeBusy(eVazeze& m, bool mode48)
+void MakeBusy(eVazeze& m, bool mode48, bool locked)
 {
 	if(!mode48)
 		m.EnterBasicRoms();
 	for(int n = 0; n < 8; ++n)
 		FillPattern(m.Memory()->PagePtr(RAM_0 + n), 500 + n);
 	if(!mode48)
-		m.Devices().Out(0x7FFD, 0x1B, 0); // page 3, shadow screen, 48K BASIC
+		m.Devices().Out(0x7FFD, locked ? 0x3B : 0x1B, 0); // page 3, shadow screen, 48K BASIC
 	m.Devices().Out(0x00FE, 5, 0);
 	for(int r = 0; r < 16; ++r)
 	{
@@ -60,15 +61,22 @@ std::vector<byte> AyOf(eVazeze& m)
 	return regs;
 }
 
-class SzxRoundTrip : public testing::TestWithParam<bool>
+struct eRoundTrip
+{
+	const char* name;
+	bool mode48;
+	bool locked; // 128K: the paging locked by its last 7FFD write
+};
+
+class SzxRoundTrip : public testing::TestWithParam<eRoundTrip>
 {
 };
 
 TEST_P(SzxRoundTrip, TheMachineComesBackWhole)
 {
-	const bool mode48 = GetParam();
+	const bool mode48 = GetParam().mode48;
 	auto a = Machine(mode48);
-	MakeBusy(*a, mode48);
+	MakeBusy(*a, mode48, GetParam().locked);
 	eTempDir dir;
 	const std::string file = dir.File("state.szx");
 	eLoadError why;
@@ -97,6 +105,15 @@ TEST_P(SzxRoundTrip, TheMachineComesBackWhole)
 	EXPECT_EQ(b->CPU()->memptr, 0xBEEF);
 	EXPECT_EQ(b->CPU()->halted, 1);
 	EXPECT_EQ(b->CPU()->t, 12345);
+	EXPECT_EQ(b->Device<eRam>(DEVICE_RAM)->Locked(), a->Device<eRam>(DEVICE_RAM)->Locked());
+	if(!mode48)
+	{
+		// A locked machine keeps its paging against the program's next 7FFD write.
+		eMachinePicture before = eMachinePicture::Of(*b);
+		b->Devices().Out(0x7FFD, 0x07, 0);
+		EXPECT_EQ(eMachinePicture::Of(*b).slots[3] == before.slots[3], GetParam().locked);
+		b->Devices().Out(0x7FFD, GetParam().locked ? 0x07 : 0x1B, 0); // as it was
+	}
 
 	// Stored again, the loaded machine gives the same file.
 	const std::string again = dir.File("again.szx");
@@ -104,8 +121,9 @@ TEST_P(SzxRoundTrip, TheMachineComesBackWhole)
 	EXPECT_EQ(ReadBytes(again), data);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, SzxRoundTrip, testing::Values(true, false),
-	[](const testing::TestParamInfo<bool>& p) { return p.param ? "Mode48k" : "Mode128k"; });
+INSTANTIATE_TEST_SUITE_P(Modes, SzxRoundTrip,
+	testing::Values(eRoundTrip{"Mode48k", true, false}, eRoundTrip{"Mode128k", false, false}, eRoundTrip{"Mode128kLocked", false, true}),
+	[](const testing::TestParamInfo<eRoundTrip>& p) { return p.param.name; });
 
 // A handmade file as other writers make it.
 struct eSzxFile
@@ -219,7 +237,7 @@ class SzxRefusal : public testing::TestWithParam<eRefusal>
 TEST_P(SzxRefusal, SaysWhyAndLeavesTheMachine)
 {
 	auto m = Machine(false);
-	MakeBusy(*m, false);
+	MakeBusy(*m, false, false);
 	const eMoment before = eMoment::Of(*m);
 	const std::vector<byte> ay = AyOf(*m);
 	eLoadError why;

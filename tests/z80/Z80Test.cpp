@@ -195,6 +195,97 @@ TEST_F(Z80, FetchesCountedToTheAcceptedInterrupt)
 	EXPECT_EQ(cpu->int_fetches - start, fetches);
 }
 
+// Frames ended by fetch counts: the interrupt comes at each count, inside HALT's cycles and
+// across the machine's frame, and not in the machine's own window; once the counts end, the
+// machine's interrupts come back. The program: 300 NOPs, then EI, HALT, JR back to the EI;
+// the IM 2 handler is EI, RET (5 fetches from an interrupt to the next HALT's end).
+TEST_F(Z80, FramesEndAtFetchCounts)
+{
+	Poke(0x8000, std::vector<byte>(300, 0x00));
+	Poke(0x8000 + 300, {0xFB, 0x76, 0x18, 0xFC});
+	Poke(0xA000, {0xFB, 0xC9});
+	Poke(0x90FF, {0x00, 0xA0});
+	cpu->im = 2;
+	cpu->i = 0x90;
+	cpu->iff1 = cpu->iff2 = 0;
+	cpu->sp = 0xC000;
+	cpu->pc = 0x8000;
+	cpu->t = 40;
+	struct eCounts
+	{
+		eZ80* cpu;
+		std::vector<dword> lengths;
+		size_t next = 0;
+		std::vector<dword> fetches; // from the start, at each call
+		std::vector<int> tacts;
+		dword start;
+		static void Reached(void* self)
+		{
+			eCounts& c = *static_cast<eCounts*>(self);
+			c.fetches.push_back(c.cpu->Fetches() - c.start);
+			c.tacts.push_back(c.cpu->t);
+			if(++c.next == c.lengths.size())
+				c.cpu->on_fetch_limit = nullptr;
+			else
+				c.cpu->fetch_limit += c.lengths[c.next];
+		}
+	} counts{cpu, {320, 5, 30000}, 0, {}, {}, cpu->Fetches()};
+	cpu->fetch_owner = &counts;
+	cpu->fetch_limit = counts.start + 320;
+	cpu->on_fetch_limit = eCounts::Reached;
+	const dword ints = cpu->accepted_ints;
+
+	cpu->Update(32);
+	ASSERT_EQ(counts.fetches.size(), 2u);
+	EXPECT_EQ(counts.fetches[0], 320u);
+	EXPECT_EQ(counts.tacts[0], 40 + 300 * 4 + 4 + 4 + 18 * 4); // 18 of HALT's cycles
+	EXPECT_EQ(counts.fetches[1], 325u);
+	EXPECT_EQ(counts.tacts[1], counts.tacts[0] + 19 + 4 + 10 + 12 + 4 + 4);
+	EXPECT_EQ(cpu->accepted_ints, ints + 2);
+	EXPECT_TRUE(cpu->halted);
+
+	cpu->Update(32); // halted with interrupts on through the window: no interrupt there
+	ASSERT_EQ(counts.fetches.size(), 3u);
+	EXPECT_EQ(counts.fetches[2], 30325u);
+	EXPECT_GT(counts.tacts[2], 32);
+	EXPECT_EQ(cpu->accepted_ints, ints + 3);
+
+	cpu->Update(32); // the counts are over: the machine's interrupt again
+	EXPECT_EQ(cpu->accepted_ints, ints + 4);
+	EXPECT_EQ(counts.fetches.size(), 3u);
+}
+
+// A count that falls inside an instruction (IN A,(C): two fetches) is seen once the
+// instruction is done, one fetch past it.
+TEST_F(Z80, FetchCountInsideAnInstructionIsSeenAfterIt)
+{
+	std::vector<byte> code;
+	for(int n = 0; n < 10; ++n)
+		code.insert(code.end(), {0xED, 0x78});
+	Poke(0x8000, code);
+	cpu->iff1 = cpu->iff2 = 0;
+	cpu->pc = 0x8000;
+	cpu->t = 40;
+	struct eSeen
+	{
+		eZ80* cpu;
+		dword start;
+		dword at = 0;
+		static void Reached(void* self)
+		{
+			eSeen& s = *static_cast<eSeen*>(self);
+			s.at = s.cpu->Fetches() - s.start;
+			s.cpu->on_fetch_limit = nullptr;
+		}
+	} seen{cpu, cpu->Fetches()};
+	cpu->fetch_owner = &seen;
+	cpu->fetch_limit = seen.start + 3;
+	cpu->on_fetch_limit = eSeen::Reached;
+	cpu->Update(32);
+	EXPECT_EQ(seen.at, 4u);
+	EXPECT_EQ(cpu->on_fetch_limit, nullptr);
+}
+
 TEST_F(Z80, Im2VectorAcrossTwoSlots)
 {
 	cpu->im = 2;
