@@ -8,6 +8,7 @@
 #include "base/Request.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "options/OptionBool.h"
 #include "options/OptionInt.h"
 #include "options/OptionState.h"
 #include "tape/Tape.h"
@@ -57,6 +58,26 @@ public:
 
 // Steps start and stop the tape; the line shows the tape's state as it is now: "none",
 // "stopped" or "playing 3/12" (block 3 of 12).
+// A switch: "x10" runs the machine ten times as fast, without sound, once the menu has
+// closed, until the line is set "off" again.
+class eOptionFastForward : public xOptions::eOptionBool
+{
+public:
+	eOptionFastForward() : eOptionBool(false, MENU, NOT_STORED) {}
+	const char* Name() const override { return "fast-forward"; }
+	int Order() const override { return 7; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {"off", "x10", nullptr};
+		return values;
+	}
+	void Set(const bool& on) override
+	{
+		eOptionBool::Set(on);
+		PostRequest({eRequest::FAST_FORWARD, "", on ? 1 : 0, FAST_FORWARD_MENU});
+	}
+} op_fast_forward;
+
 class eOptionTape : public xOptions::eOptionInt
 {
 public:

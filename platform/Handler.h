@@ -58,6 +58,11 @@ public:
 	virtual dword AudioDataReady(int source) const = 0;
 	virtual void AudioDataUse(int source, dword size) = 0;
 	virtual bool FastTapeActive() const = 0;
+	// How many frames a loop step runs (fast-forward asks for more); above 1 the machine is
+	// silent, one frame of silence a step.
+	virtual int Speed() const { return 1; }
+	// The fast-forward source `source` (eFastForwardSource of base/Request.h) asks for more speed or stops.
+	virtual void FastForward(int /*source*/, bool /*on*/) {}
 
 protected:
 	eHandler(const eHandler&) = delete;

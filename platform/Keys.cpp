@@ -3,6 +3,7 @@
 #include <bitset>
 
 #include "base/Report.h"
+#include "base/Request.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
 #include "platform/Handler.h"
@@ -78,6 +79,15 @@ void ScreenshotCheck(bool& key, bool down)
 		TakeScreenshot();
 }
 
+// TAB and BACKSPACE held together run the machine fast while both stay down: CAPS SHIFT
+// with SYMBOL SHIFT alone is no game's control (the on-screen keyboard still types it).
+void FastForwardCheck(bool was)
+{
+	const bool now = held.tab && held.backspace;
+	if(now != was)
+		PostRequest({eRequest::FAST_FORWARD, "", now ? 1 : 0, FAST_FORWARD_BUTTONS});
+}
+
 void QuitCheck()
 {
 	if(held.escape && held.ret)
@@ -120,13 +130,21 @@ char TranslateKey(int sdl_key, dword& flags)
 		QuitCheck();
 		return 'm';
 	case SDL_KEY_TAB:
+	{
+		const bool was = held.tab && held.backspace;
 		Modifier(held.tab, held.tab_tap, down, menu, Reset);
+		FastForwardCheck(was);
 		QuitCheck();
 		return 0;
+	}
 	case SDL_KEY_BACKSPACE:
+	{
+		const bool was = held.tab && held.backspace;
 		Modifier(held.backspace, held.backspace_tap, down, menu, StepSoundSource);
+		FastForwardCheck(was);
 		QuitCheck();
 		return 0;
+	}
 	}
 	QuitCheck();
 	return 0;

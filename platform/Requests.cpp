@@ -58,6 +58,7 @@ void CarryOut(const eRequest& request, eHandler& handler)
 	case eRequest::REWIND: handler.DoAction(ACTION_REWIND); break;
 	case eRequest::PAUSE: handler.Pause(request.value != 0); break;
 	case eRequest::KEY: handler.OnKey(char(request.value), request.flags); break;
+	case eRequest::FAST_FORWARD: handler.FastForward(int(request.flags), request.value != 0); break;
 	}
 }
 

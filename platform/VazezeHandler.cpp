@@ -82,6 +82,7 @@ void eVazezeHandler::OnInit()
 	rewind = new xSnapshot::eRewindRing;
 	rewind_held = false;
 	rewind_back = 0;
+	fast_forward.Reset();
 	// What the user asked of another run is not this one's.
 	DropRequests();
 	OpMachine(vazeze);
@@ -151,18 +152,36 @@ void eVazezeHandler::OnLoop()
 		changed_in_menu = false;
 	if(!rewind_held && !MenuPauses() && (!pause_count || FastTapeActive()))
 	{
-		if(macro && !macro->Update())
-			SAFE_DELETE(macro);
-		auto_joystick.BeforeFrame(*vazeze);
-		vazeze->Update();
-		auto_joystick.AfterFrame(*vazeze);
-		WriteBackDueDisks(*vazeze);
-		rewind->Frame(vazeze);
+		// Fast-forward: the step's sound is its last frame's, which the front end mutes.
+		for(int left = Speed(); left > 0; --left)
+		{
+			RunFrame();
+			if(left > 1)
+				DropSound();
+		}
 	}
 	UpdateStatus();
 	desktop->Update();
 	// What the interface asked in its update is done before the next frame too.
 	CarryOutRequests(*this);
+}
+
+void eVazezeHandler::RunFrame()
+{
+	if(macro && !macro->Update())
+		SAFE_DELETE(macro);
+	auto_joystick.BeforeFrame(*vazeze);
+	vazeze->Update();
+	auto_joystick.AfterFrame(*vazeze);
+	WriteBackDueDisks(*vazeze);
+	rewind->Frame(vazeze);
+}
+
+void eVazezeHandler::DropSound()
+{
+	for(eDeviceSound* source : sound_sources)
+		if(source)
+			source->AudioDataUse(source->AudioDataReady());
 }
 
 void eVazezeHandler::EndRewind()
@@ -229,6 +248,12 @@ void eVazezeHandler::UpdateStatus()
 		status_line->State(hint);
 	else if(OpPause())
 		status_line->State("paused");
+	else if(Speed() > 1)
+	{
+		char text[8];
+		std::snprintf(text, sizeof(text), "x%d", Speed());
+		status_line->State(text);
+	}
 	else if(tape.inserted && tape.playing && !FastTapeActive())
 	{
 		char text[64];
