@@ -65,7 +65,7 @@ class eOptionFastForward : public xOptions::eOptionBool
 public:
 	eOptionFastForward() : eOptionBool(false, MENU, NOT_STORED) {}
 	const char* Name() const override { return "fast-forward"; }
-	int Order() const override { return 7; }
+	int Order() const override { return 8; }
 	const char* const* Values() const override
 	{
 		static const char* const values[] = {"off", "x10", nullptr};

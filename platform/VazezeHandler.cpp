@@ -18,6 +18,7 @@
 #include "options/OptionB.h"
 #include "options/OptionState.h"
 #include "options/OptionsFile.h"
+#include "options/RecentFiles.h"
 #include "sound/DeviceSound.h"
 #include "options/ButtonMap.h"
 #include "platform/FileType.h"
@@ -344,6 +345,7 @@ void RecordLastFile(const char* name)
 	{
 		if(name != OpLastFile())
 			OpLastFile(name);
+		OpRememberRecent(name);
 	}
 	catch(const std::bad_alloc&)
 	{

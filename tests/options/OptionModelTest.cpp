@@ -22,9 +22,9 @@ TEST(OptionList, SortedIntoTheMenuAndFileOrder)
 		last_order = o->Order();
 		names.push_back(o->Name());
 	}
-	ASSERT_EQ(names.size(), 29u);
+	ASSERT_EQ(names.size(), 31u);
 	// The two options of order 0 may come in either order; after them the order is fixed.
-	const std::vector<std::string> rest = {"save state", "load state", "state slot", "rewind", "key maps", "tapes in 48k", "fast-forward", "joystick",
+	const std::vector<std::string> rest = {"save state", "load state", "state slot", "rewind", "key maps", "tapes in 48k", "recent files", "fast-forward", "recent", "joystick",
 		"keys", "sound", "sound chip", "ay stereo", "volume", "tape", "tape blocks", "fast tape", "auto play image",
 		"tape start", "resume", "drive", "disk write", "mode 48k", "pause", "menu pauses", "reset", "help", "quit"};
 	EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), rest);

@@ -15,12 +15,14 @@
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
+#include "options/RecentFiles.h"
 #include "platform/Requests.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
 #include "tests/platform/FakeHandler.h"
 #include "tests/support/MenuLines.h"
 #include "tests/support/RomRoot.h"
+#include "tests/support/TestData.h"
 #include "tests/ui/UiPixels.h"
 #include "ui/Desktop.h"
 #include "ui/FileOpenDialog.h"
@@ -654,4 +656,37 @@ TEST_F(Dialogs, HelpLineShowsTheButtons)
 	EXPECT_EQ(Pixel(9, 9), xUi::COLOR_PANEL.Word());
 	Tap('m');
 	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
+}
+
+// The menu's "recent files" line lists the files opened last, newest first; choosing one
+// opens it and closes the list.
+TEST_F(Dialogs, RecentFilesLineListsTheLastFilesAndOpensTheOneChosen)
+{
+	Option("recent")->Value("");
+	Tap('m');
+	Tap('d', xTest::MenuLineOf("recent files"));
+	Tap('f');
+	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_RECENT_FILES);
+	EXPECT_EQ(TextMismatch(14, 14, "no recent files"), -1);
+	Tap('f');
+	EXPECT_EQ(ShownId(), -1) << "its line only closes the list";
+
+	ZORVEXA_REQUIRE_TESTDATA(tape, "media/tiny-game.tap");
+	std::string bytes;
+	ASSERT_TRUE(xTest::ReadFile(tape, &bytes));
+	const std::string first = root->Dir() + "/first.tap", second = root->Dir() + "/second.tap";
+	ASSERT_TRUE(xTest::WriteTextFile(first, bytes));
+	ASSERT_TRUE(xTest::WriteTextFile(second, bytes));
+	ASSERT_TRUE(handler.OpenFile(first.c_str(), nullptr, 0));
+	ASSERT_TRUE(handler.OpenFile(second.c_str(), nullptr, 0));
+	Tap('m');
+	Tap('f');
+	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_RECENT_FILES);
+	EXPECT_EQ(TextMismatch(14, 14, "second.tap"), -1);
+	EXPECT_EQ(TextMismatch(14, 20, "first.tap"), -1);
+	Tap('d');
+	Tap('f');
+	EXPECT_EQ(ShownId(), -1);
+	EXPECT_EQ(std::string(OpLastFile()), first);
+	EXPECT_EQ(xPlatform::OpRecentFiles().front(), first) << "opened again: the newest";
 }
