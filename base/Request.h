@@ -28,6 +28,8 @@ struct eRequest
 		REWIND,		 // the machine a few seconds further back
 		PAUSE,		 // value: 1 pauses, 0 goes on
 		KEY,		 // value: the key, flags: its flags (a key of the on-screen keyboard)
+		EJECT_TAPE,
+		EJECT_DISK,	 // the disk of the drive the "drive" option names
 		FAST_FORWARD, // value: 1 asks for more speed, 0 stops; flags: who asks (buttons, menu)
 	};
 	eKind kind;

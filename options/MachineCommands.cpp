@@ -105,6 +105,21 @@ public:
 	void Change(bool) override { PostRequest({eRequest::TAPE_TOGGLE}); }
 } op_tape;
 
+// A command line that posts one request.
+template<eRequest::eKind KIND, int ORDER> class eOptionCommand : public xOptions::eOptionB
+{
+public:
+	explicit eOptionCommand(const char* name) : eOptionB(MENU, NOT_STORED), name(name) {}
+	const char* Name() const override { return name; }
+	int Order() const override { return ORDER; }
+	void Change(bool) override { PostRequest({KIND}); }
+
+private:
+	const char* name;
+};
+eOptionCommand<eRequest::EJECT_TAPE, 42> op_eject_tape("eject tape");
+eOptionCommand<eRequest::EJECT_DISK, 61> op_eject_disk("eject disk");
+
 class eOptionReset : public xOptions::eOptionB
 {
 public:

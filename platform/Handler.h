@@ -17,6 +17,8 @@ enum eAction
 	ACTION_TAPE_TOGGLE = 1,
 	ACTION_TAPE_QUERY = 2,
 	ACTION_REWIND = 3, // the machine REWIND_STEP seconds further back (eVazezeHandler::RewindStep)
+	ACTION_EJECT_TAPE = 4,
+	ACTION_EJECT_DISK = 5, // the disk of the drive the "drive" option names
 };
 
 class eHandler

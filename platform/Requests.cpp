@@ -58,6 +58,8 @@ void CarryOut(const eRequest& request, eHandler& handler)
 	case eRequest::REWIND: handler.DoAction(ACTION_REWIND); break;
 	case eRequest::PAUSE: handler.Pause(request.value != 0); break;
 	case eRequest::KEY: handler.OnKey(char(request.value), request.flags); break;
+	case eRequest::EJECT_TAPE: handler.DoAction(ACTION_EJECT_TAPE); break;
+	case eRequest::EJECT_DISK: handler.DoAction(ACTION_EJECT_DISK); break;
 	case eRequest::FAST_FORWARD: handler.FastForward(int(request.flags), request.value != 0); break;
 	}
 }

@@ -21,6 +21,7 @@
 #include "options/RecentFiles.h"
 #include "sound/DeviceSound.h"
 #include "options/ButtonMap.h"
+#include "platform/Eject.h"
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
 #include "platform/Macro.h"
@@ -482,6 +483,12 @@ int eVazezeHandler::DoAction(int action)
 		return tape->Started() ? 1 : 2;
 	case ACTION_REWIND:
 		RewindStep();
+		return 0;
+	case ACTION_EJECT_TAPE:
+	case ACTION_EJECT_DISK:
+		// The states behind hold what was in: they end with it.
+		if(action == ACTION_EJECT_TAPE ? EjectTape(*vazeze) : EjectDisk(*vazeze, OpDrive()))
+			rewind->Clear();
 		return 0;
 	}
 	return -1;

@@ -72,6 +72,8 @@ public:
 
 	void Start();
 	void Stop();
+	// Takes the tape out: stopped, nothing inserted.
+	void Eject() { Init(); }
 	bool Started() const { return play_pos != nullptr; }
 	bool Inserted() const { return image && image->HasPulses(); }
 	// Advances the playback to `tact` of the current frame; the EAR bit as port FE shows it
