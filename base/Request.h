@@ -30,6 +30,7 @@ struct eRequest
 		KEY,		 // value: the key, flags: its flags (a key of the on-screen keyboard)
 		EJECT_TAPE,
 		EJECT_DISK,	 // the disk of the drive the "drive" option names
+		NEW_DISK,	 // a blank disk beside the last file, into that drive
 		FAST_FORWARD, // value: 1 asks for more speed, 0 stops; flags: who asks (buttons, menu)
 	};
 	eKind kind;

@@ -119,6 +119,7 @@ private:
 };
 eOptionCommand<eRequest::EJECT_TAPE, 42> op_eject_tape("eject tape");
 eOptionCommand<eRequest::EJECT_DISK, 61> op_eject_disk("eject disk");
+eOptionCommand<eRequest::NEW_DISK, 63> op_new_disk("new disk");
 
 class eOptionReset : public xOptions::eOptionB
 {
