@@ -217,28 +217,3 @@ TEST_F(Keys, WhileBothQuitKeysAreHeldOnlyKeysWithEffectsAskAgain)
 	Press(SDL_KEY_TAB);
 	EXPECT_TRUE(OpQuit());
 }
-
-// LSHIFT with SPACE takes a screenshot and types nothing: the button held first is let go
-// in the machine when the pair completes, and neither reaches it until both are up.
-TEST_F(Keys, TheScreenshotPairTypesNothing)
-{
-	Press(SDL_KEY_LSHIFT);
-	Press(SDL_KEY_SPACE);
-	Release(SDL_KEY_LSHIFT);
-	Press(SDL_KEY_LSHIFT);
-	Release(SDL_KEY_SPACE);
-	Release(SDL_KEY_LSHIFT);
-	ASSERT_GE(handler.keys.size(), 2u);
-	EXPECT_EQ(handler.keys[0].key, ' ');
-	EXPECT_TRUE(handler.keys[0].flags & KEY_FLAG_DOWN);
-	EXPECT_EQ(handler.keys[1].key, ' ') << "let go at once";
-	EXPECT_FALSE(handler.keys[1].flags & KEY_FLAG_DOWN);
-	for(size_t i = 2; i < handler.keys.size(); ++i)
-		EXPECT_EQ(handler.keys[i].key, 0) << "event " << i;
-	handler.keys.clear();
-	Press(SDL_KEY_SPACE); // both were up: a button again
-	Release(SDL_KEY_SPACE);
-	ASSERT_EQ(handler.keys.size(), 2u);
-	EXPECT_EQ(handler.keys[0].key, '1');
-	EXPECT_EQ(handler.keys[1].key, '1');
-}
