@@ -26,6 +26,7 @@
 #include "tests/ui/UiPixels.h"
 #include "ui/Desktop.h"
 #include "ui/FileOpenDialog.h"
+#include "ui/FirstStartHelp.h"
 #include "ui/HelpDialog.h"
 #include "ui/KeysDialog.h"
 #include "io/Io.h"
@@ -689,4 +690,20 @@ TEST_F(Dialogs, RecentFilesLineListsTheLastFilesAndOpensTheOneChosen)
 	EXPECT_EQ(ShownId(), -1);
 	EXPECT_EQ(std::string(OpLastFile()), first);
 	EXPECT_EQ(xPlatform::OpRecentFiles().front(), first) << "opened again: the newest";
+}
+
+// The first start shows the help screen once; the options then say it was shown.
+TEST_F(Dialogs, HelpIsShownOnTheFirstStartOnly)
+{
+	Option("help shown")->Value("off");
+	xUi::ShowHelpOnFirstStart();
+	handler.OnLoop();
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_HELP);
+	EXPECT_EQ(ValueOf("help shown"), "on");
+	Tap('m');
+	Tap('m');
+	ASSERT_EQ(ShownId(), -1);
+	xUi::ShowHelpOnFirstStart();
+	handler.OnLoop();
+	EXPECT_EQ(ShownId(), -1) << "shown before";
 }
