@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
@@ -706,4 +707,27 @@ TEST_F(Dialogs, HelpIsShownOnTheFirstStartOnly)
 	xUi::ShowHelpOnFirstStart();
 	handler.OnLoop();
 	EXPECT_EQ(ShownId(), -1) << "shown before";
+}
+
+// The keyboard opens away from the line being edited: the row of the flashing cursor.
+TEST_F(Dialogs, KeyboardKeepsAwayFromTheTextCursor)
+{
+	eMemory* memory = handler.Machine()->Memory();
+	const auto open_with_cursor_on = [&](int row) {
+		for(int i = 0; i < 24 * 32; ++i)
+			memory->WriteByte(word(0x5800 + i), 0x38);
+		if(row >= 0)
+			memory->WriteByte(word(0x5800 + row * 32 + 3), 0x80 | 0x38);
+		Tap('k');
+		const xUi::eRect r = handler.MainDialog()->Shown()->rect;
+		Tap('k');
+		return r;
+	};
+	const xUi::eRect top{143, 8, 312, 78}, bottom{143, 142, 312, 212};
+	EXPECT_EQ(open_with_cursor_on(-1), top) << "no cursor";
+	EXPECT_EQ(open_with_cursor_on(23), top) << "48K BASIC's edit line";
+	EXPECT_EQ(open_with_cursor_on(12), top);
+	EXPECT_EQ(open_with_cursor_on(11), bottom);
+	EXPECT_EQ(open_with_cursor_on(0), bottom) << "TR-DOS's line at the top";
+	EXPECT_LE(bottom.bottom, 220) << "clear of the status line";
 }
