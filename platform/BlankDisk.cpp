@@ -32,7 +32,10 @@ std::string BlankTrd()
 
 std::string MakeBlankDisk(const char* beside, eLoadError* why)
 {
-	const std::string folder(beside, xIo::FolderLength(beside));
+	// Before any file is opened the last file is only a folder ("/"): the working directory.
+	const size_t n = std::strlen(beside);
+	const bool no_file = n == 0 || xIo::IsSeparator(beside[n - 1]);
+	const std::string folder = no_file ? std::string() : std::string(beside, xIo::FolderLength(beside));
 	const std::string name = xDisk::BesideName(folder + "blank.trd", "trd");
 	if(name.empty())
 	{

@@ -17,7 +17,8 @@ constexpr size_t BLANK_TRD_SIZE = 80 * 2 * 16 * 256;
 
 // The bytes of the blank disk's TRD image.
 std::string BlankTrd();
-// Creates the image in the folder of `beside` (the working directory when it names none);
+// Creates the image in the folder of the file `beside` (the working directory when it
+// names no file);
 // its name, or empty with the reason in `why`.
 std::string MakeBlankDisk(const char* beside, eLoadError* why);
 

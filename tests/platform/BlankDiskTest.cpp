@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -90,6 +91,8 @@ TEST_F(BlankDisk, EachNewDiskHasANameOfItsOwnBesideTheLastFile)
 	EXPECT_TRUE(xTest::ReadFile(root->Dir() + "/blank-3.trd", &bytes));
 
 	eLoadError why;
+	EXPECT_EQ(xPlatform::MakeBlankDisk("/", &why), "blank-4.trd") << "no file opened yet: the working directory";
+	std::remove("blank-4.trd");
 	EXPECT_EQ(xPlatform::MakeBlankDisk((root->Dir() + "/no such folder/x.tap").c_str(), &why), "");
 	EXPECT_NE(std::string(why.c_str()).find("no such folder"), std::string::npos) << why.c_str();
 }
