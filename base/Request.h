@@ -28,11 +28,22 @@ struct eRequest
 		REWIND,		 // the machine a few seconds further back
 		PAUSE,		 // value: 1 pauses, 0 goes on
 		KEY,		 // value: the key, flags: its flags (a key of the on-screen keyboard)
+		EJECT_TAPE,
+		EJECT_DISK,	 // the disk of the drive the "drive" option names
+		NEW_DISK,	 // a blank disk beside the last file, into that drive
+		FAST_FORWARD, // value: 1 asks for more speed, 0 stops; flags: who asks (buttons, menu)
 	};
 	eKind kind;
 	std::string file = {};
 	int value = 0;
 	dword flags = 0;
+};
+
+// Who asks for fast-forward (the flags of FAST_FORWARD): the machine runs fast while any asks.
+enum eFastForwardSource
+{
+	FAST_FORWARD_BUTTONS = 1, // TAB and BACKSPACE held together
+	FAST_FORWARD_MENU = 2,	  // the menu's line
 };
 
 // How many requests wait; read inline, since the handler looks at every frame boundary.

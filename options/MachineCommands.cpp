@@ -8,6 +8,7 @@
 #include "base/Request.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
+#include "options/OptionBool.h"
 #include "options/OptionInt.h"
 #include "options/OptionState.h"
 #include "tape/Tape.h"
@@ -57,6 +58,26 @@ public:
 
 // Steps start and stop the tape; the line shows the tape's state as it is now: "none",
 // "stopped" or "playing 3/12" (block 3 of 12).
+// A switch: "x10" runs the machine ten times as fast, without sound, once the menu has
+// closed, until the line is set "off" again.
+class eOptionFastForward : public xOptions::eOptionBool
+{
+public:
+	eOptionFastForward() : eOptionBool(false, MENU, NOT_STORED) {}
+	const char* Name() const override { return "fast-forward"; }
+	int Order() const override { return 8; }
+	const char* const* Values() const override
+	{
+		static const char* const values[] = {"off", "x10", nullptr};
+		return values;
+	}
+	void Set(const bool& on) override
+	{
+		eOptionBool::Set(on);
+		PostRequest({eRequest::FAST_FORWARD, "", on ? 1 : 0, FAST_FORWARD_MENU});
+	}
+} op_fast_forward;
+
 class eOptionTape : public xOptions::eOptionInt
 {
 public:
@@ -83,6 +104,22 @@ public:
 	}
 	void Change(bool) override { PostRequest({eRequest::TAPE_TOGGLE}); }
 } op_tape;
+
+// A command line that posts one request.
+template<eRequest::eKind KIND, int ORDER> class eOptionCommand : public xOptions::eOptionB
+{
+public:
+	explicit eOptionCommand(const char* name) : eOptionB(MENU, NOT_STORED), name(name) {}
+	const char* Name() const override { return name; }
+	int Order() const override { return ORDER; }
+	void Change(bool) override { PostRequest({KIND}); }
+
+private:
+	const char* name;
+};
+eOptionCommand<eRequest::EJECT_TAPE, 42> op_eject_tape("eject tape");
+eOptionCommand<eRequest::EJECT_DISK, 61> op_eject_disk("eject disk");
+eOptionCommand<eRequest::NEW_DISK, 63> op_new_disk("new disk");
 
 class eOptionReset : public xOptions::eOptionB
 {

@@ -9,9 +9,10 @@ namespace
 class eOptionHobeta : public xOptions::eOptionInt
 {
 public:
-	eOptionHobeta() : eOptionInt(0, true, true) {} // in the menu and the options file
+	// In the options file only: the menu has no room left on a 240-line screen.
+	eOptionHobeta() : eOptionInt(0, false, true) {}
 	const char* Name() const override { return "hobeta"; }
-	int Order() const override { return 63; } // after "disk write"
+	int Order() const override { return 64; } // after "new disk"
 	const char* const* Values() const override
 	{
 		static const char* const values[] = {"new disk", "add to disk", nullptr};

@@ -11,7 +11,7 @@ class eOptionStateFormat : public xOptions::eOptionInt
 public:
 	eOptionStateFormat() : eOptionInt(0, true, true) {} // in the menu and the options file
 	const char* Name() const override { return "state format"; }
-	int Order() const override { return 7; } // after "tapes in 48k"
+	int Order() const override { return 12; } // after "keys"
 	const char* const* Values() const override
 	{
 		static const char* const values[] = {"sna", "szx", nullptr};

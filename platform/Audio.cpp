@@ -76,7 +76,8 @@ dword QueueAudio(eAudioRing& ring)
 		{
 			// With a menu or the on-screen keyboard open the machine is silent but keeps
 			// its pace: unthrottled, a key typed through the keyboard would repeat at once.
-			if(h->MenuShown())
+			// Fast-forward keeps it too, a frame of silence for the step's frames.
+			if(h->MenuShown() || h->Speed() > 1)
 				ring.AppendSilence(len);
 			else
 				AppendAtVolume(ring, h->AudioData(i), len);

@@ -17,6 +17,8 @@ enum eAction
 	ACTION_TAPE_TOGGLE = 1,
 	ACTION_TAPE_QUERY = 2,
 	ACTION_REWIND = 3, // the machine REWIND_STEP seconds further back (eVazezeHandler::RewindStep)
+	ACTION_EJECT_TAPE = 4,
+	ACTION_EJECT_DISK = 5, // the disk of the drive the "drive" option names
 };
 
 class eHandler
@@ -58,6 +60,11 @@ public:
 	virtual dword AudioDataReady(int source) const = 0;
 	virtual void AudioDataUse(int source, dword size) = 0;
 	virtual bool FastTapeActive() const = 0;
+	// How many frames a loop step runs (fast-forward asks for more); above 1 the machine is
+	// silent, one frame of silence a step.
+	virtual int Speed() const { return 1; }
+	// The fast-forward source `source` (eFastForwardSource of base/Request.h) asks for more speed or stops.
+	virtual void FastForward(int /*source*/, bool /*on*/) {}
 
 protected:
 	eHandler(const eHandler&) = delete;

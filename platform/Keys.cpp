@@ -3,6 +3,7 @@
 #include <bitset>
 
 #include "base/Report.h"
+#include "base/Request.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
 #include "platform/Handler.h"
@@ -20,6 +21,7 @@ struct eHeld
 	// TAB or BACKSPACE went down alone and no other button went down since: its release
 	// is a tap.
 	bool tab_tap = false, backspace_tap = false;
+	bool screenshot_pair = false; // LSHIFT and SPACE made the pair: neither types until both are up
 	std::bitset<512> down; // every button that is down
 	eResetConfirm reset;
 } held;
@@ -69,13 +71,34 @@ void Reset()
 		ReportNotice("TAB again to reset");
 }
 
-// LSHIFT and SPACE held together take a screenshot, once when the pair completes.
-void ScreenshotCheck(bool& key, bool down)
+// LSHIFT and SPACE held together take a screenshot, once when the pair completes. The
+// pair types nothing: the button held first is let go in the machine then, and neither
+// reaches it again until both are up. Returns the key code for the machine (0: none).
+char ScreenshotCheck(bool& key, bool down, char code, char other_code)
 {
 	const bool was = held.lshift && held.space;
 	key = down;
 	if(!was && held.lshift && held.space)
+	{
+		if(!held.screenshot_pair)
+			Handler()->OnKey(other_code, OpJoyKeyFlags());
+		held.screenshot_pair = true;
 		TakeScreenshot();
+	}
+	if(!held.screenshot_pair)
+		return code;
+	if(!held.lshift && !held.space)
+		held.screenshot_pair = false;
+	return 0;
+}
+
+// TAB and BACKSPACE held together run the machine fast while both stay down: CAPS SHIFT
+// with SYMBOL SHIFT alone is no game's control (the on-screen keyboard still types it).
+void FastForwardCheck(bool was)
+{
+	const bool now = held.tab && held.backspace;
+	if(now != was)
+		PostRequest({eRequest::FAST_FORWARD, "", now ? 1 : 0, FAST_FORWARD_BUTTONS});
 }
 
 void QuitCheck()
@@ -105,12 +128,8 @@ char TranslateKey(int sdl_key, dword& flags)
 	case SDL_KEY_RIGHT: return 'r';
 	case SDL_KEY_LCTRL: return 'f';
 	case SDL_KEY_LALT: return 'e';
-	case SDL_KEY_LSHIFT:
-		ScreenshotCheck(held.lshift, down);
-		return ' ';
-	case SDL_KEY_SPACE:
-		ScreenshotCheck(held.space, down);
-		return '1';
+	case SDL_KEY_LSHIFT: return ScreenshotCheck(held.lshift, down, ' ', '1');
+	case SDL_KEY_SPACE: return ScreenshotCheck(held.space, down, '1', ' ');
 	case SDL_KEY_RETURN:
 		held.ret = down;
 		QuitCheck();
@@ -120,13 +139,21 @@ char TranslateKey(int sdl_key, dword& flags)
 		QuitCheck();
 		return 'm';
 	case SDL_KEY_TAB:
+	{
+		const bool was = held.tab && held.backspace;
 		Modifier(held.tab, held.tab_tap, down, menu, Reset);
+		FastForwardCheck(was);
 		QuitCheck();
 		return 0;
+	}
 	case SDL_KEY_BACKSPACE:
+	{
+		const bool was = held.tab && held.backspace;
 		Modifier(held.backspace, held.backspace_tap, down, menu, StepSoundSource);
+		FastForwardCheck(was);
 		QuitCheck();
 		return 0;
+	}
 	}
 	QuitCheck();
 	return 0;

@@ -6,7 +6,8 @@
 // two seconds resets, any other button cancels) and step the sound source (BACKSPACE,
 // which says the new one) on their release: a modifier held while another button goes
 // down does nothing but shift. RETURN and
-// ESCAPE held together quit; LSHIFT and SPACE held together take a screenshot.
+// ESCAPE held together quit; LSHIFT and SPACE held together take a screenshot; TAB and
+// BACKSPACE held together fast-forward while both stay down (a request to the handler).
 
 #include "base/Types.h"
 

@@ -7,6 +7,7 @@
 
 #include "base/Report.h"
 #include "options/OptionState.h"
+#include "platform/BlankDisk.h"
 #include "platform/Handler.h"
 
 namespace xPlatform
@@ -58,6 +59,10 @@ void CarryOut(const eRequest& request, eHandler& handler)
 	case eRequest::REWIND: handler.DoAction(ACTION_REWIND); break;
 	case eRequest::PAUSE: handler.Pause(request.value != 0); break;
 	case eRequest::KEY: handler.OnKey(char(request.value), request.flags); break;
+	case eRequest::EJECT_TAPE: handler.DoAction(ACTION_EJECT_TAPE); break;
+	case eRequest::EJECT_DISK: handler.DoAction(ACTION_EJECT_DISK); break;
+	case eRequest::NEW_DISK: InsertBlankDisk(handler); break;
+	case eRequest::FAST_FORWARD: handler.FastForward(int(request.flags), request.value != 0); break;
 	}
 }
 

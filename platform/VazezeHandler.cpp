@@ -18,8 +18,10 @@
 #include "options/OptionB.h"
 #include "options/OptionState.h"
 #include "options/OptionsFile.h"
+#include "options/RecentFiles.h"
 #include "sound/DeviceSound.h"
 #include "options/ButtonMap.h"
+#include "platform/Eject.h"
 #include "platform/FileType.h"
 #include "platform/FileTypeDisk.h"
 #include "platform/Macro.h"
@@ -82,6 +84,7 @@ void eVazezeHandler::OnInit()
 	rewind = new xSnapshot::eRewindRing;
 	rewind_held = false;
 	rewind_back = 0;
+	fast_forward.Reset();
 	// What the user asked of another run is not this one's.
 	DropRequests();
 	OpMachine(vazeze);
@@ -151,19 +154,37 @@ void eVazezeHandler::OnLoop()
 		changed_in_menu = false;
 	if(!rewind_held && !MenuPauses() && (!pause_count || FastTapeActive()))
 	{
-		if(macro && !macro->Update())
-			SAFE_DELETE(macro);
-		auto_joystick.BeforeFrame(*vazeze);
-		vazeze->Update();
-		auto_joystick.AfterFrame(*vazeze);
-		SaveTapeBlocks(*vazeze);
-		WriteBackDueDisks(*vazeze);
-		rewind->Frame(vazeze);
+		// Fast-forward: the step's sound is its last frame's, which the front end mutes.
+		for(int left = Speed(); left > 0; --left)
+		{
+			RunFrame();
+			if(left > 1)
+				DropSound();
+		}
 	}
 	UpdateStatus();
 	desktop->Update();
 	// What the interface asked in its update is done before the next frame too.
 	CarryOutRequests(*this);
+}
+
+void eVazezeHandler::RunFrame()
+{
+	if(macro && !macro->Update())
+		SAFE_DELETE(macro);
+	auto_joystick.BeforeFrame(*vazeze);
+	vazeze->Update();
+	auto_joystick.AfterFrame(*vazeze);
+	SaveTapeBlocks(*vazeze);
+	WriteBackDueDisks(*vazeze);
+	rewind->Frame(vazeze);
+}
+
+void eVazezeHandler::DropSound()
+{
+	for(eDeviceSound* source : sound_sources)
+		if(source)
+			source->AudioDataUse(source->AudioDataReady());
 }
 
 void eVazezeHandler::EndRewind()
@@ -230,6 +251,12 @@ void eVazezeHandler::UpdateStatus()
 		status_line->State(hint);
 	else if(OpPause())
 		status_line->State("paused");
+	else if(Speed() > 1)
+	{
+		char text[8];
+		std::snprintf(text, sizeof(text), "x%d", Speed());
+		status_line->State(text);
+	}
 	else if(tape.inserted && tape.playing && !FastTapeActive())
 	{
 		char text[64];
@@ -320,6 +347,7 @@ void RecordLastFile(const char* name)
 	{
 		if(name != OpLastFile())
 			OpLastFile(name);
+		OpRememberRecent(name);
 	}
 	catch(const std::bad_alloc&)
 	{
@@ -458,6 +486,12 @@ int eVazezeHandler::DoAction(int action)
 		return tape->Started() ? 1 : 2;
 	case ACTION_REWIND:
 		RewindStep();
+		return 0;
+	case ACTION_EJECT_TAPE:
+	case ACTION_EJECT_DISK:
+		// The states behind hold what was in: they end with it.
+		if(action == ACTION_EJECT_TAPE ? EjectTape(*vazeze) : EjectDisk(*vazeze, OpDrive()))
+			rewind->Clear();
 		return 0;
 	}
 	return -1;

@@ -10,6 +10,7 @@
 
 #include "platform/AutoJoystick.h"
 #include "platform/ButtonRouter.h"
+#include "platform/FastForward.h"
 #include "platform/Handler.h"
 #include "platform/SoundMixer.h"
 #include "tape/Tape.h"
@@ -64,6 +65,8 @@ public:
 	dword AudioDataReady(int source) const override;
 	void AudioDataUse(int source, dword size) override;
 	bool FastTapeActive() const override;
+	int Speed() const override { return fast_forward.Frames(); }
+	void FastForward(int source, bool on) override { fast_forward.Ask(source, on); }
 
 	eVazeze* Machine() const { return vazeze; }
 	xUi::eDesktop* Desktop() const { return desktop; }
@@ -113,6 +116,11 @@ private:
 	// refused state leaves the machine as it starts, with the reason on the status line.
 	void ResumeAtStart();
 	void StoreResume();
+	// One emulated frame with what runs beside it (the macro, the joystick's watch, the
+	// disks' write-back, the rewind ring).
+	void RunFrame();
+	// Empties the sound sources: a fast-forward step keeps only its last frame's sound.
+	void DropSound();
 
 	eVazeze* vazeze = nullptr;
 	xUi::eDesktop* desktop = nullptr;
@@ -132,6 +140,7 @@ private:
 	eButtonRouter buttons;
 	bool changed_in_menu = false; // see MenuPauses
 	eAutoJoystick auto_joystick;
+	eFastForward fast_forward;
 };
 
 // The registered handler as this system's own, or null when there is none or another one

@@ -87,6 +87,8 @@ public:
 	void Start();
 	// Out of line: the edge path calls it only at the tape's end or at a stop.
 	[[gnu::noinline]] void Stop();
+	// Takes the tape out: stopped, nothing inserted.
+	void Eject() { Init(); }
 	bool Started() const { return play_pos != nullptr; }
 	// Whether a program read the playing tape in the last frame (as far as the tape can
 	// tell: one waiting out a long pulse counts as read). False while stopped.

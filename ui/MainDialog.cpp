@@ -10,6 +10,7 @@
 #include "ui/HelpDialog.h"
 #include "ui/OptionOpenFile.h"
 #include "ui/OptionTapeBlocks.h"
+#include "ui/RecentFilesDialog.h"
 #include "ui/TapeBlocksDialog.h"
 
 namespace xUi
@@ -51,7 +52,7 @@ void eMainDialog::OnNotify(unsigned char, unsigned char from)
 		PostRequest({eRequest::OPEN_FILE, static_cast<eFileOpenDialog*>(shown)->SelectedPath()});
 		close_request = true;
 	}
-	else if(from == ID_TAPE_BLOCKS)
+	else if(from == ID_TAPE_BLOCKS || from == ID_RECENT_FILES)
 		close_request = true;
 	else if(from == ID_KEYBOARD)
 	{
@@ -99,6 +100,12 @@ void eMainDialog::Update()
 		OptionHelp().open_request = false;
 		DestroyChildren();
 		Show(new eHelpDialog, ID_HELP);
+	}
+	if(OptionRecentFiles().open_request)
+	{
+		OptionRecentFiles().open_request = false;
+		DestroyChildren();
+		Show(new eRecentFilesDialog, ID_RECENT_FILES);
 	}
 	eOptionDialog& keys = OptionKeys();
 	if(keys.open_request)

@@ -1,7 +1,7 @@
 #pragma once
 // eMainDialog: the invisible dialog under the desktop that shows at most one of the file
 // browser (id 0), the on-screen keyboard (id 1), the options menu (id 2), the tape's block
-// list (id 3), the button map (id 4) and the help screen (id 5). 'k' toggles the keyboard and 'm' the menu, each
+// list (id 3), the button map (id 4), the help screen (id 5) and the recent files (id 6). 'k' toggles the keyboard and 'm' the menu, each
 // replacing whatever else was shown; the menu's "open file", "tape blocks" and "keys" lines
 // make it replace the menu by the browser, the block list (which closes once a block is
 // chosen) or the button map on the next update. The user
@@ -24,6 +24,7 @@ public:
 		ID_TAPE_BLOCKS = 3,
 		ID_KEYS = 4,
 		ID_HELP = 5,
+		ID_RECENT_FILES = 6,
 	};
 
 	bool OnKey(char key, unsigned int flags) override;

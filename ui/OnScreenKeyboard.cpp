@@ -1,6 +1,9 @@
 #include "ui/OnScreenKeyboard.h"
 
 #include "base/KeyFlags.h"
+#include "board/Memory.h"
+#include "machine/Vazeze.h"
+#include "options/MachineOptions.h"
 #include "ui/Button.h"
 #include "ui/Font.h"
 
@@ -20,7 +23,29 @@ constexpr eKey keys[eKeyboard::ROWS][eKeyboard::COLUMNS] = {
 	{{"Cs", 'c'}, {"Z", 'Z'}, {"X", 'X'}, {"C", 'C'}, {"V", 'V'}, {"B", 'B'}, {"N", 'N'}, {"M", 'M'}, {"Ss", 's'}, {"Sp", ' '}},
 };
 int remembered_key = 0; // the focused key's index, while the program runs
+
+// The character row (0-23) of the first attribute with FLASH set, which is where BASIC's
+// and TR-DOS's editors show their cursor; -1 when there is none or no machine.
+int CursorRow()
+{
+	const eVazeze* m = xPlatform::OpMachine();
+	if(!m)
+		return -1;
+	for(int i = 0; i < 24 * 32; ++i)
+	{
+		if(m->Memory()->ReadByte(word(0x5800 + i)) & 0x80)
+			return i / 32;
+	}
+	return -1;
+}
 } // namespace
+
+eRect eKeyboard::Place()
+{
+	// At the top unless the line being edited is in the screen's upper half.
+	const int row = CursorRow();
+	return row >= 0 && row < 12 ? eRect{143, 142, 312, 212} : eRect{143, 8, 312, 78};
+}
 
 void eKeyboard::ForgetKey()
 {
@@ -30,7 +55,7 @@ void eKeyboard::ForgetKey()
 void eKeyboard::Init()
 {
 	background = COLOR_PANEL;
-	rect = {143, 8, 312, 78};
+	rect = Place();
 	const int h = FontSize().second;
 	const int pitch = (56 - h) / 3;
 	for(int r = 0; r < ROWS; ++r)

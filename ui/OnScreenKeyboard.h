@@ -19,6 +19,9 @@ class eKeyboard : public eDialog
 {
 public:
 	void Init() override;
+	// Where it opens: away from the text cursor's row (top, or bottom when the cursor is
+	// in the upper half of the Spectrum's screen).
+	static eRect Place();
 	bool OnKey(char key, unsigned int flags) override;
 	void OnNotify(unsigned char n, unsigned char from) override;
 	// A new run: the next keyboard opens on "1".

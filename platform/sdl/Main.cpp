@@ -19,6 +19,7 @@
 #include "platform/VazezeHandler.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlVideo.h"
+#include "ui/FirstStartHelp.h"
 
 namespace
 {
@@ -117,6 +118,7 @@ int main(int argc, char** argv)
 		return line.Finish();
 	OpLastFile("/");
 	Handler()->OnInit();
+	xUi::ShowHelpOnFirstStart(); // the program's own first start; tests and the runner skip it
 	const int file_status = OpenCommandLineFile(line);
 	bool sdl_started = false;
 	const int result = Run(sdl_started);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "machine/Vazeze.h"
+#include "options/OptionB.h"
 #include "platform/VazezeHandler.h"
 #include "tests/support/OptionValue.h"
 #include "tests/support/RomRoot.h"
@@ -82,4 +83,20 @@ TEST_F(MenuPause, ResetFromTheMenuRunsOnUntilItCloses)
 	Type("MENU");
 	Type("MENU");
 	EXPECT_EQ(Ran(10), 0u) << "opened again, the menu pauses again";
+}
+
+// Quick presses of the rewind line, several before the handler's next frame boundary, are
+// each carried out: three go 15 s back.
+TEST_F(MenuPause, RewindPressesInOneStepAreAllCarriedOut)
+{
+	h->RunFrames(20 * 50);
+	Type("MENU");
+	xOptions::eOptionB* rewind = xOptions::eOptionB::Find("rewind");
+	ASSERT_NE(rewind, nullptr);
+	for(int i = 0; i < 3; ++i)
+		rewind->Change(true);
+	h->RunFrames(1);
+	EXPECT_EQ(h->Handler().RewoundSeconds(), 3 * xPlatform::eVazezeHandler::REWIND_STEP);
+	EXPECT_STREQ(rewind->Value(), "-15s");
+	Type("MENU");
 }

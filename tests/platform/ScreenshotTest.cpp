@@ -84,7 +84,9 @@ TEST_F(Screenshot, UnwritableFolderFailsAndSaysSo)
 	EXPECT_TRUE(LastReport().error);
 }
 
-TEST_F(Screenshot, LShiftWithSpaceTakesOneAndTheKeysStillReachTheMachine)
+// The pair types nothing: the button held first is let go in the machine when the pair
+// completes, and neither reaches it until both are up.
+TEST_F(Screenshot, LShiftWithSpaceTakesOneAndTypesNothing)
 {
 	OpLastFile((dir + "/jet.tap").c_str());
 	ProcessKey(SDL_KEY_LSHIFT, true);
@@ -98,8 +100,17 @@ TEST_F(Screenshot, LShiftWithSpaceTakesOneAndTheKeysStillReachTheMachine)
 	ProcessKey(SDL_KEY_SPACE, false);
 	EXPECT_FALSE(Exists(dir + "/jet-003.png"));
 	EXPECT_TRUE(handler.actions.empty()) << "no reset";
-	ASSERT_EQ(handler.keys.size(), 6u);
-	EXPECT_EQ(handler.keys[1].key, '1');
+	ASSERT_EQ(handler.keys.size(), 7u);
+	EXPECT_EQ(handler.keys[0].key, ' ');
+	EXPECT_TRUE(handler.keys[0].flags & KEY_FLAG_DOWN);
+	EXPECT_EQ(handler.keys[1].key, ' ') << "let go at once";
+	EXPECT_FALSE(handler.keys[1].flags & KEY_FLAG_DOWN);
+	for(size_t i = 2; i < handler.keys.size(); ++i)
+		EXPECT_EQ(handler.keys[i].key, 0) << "event " << i;
+	handler.keys.clear();
+	ProcessKey(SDL_KEY_SPACE, true); // both were up: a button again
+	ASSERT_EQ(handler.keys.size(), 1u);
+	EXPECT_EQ(handler.keys[0].key, '1');
 }
 
 // The names are built within their 1024 bytes: a base that leaves no room for "-NNN.png"

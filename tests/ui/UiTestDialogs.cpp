@@ -12,18 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "board/Memory.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
+#include "options/RecentFiles.h"
 #include "platform/Requests.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
 #include "tests/platform/FakeHandler.h"
 #include "tests/support/MenuLines.h"
 #include "tests/support/RomRoot.h"
+#include "tests/support/TestData.h"
 #include "tests/ui/UiPixels.h"
 #include "ui/Desktop.h"
 #include "ui/FileOpenDialog.h"
+#include "ui/FirstStartHelp.h"
 #include "ui/HelpDialog.h"
 #include "ui/KeysDialog.h"
 #include "io/Io.h"
@@ -654,4 +658,76 @@ TEST_F(Dialogs, HelpLineShowsTheButtons)
 	EXPECT_EQ(Pixel(9, 9), xUi::COLOR_PANEL.Word());
 	Tap('m');
 	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_MENU);
+}
+
+// The menu's "recent files" line lists the files opened last, newest first; choosing one
+// opens it and closes the list.
+TEST_F(Dialogs, RecentFilesLineListsTheLastFilesAndOpensTheOneChosen)
+{
+	Option("recent")->Value("");
+	Tap('m');
+	Tap('d', xTest::MenuLineOf("recent files"));
+	Tap('f');
+	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_RECENT_FILES);
+	EXPECT_EQ(TextMismatch(14, 14, "no recent files"), -1);
+	Tap('f');
+	EXPECT_EQ(ShownId(), -1) << "its line only closes the list";
+
+	ZORVEXA_REQUIRE_TESTDATA(tape, "media/tiny-game.tap");
+	std::string bytes;
+	ASSERT_TRUE(xTest::ReadFile(tape, &bytes));
+	const std::string first = root->Dir() + "/first.tap", second = root->Dir() + "/second.tap";
+	ASSERT_TRUE(xTest::WriteTextFile(first, bytes));
+	ASSERT_TRUE(xTest::WriteTextFile(second, bytes));
+	ASSERT_TRUE(handler.OpenFile(first.c_str(), nullptr, 0));
+	ASSERT_TRUE(handler.OpenFile(second.c_str(), nullptr, 0));
+	Tap('m');
+	Tap('f');
+	ASSERT_EQ(ShownId(), xUi::eMainDialog::ID_RECENT_FILES);
+	EXPECT_EQ(TextMismatch(14, 14, "second.tap"), -1);
+	EXPECT_EQ(TextMismatch(14, 20, "first.tap"), -1);
+	Tap('d');
+	Tap('f');
+	EXPECT_EQ(ShownId(), -1);
+	EXPECT_EQ(std::string(OpLastFile()), first);
+	EXPECT_EQ(xPlatform::OpRecentFiles().front(), first) << "opened again: the newest";
+}
+
+// The first start shows the help screen once; the options then say it was shown.
+TEST_F(Dialogs, HelpIsShownOnTheFirstStartOnly)
+{
+	Option("help shown")->Value("off");
+	xUi::ShowHelpOnFirstStart();
+	handler.OnLoop();
+	EXPECT_EQ(ShownId(), xUi::eMainDialog::ID_HELP);
+	EXPECT_EQ(ValueOf("help shown"), "on");
+	Tap('m');
+	Tap('m');
+	ASSERT_EQ(ShownId(), -1);
+	xUi::ShowHelpOnFirstStart();
+	handler.OnLoop();
+	EXPECT_EQ(ShownId(), -1) << "shown before";
+}
+
+// The keyboard opens away from the line being edited: the row of the flashing cursor.
+TEST_F(Dialogs, KeyboardKeepsAwayFromTheTextCursor)
+{
+	eMemory* memory = handler.Machine()->Memory();
+	const auto open_with_cursor_on = [&](int row) {
+		for(int i = 0; i < 24 * 32; ++i)
+			memory->WriteByte(word(0x5800 + i), 0x38);
+		if(row >= 0)
+			memory->WriteByte(word(0x5800 + row * 32 + 3), 0x80 | 0x38);
+		Tap('k');
+		const xUi::eRect r = handler.MainDialog()->Shown()->rect;
+		Tap('k');
+		return r;
+	};
+	const xUi::eRect top{143, 8, 312, 78}, bottom{143, 142, 312, 212};
+	EXPECT_EQ(open_with_cursor_on(-1), top) << "no cursor";
+	EXPECT_EQ(open_with_cursor_on(23), top) << "48K BASIC's edit line";
+	EXPECT_EQ(open_with_cursor_on(12), top);
+	EXPECT_EQ(open_with_cursor_on(11), bottom);
+	EXPECT_EQ(open_with_cursor_on(0), bottom) << "TR-DOS's line at the top";
+	EXPECT_LE(bottom.bottom, 220) << "clear of the status line";
 }

@@ -285,3 +285,42 @@ TEST_F(WindowLaunch, HelpLineShowsTheButtons)
 	EXPECT_TRUE(ShowsPicture(x, shown, 20s)) << "the help screen";
 	EXPECT_TRUE(Quits(0));
 }
+
+// TAB and BACKSPACE held together: "x10" while both are down, the machine's speed after.
+TEST_F(WindowLaunch, FastForwardRunsWhileHeldAndReturns)
+{
+	ASSERT_TRUE(LaunchStripes());
+	ASSERT_TRUE(x.Press({"Tab", "BackSpace"}));
+	EXPECT_TRUE(StatusSays("x10", 20s));
+	ASSERT_TRUE(x.Release({"Tab", "BackSpace"}));
+	eFrame last;
+	EXPECT_TRUE(x.WaitFor([&](const eFrame& f) { return StatusLines(f.Picture()).empty(); }, 20s, &last))
+		<< "the status line empties once fast-forward ends";
+	eFrame later;
+	EXPECT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(last.Picture()) > 0; }, 20s, &later))
+		<< "the machine runs on";
+	EXPECT_TRUE(Quits(0));
+}
+
+// The menu's "new disk" makes a blank TRD beside the last file and puts it in drive A;
+// "eject disk" takes it out; "recent files" then lists it first.
+TEST_F(WindowLaunch, NewDiskEjectAndRecentFilesFromTheMenu)
+{
+	ASSERT_TRUE(LaunchStripes());
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
+	ASSERT_TRUE(MoveMenuFocus(x, 0, MenuLineOf("new disk")));
+	ASSERT_TRUE(x.Tap("Control_L"));
+	EXPECT_TRUE(StatusSays("new disk in drive A", 20s));
+	std::string trd;
+	EXPECT_TRUE(ReadFile(root->Dir() + "/blank.trd", &trd));
+	EXPECT_EQ(trd.size(), 655360u);
+	ASSERT_TRUE(MoveMenuFocus(x, MenuLineOf("new disk"), MenuLineOf("eject disk")));
+	ASSERT_TRUE(x.Tap("Control_L"));
+	EXPECT_TRUE(StatusSays("disk A ejected", 20s));
+	EXPECT_TRUE(Quits(0));
+	std::string options;
+	ASSERT_TRUE(ReadFile(root->Dir() + "/zorvexa.xml", &options));
+	EXPECT_NE(options.find("<recent>" + root->Dir() + "/blank.trd|" + root->Dir() + "/stripes.sna</recent>"), std::string::npos)
+		<< options;
+}

@@ -109,8 +109,15 @@ testing::AssertionResult MoveMenuFocus(eXSession& x, int from, int to)
 void WriteOptions(const std::string& dir, const std::vector<std::pair<std::string, std::string>>& options)
 {
 	std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Zorvexa>\n    <Options>\n";
+	bool help_given = false;
 	for(const auto& [name, value] : options)
+	{
 		xml += "        <" + name + ">" + value + "</" + name + ">\n";
+		help_given = help_given || name == "help_shown";
+	}
+	// The help screen of the first start is a case of its own: the others start on the machine.
+	if(!help_given)
+		xml += "        <help_shown>on</help_shown>\n";
 	xml += "    </Options>\n</Zorvexa>\n";
 	const std::string path = dir + "/zorvexa.xml";
 	FILE* f = std::fopen(path.c_str(), "wb");

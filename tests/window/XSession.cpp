@@ -15,6 +15,15 @@ namespace xTest
 {
 namespace
 {
+constexpr char HELP_SHOWN_OPTIONS[] =
+	"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Zorvexa>\n    <Options>\n        <help_shown>on</help_shown>\n"
+	"    </Options>\n</Zorvexa>\n";
+
+bool FileExists(const std::string& path)
+{
+	return access(path.c_str(), F_OK) == 0;
+}
+
 using namespace std::chrono_literals;
 
 struct eSpawn
@@ -156,6 +165,10 @@ bool eXSession::Start()
 bool eXSession::Run(const std::string& path, const std::string& dir, const std::vector<std::string>& env)
 {
 	if(display.empty() || program > 0)
+		return false;
+	// A start without an options file is a first start, which shows the help screen: the
+	// sessions start as after it unless a test wrote a file of its own.
+	if(!FileExists(dir + "/zorvexa.xml") && !WriteTextFile(dir + "/zorvexa.xml", HELP_SHOWN_OPTIONS))
 		return false;
 	eSpawn s;
 	s.args = {path};

@@ -1,0 +1,45 @@
+#include "platform/Eject.h"
+
+#include "base/Report.h"
+#include "disk/DiskWriteBack.h"
+#include "disk/WD1793.h"
+#include "machine/Vazeze.h"
+#include "tape/Tape.h"
+
+namespace xPlatform
+{
+bool EjectTape(eVazeze& machine)
+{
+	eTape* tape = machine.Device<eTape>(DEVICE_TAPE);
+	if(!tape->Inserted())
+	{
+		ReportError("no tape to eject");
+		return false;
+	}
+	tape->Eject();
+	ReportNotice("tape ejected");
+	return true;
+}
+
+bool EjectDisk(eVazeze& machine, int drive)
+{
+	eWD1793* fdc = machine.Device<eWD1793>(DEVICE_WD1793);
+	drive &= eWD1793::DRIVES - 1;
+	eFdd* fdd = fdc->Drive(drive);
+	const char letter = char('A' + drive);
+	if(!fdd->Disk())
+	{
+		ReportError("no disk in drive %c to eject", letter);
+		return false;
+	}
+	const xDisk::eWriteBack written = xDisk::WriteBack(fdd, drive);
+	if(written == xDisk::WRITE_BACK_REFUSED || written == xDisk::WRITE_BACK_FAILED)
+	{
+		ReportError("disk %c stays in: its changes could not be saved", letter);
+		return false;
+	}
+	fdd->Insert(nullptr);
+	ReportNotice("disk %c ejected", letter);
+	return true;
+}
+} // namespace xPlatform

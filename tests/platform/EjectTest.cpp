@@ -1,0 +1,86 @@
+// Eject: the tape and the disk of the chosen drive come out from the menu's lines; a disk's
+// changes reach its file first.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "disk/WD1793.h"
+#include "machine/Vazeze.h"
+#include "options/MachineOptions.h"
+#include "platform/VazezeHandler.h"
+#include "tests/options/OptionsGuard.h"
+#include "tests/support/RomRoot.h"
+#include "tests/support/TestData.h"
+#include "tape/Tape.h"
+#include "tools/runner/Headless.h"
+#include "ui/StatusLine.h"
+
+namespace
+{
+class Eject : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		root = std::make_unique<xTest::eRomRoot>(xTest::eRomSet::Shared);
+		if(!root->Missing().empty())
+			GTEST_SKIP() << root->Missing();
+		h = std::make_unique<xTools::eHeadless>();
+		guard = std::make_unique<eOptionsGuard>();
+		h->RunFrames(2);
+	}
+	void TearDown() override
+	{
+		guard.reset();
+		h.reset();
+		root.reset();
+	}
+	// The line's request carried out at the next loop step; what the status line then says.
+	std::string Run(const char* line)
+	{
+		Option(line)->Change(true);
+		h->RunFrames(1);
+		return h->Handler().StatusLine()->Shown();
+	}
+	eFdd* DriveA() { return h->Machine().Device<eWD1793>(DEVICE_WD1793)->Drive(0); }
+
+	std::unique_ptr<xTest::eRomRoot> root;
+	std::unique_ptr<xTools::eHeadless> h;
+	std::unique_ptr<eOptionsGuard> guard;
+};
+} // namespace
+
+TEST_F(Eject, TheTapeComesOutOnceAndThenThereIsNone)
+{
+	ZORVEXA_REQUIRE_TESTDATA(tape, "media/tiny-game.tap");
+	xPlatform::OpAutoPlayImage(false);
+	ASSERT_TRUE(h->Handler().OpenFile(tape.c_str(), nullptr, 0));
+	ASSERT_TRUE(h->Handler().TapeStatus().inserted);
+	EXPECT_EQ(Run("eject tape"), "tape ejected");
+	EXPECT_FALSE(h->Handler().TapeStatus().inserted);
+	EXPECT_STREQ(Option("tape")->Value(), "none");
+	EXPECT_EQ(Run("eject tape"), "no tape to eject");
+}
+
+TEST_F(Eject, ADiskIsWrittenBackThenTakenOut)
+{
+	const std::string file = root->Dir() + "/blank.trd";
+	ASSERT_TRUE(xTest::WriteTextFile(file, std::string(655360, '\0')));
+	xPlatform::OpAutoPlayImage(false);
+	ASSERT_TRUE(h->Handler().OpenFile(file.c_str(), nullptr, 0));
+	ASSERT_NE(DriveA()->Disk(), nullptr);
+	byte sector[256];
+	for(int i = 0; i < 256; ++i)
+		sector[i] = byte(i);
+	ASSERT_TRUE(DriveA()->WriteSector(1, 0, 1, sector));
+	DriveA()->MarkChanged(h->Machine().T());
+	EXPECT_EQ(Run("eject disk"), "disk A ejected");
+	EXPECT_EQ(DriveA()->Disk(), nullptr);
+	std::string bytes;
+	ASSERT_TRUE(xTest::ReadFile(file, &bytes));
+	ASSERT_EQ(bytes.size(), 655360u);
+	EXPECT_EQ(byte(bytes[2 * 16 * 256 + 7]), 7) << "cylinder 1, side 0, sector 1 holds the write";
+	EXPECT_EQ(Run("eject disk"), "no disk in drive A to eject");
+}
