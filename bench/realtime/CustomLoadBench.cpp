@@ -54,7 +54,7 @@ class CustomLoad : public eWindowFixture
 {
 protected:
 	// What the window shows once the tape has ended and the program has drawn its picture;
-	// `frames` is how many frames the headless machine took to get there.
+	// `frames` is how many frames the headless machine, with fast tape, took to get there.
 	ePicture Loaded(const std::string& tape, int* frames)
 	{
 		xTools::eHeadless h;
@@ -111,7 +111,8 @@ protected:
 		int frames = 0;
 		const ePicture loaded = Loaded(tape, &frames);
 		if(fast)
-			std::printf("%s: %d frames (%.1f s emulated) to the loaded picture\n", TapeName().c_str(), frames, frames * 71680.0 / 3.5e6);
+			std::printf("%s: the loaded picture after %d frames of the headless machine with fast tape\n",
+				TapeName().c_str(), frames);
 		*figure = LoadSeconds(path, loaded, fast);
 		std::printf("fast tape %-3s %8.2f s\n", fast ? "on" : "off", *figure);
 		std::fflush(stdout);
