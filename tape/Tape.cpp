@@ -135,11 +135,14 @@ void eTape::Refill()
 		pos = 0;
 	}
 	// Ready ahead: the rest of the block being played and the whole next one, at least
-	// CHUNK pulses, or LOOKAHEAD when blocks are longer.
+	// CHUNK pulses, or LOOKAHEAD when blocks are longer. What the ROM reads as one block
+	// may be several blocks of the image (a tone, sync pulses and pure data) with group
+	// marks and a pause between it and the block before: RECORDS_AHEAD of them are ready.
 	auto enough = [&] {
 		const size_t ahead = stream.Size() - pos;
 		size_t first;
-		return ahead >= LOOKAHEAD + CHUNK || (ahead >= CHUNK && stream.ChangesAfter(pos, 2, &first) >= 2);
+		return ahead >= LOOKAHEAD + CHUNK
+			|| (ahead >= CHUNK && stream.ChangesAfter(pos, RECORDS_AHEAD, &first) >= RECORDS_AHEAD);
 	};
 	while(!source->Done() && !enough())
 		source->Fill(stream, stream.Size() + CHUNK);
@@ -152,8 +155,8 @@ void eTape::Refill()
 	}
 	// More is needed when playing enters the next block, or when what is ready runs low.
 	size_t next_block;
-	const int changes = stream.ChangesAfter(pos, 2, &next_block);
-	const size_t low = std::min(stream.Size() - pos, changes >= 2 ? CHUNK / 2 : LOOKAHEAD);
+	const int changes = stream.ChangesAfter(pos, RECORDS_AHEAD, &next_block);
+	const size_t low = std::min(stream.Size() - pos, changes >= RECORDS_AHEAD ? CHUNK / 2 : LOOKAHEAD);
 	refill_at = stream.Data() + std::min(next_block, stream.Size() - low);
 }
 

@@ -143,6 +143,9 @@ private:
 	// DROP_AFTER.
 	static constexpr size_t CHUNK = 16384;
 	static constexpr size_t DROP_AFTER = 4 * CHUNK;
+	// The blocks of the image ready after the one being played, when they are short: a
+	// group end, a pause, a group start, a tone, sync pulses, pure data and the next one.
+	static constexpr int RECORDS_AHEAD = 7;
 
 	void Moved(bool playing) const
 	{

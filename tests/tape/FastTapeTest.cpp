@@ -578,3 +578,33 @@ TEST_F(FastTape, TrapFindsABlockBehindAGroupEndAndAPause)
 		EXPECT_TRUE(tape->Started());
 	}
 }
+
+// A block the ROM reads as one that the image writes as a tone, sync pulses and pure data,
+// in a group behind a group end and a pause: all of it is ready when the trap takes it,
+// however long it is.
+TEST_F(FastTape, TrapTakesAWholePureDataBlockInAGroupBehindAPause)
+{
+	const eBytes first = RomBlock(0xFF, {0x12, 0x34});
+	const eBytes data = Noise(3000, 7);
+	eTzx tzx;
+	tzx.Block(0x21, {{1, 1}}, {'g'}).Standard(first, 0).Block(0x22).Pause(500);
+	tzx.Block(0x21, {{1, 1}}, {'h'}).Tone(2168, 3223).Pulses({667, 735}).PureData(855, 1710, 8, 0, RomBlock(0xFF, data));
+	tzx.Block(0x22);
+	Play(tzx.bytes, "tzx");
+	AtTrap(0xFF);
+	AnyPhase();
+	cpu->sp = 0x7000;
+	FastTapeEmul(cpu);
+	ASSERT_EQ(cpu->pc, 0x05DF);
+	AtTrap(0xFF);
+	AnyPhase();
+	cpu->de = word(data.size());
+	cpu->sp = 0x7000;
+	FastTapeEmul(cpu);
+	EXPECT_EQ(cpu->pc, 0x05DF);
+	EXPECT_EQ(cpu->h, 0) << "the checksum matches";
+	int wrong = 0;
+	for(size_t n = 0; n < data.size(); ++n)
+		wrong += Peek(word(CODE + n)) != data[n];
+	EXPECT_EQ(wrong, 0) << "bytes loaded other than the tape's";
+}
