@@ -10,6 +10,7 @@
 #include "machine/Vazeze.h"
 #include "platform/AutoJoystick.h"
 #include "platform/Handler.h"
+#include "tests/platform/ShellFixture.h"
 #include "tests/support/RomRoot.h"
 #include "tools/runner/Headless.h"
 #include "z80/Z80.h"
@@ -18,21 +19,10 @@ using namespace xPlatform;
 
 namespace
 {
-class AutoJoystick : public testing::Test
+class AutoJoystick : public eShellFixture
 {
 protected:
-	void SetUp() override
-	{
-		root = std::make_unique<xTest::eRomRoot>(xTest::eRomSet::Shared);
-		if(!root->Missing().empty())
-			GTEST_SKIP() << root->Missing();
-		h = std::make_unique<xTools::eHeadless>();
-	}
-	void TearDown() override
-	{
-		h.reset();
-		root.reset();
-	}
+	void SetUp() override { Start(0); }
 	void Frames(int n)
 	{
 		for(int i = 0; i < n; ++i)
@@ -57,8 +47,6 @@ protected:
 		return flags & (KEY_FLAG_KEMPSTON | KEY_FLAG_CURSOR | KEY_FLAG_JOY_AUTO);
 	}
 
-	std::unique_ptr<xTest::eRomRoot> root;
-	std::unique_ptr<xTools::eHeadless> h;
 	eAutoJoystick joystick;
 };
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/BlankDisk.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
+#include "tests/platform/ShellFixture.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
 #include "tools/runner/Headless.h"
@@ -21,24 +22,15 @@
 
 namespace
 {
-class BlankDisk : public testing::Test
+class BlankDisk : public eShellFixture
 {
 protected:
 	void SetUp() override
 	{
-		root = std::make_unique<xTest::eRomRoot>(xTest::eRomSet::Shared);
-		if(!root->Missing().empty())
-			GTEST_SKIP() << root->Missing();
-		h = std::make_unique<xTools::eHeadless>();
-		guard = std::make_unique<eOptionsGuard>();
-		h->RunFrames(2);
+		Start(2, KEEP_OPTIONS);
+		if(IsSkipped())
+			return;
 		xPlatform::OpLastFile((root->Dir() + "/game.tap").c_str());
-	}
-	void TearDown() override
-	{
-		guard.reset();
-		h.reset();
-		root.reset();
 	}
 	void NewDisk()
 	{
@@ -55,10 +47,6 @@ protected:
 		ASSERT_TRUE(h->Schedule(std::to_string(h->Frame() + 2) + ":" + keys));
 		h->RunFrames(frames);
 	}
-
-	std::unique_ptr<xTest::eRomRoot> root;
-	std::unique_ptr<xTools::eHeadless> h;
-	std::unique_ptr<eOptionsGuard> guard;
 };
 } // namespace
 

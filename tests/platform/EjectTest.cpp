@@ -11,6 +11,7 @@
 #include "options/MachineOptions.h"
 #include "platform/VazezeHandler.h"
 #include "tests/options/OptionsGuard.h"
+#include "tests/platform/ShellFixture.h"
 #include "tests/support/RomRoot.h"
 #include "tests/support/TestData.h"
 #include "tape/Tape.h"
@@ -19,24 +20,10 @@
 
 namespace
 {
-class Eject : public testing::Test
+class Eject : public eShellFixture
 {
 protected:
-	void SetUp() override
-	{
-		root = std::make_unique<xTest::eRomRoot>(xTest::eRomSet::Shared);
-		if(!root->Missing().empty())
-			GTEST_SKIP() << root->Missing();
-		h = std::make_unique<xTools::eHeadless>();
-		guard = std::make_unique<eOptionsGuard>();
-		h->RunFrames(2);
-	}
-	void TearDown() override
-	{
-		guard.reset();
-		h.reset();
-		root.reset();
-	}
+	void SetUp() override { Start(2, KEEP_OPTIONS); }
 	// The line's request carried out at the next loop step; what the status line then says.
 	std::string Run(const char* line)
 	{
@@ -45,10 +32,6 @@ protected:
 		return h->Handler().StatusLine()->Shown();
 	}
 	eFdd* DriveA() { return h->Machine().Device<eWD1793>(DEVICE_WD1793)->Drive(0); }
-
-	std::unique_ptr<xTest::eRomRoot> root;
-	std::unique_ptr<xTools::eHeadless> h;
-	std::unique_ptr<eOptionsGuard> guard;
 };
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "options/OptionB.h"
 #include "platform/Keys.h"
 #include "platform/VazezeHandler.h"
+#include "tests/platform/ShellFixture.h"
 #include "tests/support/RomRoot.h"
 #include "tools/runner/Headless.h"
 #include "ui/StatusLine.h"
@@ -22,25 +23,20 @@ using namespace xPlatform;
 
 constexpr std::uint64_t FRAME = 71680;
 
-class FastForward : public testing::Test
+class FastForward : public eShellFixture
 {
 protected:
 	void SetUp() override
 	{
-		root = std::make_unique<xTest::eRomRoot>(xTest::eRomSet::Shared);
-		if(!root->Missing().empty())
-			GTEST_SKIP() << root->Missing();
 		ResetKeyState();
-		h = std::make_unique<xTools::eHeadless>();
-		h->RunFrames(20);
+		Start(20);
 	}
 	void TearDown() override
 	{
 		if(xOptions::eOptionB* line = xOptions::eOptionB::Find("fast-forward"))
 			line->Value("off");
 		ResetKeyState();
-		h.reset();
-		root.reset();
+		eShellFixture::TearDown();
 	}
 	// The T-states that one more loop step runs.
 	std::uint64_t Step()
@@ -50,9 +46,6 @@ protected:
 		return h->Machine().T() - t;
 	}
 	const std::string& Status() const { return h->Handler().StatusLine()->Shown(); }
-
-	std::unique_ptr<xTest::eRomRoot> root;
-	std::unique_ptr<xTools::eHeadless> h;
 };
 } // namespace
 

@@ -12,27 +12,16 @@
 #include "options/OptionB.h"
 #include "platform/VazezeHandler.h"
 #include "tests/support/OptionValue.h"
+#include "tests/platform/ShellFixture.h"
 #include "tests/support/RomRoot.h"
 #include "tools/runner/Headless.h"
 
 namespace
 {
-class MenuPause : public testing::Test
+class MenuPause : public eShellFixture
 {
 protected:
-	void SetUp() override
-	{
-		root = std::make_unique<xTest::eRomRoot>(xTest::eRomSet::Shared);
-		if(!root->Missing().empty())
-			GTEST_SKIP() << root->Missing();
-		h = std::make_unique<xTools::eHeadless>();
-		h->RunFrames(20);
-	}
-	void TearDown() override
-	{
-		h.reset();
-		root.reset();
-	}
+	void SetUp() override { Start(20); }
 	// Types `keys` at the next frame and runs until they are all released.
 	void Type(const std::string& keys)
 	{
@@ -46,9 +35,6 @@ protected:
 		h->RunFrames(frames);
 		return h->Machine().T() - t;
 	}
-
-	std::unique_ptr<xTest::eRomRoot> root;
-	std::unique_ptr<xTools::eHeadless> h;
 };
 } // namespace
 
