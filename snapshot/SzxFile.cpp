@@ -26,6 +26,9 @@ constexpr size_t Z80R_SIZE = 37, SPCR_SIZE = 8, AY_SIZE = 18, KEYB_SIZE = 5, CRT
 constexpr char CREATOR[] = "Zorvexa";
 constexpr byte PRIVATE_TRDOS = 0x01; // our creator data: TR-DOS was paged in
 constexpr byte KEYB_JOYSTICK_KEMPSTON = 0;
+// The joysticks: the Kempston interface on port 1F is always there and plays player 1.
+constexpr size_t JOY_SIZE = 6;
+constexpr byte JOY_KEMPSTON_PRESENT = 0x01, JOY_KEMPSTON = 0, JOY_DISABLED = 8;
 
 bool IsId(const byte* p, const char* id)
 {
@@ -324,6 +327,11 @@ std::vector<byte> WriteSzx(const eSzx& szx)
 	std::vector<byte> keyb(KEYB_SIZE, 0);
 	keyb[4] = KEYB_JOYSTICK_KEMPSTON;
 	PutChunk(out, "KEYB", keyb);
+	std::vector<byte> joy(JOY_SIZE, 0);
+	joy[0] = JOY_KEMPSTON_PRESENT;
+	joy[4] = JOY_KEMPSTON;
+	joy[5] = JOY_DISABLED;
+	PutChunk(out, "JOY\0", joy);
 	return out;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <zlib.h>
 
 #include <memory>
@@ -85,6 +87,9 @@ TEST_P(SzxRoundTrip, TheMachineComesBackWhole)
 	ASSERT_GT(data.size(), 8u);
 	EXPECT_EQ(0, std::memcmp(data.data(), "ZXST", 4));
 	EXPECT_EQ(data[6], mode48 ? 1 : 7) << "machine id";
+	// The Kempston joystick, always present, as player 1: "JOY\0", size 6, flags, types.
+	const byte joy[] = {'J', 'O', 'Y', 0, 6, 0, 0, 0, 1, 0, 0, 0, 0, 8};
+	EXPECT_NE(std::search(data.begin(), data.end(), std::begin(joy), std::end(joy)), data.end()) << "no JOY chunk";
 
 	auto b = Machine(mode48);
 	ASSERT_TRUE(xSnapshot::Load(b.get(), "szx", data.data(), data.size(), &why)) << why.text;
