@@ -106,15 +106,6 @@ void StopAt(eTape* tape, const eBlockReader& reader)
 	tape->Stop();
 }
 
-// Each pulse starts with a change of level, so a tape that passes `pulses` without playing
-// them plays on with the wrong polarity when their number is odd: then the last one is left
-// to be played, and the block's end still comes with the level it has on a real tape. The
-// trap leaves time behind anyway; one pulse more changes nothing the ROM reads.
-const byte* EvenSkip(const eTape& tape, const byte* to)
-{
-	return (to - tape.PlayPos()) & 1 ? to - 1 : to;
-}
-
 // C as LD-BYTES leaves it. The ROM keeps the level it last saw in bit 5 of C and
 // complements C at every edge, so C is either what it was at the trap or its complement,
 // whichever has the level of the pulse after the block in bit 5; after the sync it is
@@ -140,7 +131,7 @@ class eBlockLengths
 {
 public:
 	// False when the tape ends or stops inside the block.
-	bool Get(const eTape& tape, eBlockReader after_sync, std::uint64_t pulses, std::uint64_t* length, dword* last)
+	bool Get(const eTape& tape, eBlockReader after_sync, std::uint64_t pulses, std::uint64_t* length)
 	{
 		const byte* at = after_sync.Pos();
 		if(!Same(tape, at, pulses))
@@ -151,10 +142,8 @@ public:
 			key = {&tape, at, pulses};
 			std::copy(at, at + FINGERPRINT, fingerprint);
 			value = after_sync.Elapsed() - before;
-			last_pulse = tape.Stream().Length(after_sync.Pos()[-1]);
 		}
 		*length = value;
-		*last = last_pulse;
 		return true;
 	}
 
@@ -175,7 +164,6 @@ private:
 	eKey key;
 	byte fingerprint[FINGERPRINT] = {};
 	std::uint64_t value = 0;
-	dword last_pulse = 0;
 };
 eBlockLengths block_lengths;
 
@@ -208,19 +196,16 @@ int PulsesToFramePhase(const eZ80* cpu, const eTape& tape, std::uint64_t bytes)
 	// The second sync pulse and 16 pulses for each byte: flag, data, checksum.
 	const std::uint64_t pulses = 1 + 16 * (bytes + 1);
 	std::uint64_t rest;
-	dword last;
-	if(!block_lengths.Get(tape, eBlockReader(reader), pulses, &rest, &last))
+	if(!block_lengths.Get(tape, eBlockReader(reader), pulses, &rest))
 		return 0;
 	const std::uint64_t frame = std::uint64_t(cpu->frame_length);
 	const xTape::ePulseStream& stream = tape.Stream();
 	const std::uint64_t window = std::min<std::uint64_t>(2 * stream.Length(*tape.PlayPos()), frame);
-	const long passed = reader.Pos() - tape.PlayPos() + long(pulses);
 	std::uint64_t shift = pilot + rest, waited = 0;
 	const byte* pos = tape.PlayPos();
 	for(int k = 0; pos + 1 < reader.Pos(); ++k, ++pos)
 	{
-		const std::uint64_t s = shift - ((passed - k) & 1 ? last : 0); // see EvenSkip
-		if((s + window / 2) % frame < window)
+		if((shift + window / 2) % frame < window)
 			return k;
 		shift -= stream.Length(*pos);
 		waited += stream.Length(*pos);
@@ -304,7 +289,9 @@ void RomTrap(eZ80* cpu, eTape* tape)
 	// The pulse after the block starts with the level of now when an odd number of pulses
 	// lie between.
 	const bool level_after = level_now != !((reader.Pos() - tape->PlayPos()) & 1);
-	tape->Skip(EvenSkip(*tape, reader.Pos()));
+	// The ROM returns just after the block's last edge, in the pulse after the block: the
+	// next LD-BYTES a loader calls at once reads that pulse's level.
+	tape->SkipToEdge(reader.Pos(), level_after, cpu->t);
 	cpu->h = byte(parity ^ cpu->l); // 0 for a good block: the ROM's test at 05DF passes
 	cpu->f |= CF;
 	cpu->b = 0xB0;

@@ -172,6 +172,24 @@ void eTape::Skip(const byte* to)
 		Refill();
 }
 
+void eTape::SkipToEdge(const byte* to, bool high, int tact)
+{
+	Skip(to);
+	const byte level = high ? EAR_HIGH : 0;
+	if(ear != level)
+	{
+		Sound(dword(tact), ear ? SOUND_LEVEL : -SOUND_LEVEL);
+		ear = level;
+	}
+	if(play_pos >= play_end)
+		return;
+	const dword length = stream.Length(*play_pos);
+	if(length == xTape::ePulseStream::STOP_MARKER)
+		return;
+	next_edge += length;
+	Skip(play_pos + 1);
+}
+
 int eTape::CurrentBlock() const
 {
 	if(!Started())

@@ -116,6 +116,11 @@ public:
 	const byte* PlayPos() const { return play_pos; }
 	const byte* PlayEnd() const { return play_end; }
 	void Skip(const byte* to);
+	// Skip, for a block passed at `tact` whose last edge the reader has just seen: the pulse
+	// at `to` (high when `high`) starts now, as that edge would have started it; it plays for
+	// what was left of the pulse playing and its own length, so every later edge keeps its
+	// time. At the end of the pulses ready, only the level is set.
+	void SkipToEdge(const byte* to, bool high, int tact);
 	std::uint64_t NextEdge() const { return next_edge; }
 
 	// Where the tape stands, for a machine state that is put back later (rewinding): the

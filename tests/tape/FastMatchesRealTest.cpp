@@ -32,6 +32,7 @@
 #include "tests/support/TestData.h"
 #include "tests/tape/FormatLoad.h"
 #include "tests/tape/LoadDriver.h"
+#include "tests/tape/MixedStyleTape.h"
 #include "tools/runner/Headless.h"
 #include "tools/runner/ScreenText.h"
 #include "z80/Z80.h"
@@ -200,13 +201,15 @@ enum class eStart
 	TAPE_LOADER,
 };
 
-// A tape of the shared test data, or a conversion of munchkin.tap, and how it is started.
+// A tape of the shared test data, a conversion of munchkin.tap, or a tape the test builds,
+// and how it is started.
 struct eTapeCase
 {
-	const char* file;			 // under the test data
+	const char* file;			 // under the test data, or the name of the built tape
 	std::optional<eFormat> plain; // munchkin written as TZX or CSW by the load tests
 	std::optional<eConversion> conversion;
 	eStart start;
+	eBytes (*built)() = nullptr; // the TZX image of a tape the test builds
 };
 
 void PrintTo(const eTapeCase& c, std::ostream* out)
@@ -231,6 +234,12 @@ std::string CaseName(const testing::TestParamInfo<eTapeCase>& info)
 // The image and its type; false when the file is missing.
 bool Image(const eTapeCase& c, std::string* type, eBytes* image)
 {
+	if(c.built)
+	{
+		*type = "tzx";
+		*image = c.built();
+		return true;
+	}
 	const std::string path = TestDataFile(c.file);
 	std::string data;
 	if(path.empty() || !ReadFile(path, &data))
@@ -269,6 +278,8 @@ std::vector<eTapeCase> TapeCases()
 		for(eConversion c : {eConversion::GENERAL_TZX, eConversion::CSW_TZX, eConversion::ZRLE_TZX, eConversion::PZX})
 			cases.push_back({munchkin, {}, c, start});
 	}
+	for(eStart start : {eStart::BASIC_48K, eStart::TAPE_LOADER})
+		cases.push_back({"mixed-style", {}, {}, start, MixedStyleTape});
 	// 128K software: its paging code needs 128 BASIC, so it is started the 128K way only.
 	cases.push_back({"media/compat/rainbow-128.tzx", {}, {}, eStart::TAPE_LOADER});
 	return cases;

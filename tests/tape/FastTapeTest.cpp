@@ -224,11 +224,12 @@ TEST_F(FastTape, TrapLoadsAStandardBlock)
 	EXPECT_EQ(Peek(0x6FFE), 0xCD);
 	EXPECT_EQ(Peek(0x6FFD), 0x05);
 	EXPECT_EQ(Peek(0x6FFC), 0xE6);
-	// The tape moved past the block's bits, at its own time; 3283 pulses lay between its
-	// position (3) and the pause: the last is left to play, so the pause comes with the
-	// level it has on a real tape.
-	EXPECT_EQ(Pos(), 3220u + 2 + 4 * 16 - 1);
-	EXPECT_EQ(tape->NextEdge(), edge + 3 * 2168) << "the tape played up to now, as the ROM's next read makes it";
+	// The tape moved past the block's bits, at its own time: the pause plays from now, low
+	// as on a real tape just after the block's last edge, and ends where it would have after
+	// the pilot pulse that was playing.
+	EXPECT_EQ(Pos(), 3220u + 2 + 4 * 16 + 1);
+	EXPECT_EQ(tape->NextEdge(), edge + 3 * 2168 + 3500000) << "the tape played up to now, as the ROM's next read makes it";
+	EXPECT_EQ(tape->SignalAt(cpu->t), 0) << "the ROM's next read finds the pause's level";
 	EXPECT_TRUE(tape->Started());
 }
 
@@ -541,8 +542,8 @@ TEST_F(FastTape, TrapWaitsForAMomentThatKeepsTheFramePhase)
 		FastTapeEmul(cpu);
 		if(cpu->pc != 0x0580)
 		{
-			std::uint64_t shift = 0;
-			for(size_t i = before; i < Pos(); ++i)
+			std::uint64_t shift = 0; // the pulse after the block plays on: it is not passed
+			for(size_t i = before; i + 1 < Pos(); ++i)
 				shift += stream.PulseAt(i);
 			const std::uint64_t frame = std::uint64_t(cpu->frame_length);
 			const std::uint64_t off = (shift + 2168) % frame;
