@@ -55,6 +55,9 @@ protected:
 
 TEST_F(WriteBackKill, EveryKillLeavesAWholeImageAndTheNextStartNoDebris)
 {
+	if(*ZORVEXA_TARGET_EMULATOR)
+		GTEST_SKIP() << "the write-back loop is a program of this build, which runs under " << ZORVEXA_TARGET_EMULATOR
+					 << "here; it is killed at random moments only in a native build";
 	ASSERT_EQ(mkdir("disks", 0755), 0);
 	const eBytes original = TrdImage({CodeFile("data", 32768, eBytes(700, 0x55))});
 	WriteFile("disks/game.trd", AsText(original));
