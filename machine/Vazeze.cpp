@@ -11,6 +11,7 @@
 #include "sound/Ay.h"
 #include "sound/Beeper.h"
 #include "tape/FastTapeEmul.h"
+#include "tape/LoopSkipper.h"
 #include "tape/Tape.h"
 #include "z80/Z80.h"
 
@@ -65,8 +66,8 @@ void eVazeze::TapeMoved(bool playing)
 		return;
 	if(!playing)
 		cpu->step_hook = nullptr;
-	else if(fast_tape)
-		cpu->step_hook = FastTapeEmul;
+	else
+		cpu->step_hook = fast_tape ? FastTapeEmul : SkipLoopsHook;
 	fast_loading = cpu->step_hook == FastTapeEmul;
 }
 

@@ -77,7 +77,8 @@ public:
 	void EnterBasicRoms();
 
 	// Whether the tape loads fast from its next start on: the processor's step hook is then
-	// FastTapeEmul while it plays. Every stop of the tape clears the step hook.
+	// FastTapeEmul while it plays, otherwise SkipLoopsHook (the same edges at the same times,
+	// with less work for the host). Every stop of the tape clears the step hook.
 	void FastTape(bool on) { fast_tape = on; }
 	bool FastTape() const { return fast_tape; }
 	// Whether the tape plays with fast loading and a program reads it: the shell then runs

@@ -257,3 +257,10 @@ void SkipLoops(eZ80* cpu)
 			return SkipLoop(cpu, p);
 	}
 }
+
+void SkipLoopsHook(xZ80::eZ80* cpu)
+{
+	if(cpu->step_hook == SkipLoopsHook) // not when a hook of its own calls it
+		cpu->step_hook.CallOnlyBefore(loop_starts);
+	SkipLoops(cpu);
+}

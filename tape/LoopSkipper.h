@@ -15,3 +15,8 @@
 extern const xZ80::eOpcodeSet loop_starts;
 
 void SkipLoops(xZ80::eZ80* cpu);
+
+// The processor's step hook while a tape plays at tape speed: only the loops are skipped, so
+// the program sees every edge at its real time and only the host's work falls. It asks to be
+// called only before the loops' first bytes.
+void SkipLoopsHook(xZ80::eZ80* cpu);

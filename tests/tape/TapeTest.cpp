@@ -13,6 +13,7 @@
 #include "machine/Vazeze.h"
 #include "sound/Beeper.h"
 #include "tape/FastTapeEmul.h"
+#include "tape/LoopSkipper.h"
 #include "tape/Tape.h"
 #include "tests/sound/Signal.h"
 #include "tests/tape/ImageBuilder.h"
@@ -182,7 +183,8 @@ TEST_F(TapePlayer, TheMachineLoadsFastWhileTheTapePlaysWithFastLoadingOn)
 		machine.FastTape(c.fast);
 		tape->Start();
 		Ear(1);
-		EXPECT_EQ(machine.CPU()->step_hook, c.fast ? FastTapeEmul : nullptr) << c.name;
+		EXPECT_EQ(machine.CPU()->step_hook, c.fast ? FastTapeEmul : SkipLoopsHook) << c.name;
+		EXPECT_EQ(machine.FastLoading(), c.fast) << c.name;
 		c.stop();
 		EXPECT_FALSE(tape->Started()) << c.name;
 		EXPECT_EQ(machine.CPU()->step_hook, nullptr) << c.name;
