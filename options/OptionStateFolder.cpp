@@ -55,7 +55,7 @@ bool StateFilePath(const char* game, const char* file, char* out, size_t size)
 	if(sub)
 	{
 		std::memcpy(out + folder, STATE_FOLDER, sub - 1);
-		out[folder + sub - 1] = '/';
+		out[folder + sub - 1] = folder ? game[folder - 1] : '/'; // the game's own separator
 	}
 	std::memmove(out + folder + sub, file, rest);
 	return true;
