@@ -21,7 +21,7 @@ struct eRequest
 	enum eKind
 	{
 		OPEN_FILE,	 // file: the file to open (the browser's choice)
-		SAVE_STATE,	 // value: the slot (1-9) to save the machine into, beside the last file
+		SAVE_STATE,	 // value: the slot (1-9) to save the machine into, named after the last file
 		LOAD_STATE,	 // value: the slot to load the machine from
 		RESET,
 		TAPE_TOGGLE, // start the tape when stopped, stop it when playing

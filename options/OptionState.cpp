@@ -5,6 +5,7 @@
 
 #include "io/Path.h"
 #include "options/MachineOptions.h"
+#include "options/OptionStateFolder.h"
 #include "options/OptionStateFormat.h"
 
 namespace xPlatform
@@ -50,17 +51,21 @@ const char* StateFileName(const char* suffix)
 	const size_t dot = StemEnd(last, n);
 	if(dot == 0)
 		return nullptr;
-	const size_t stem = dot - 1;
+	size_t start = dot - 1;
+	while(start > 0 && !xIo::IsSeparator(last[start - 1]))
+		--start;
+	const size_t stem = dot - 1 - start;
 	const size_t more = std::strlen(suffix);
 	char extension[8];
 	std::snprintf(extension, sizeof(extension), ".%s", OpStateFormat());
 	const size_t extension_size = std::strlen(extension) + 1;
 	if(stem + more + extension_size > NAME_SIZE)
 		return nullptr;
-	std::memcpy(name, last, stem);
-	std::memcpy(name + stem, suffix, more);
-	std::memcpy(name + stem + more, extension, extension_size);
-	return name;
+	char file[NAME_SIZE];
+	std::memcpy(file, last + start, stem);
+	std::memcpy(file + stem, suffix, more);
+	std::memcpy(file + stem + more, extension, extension_size);
+	return StateFilePath(last, file, name, NAME_SIZE) ? name : nullptr;
 }
 
 const char* NoStateFileName()
@@ -71,6 +76,6 @@ const char* NoStateFileName()
 		return "no file has been opened yet";
 	if(StemEnd(last, n) == 0)
 		return "the last file's name has no extension to replace";
-	return "the last file's name is too long for a snapshot beside it";
+	return "the last file's name is too long for a snapshot";
 }
 } // namespace xPlatform

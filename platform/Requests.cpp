@@ -7,6 +7,7 @@
 
 #include "base/Report.h"
 #include "options/OptionState.h"
+#include "options/OptionStateFolder.h"
 #include "platform/BlankDisk.h"
 #include "platform/Handler.h"
 
@@ -30,6 +31,9 @@ void SaveState(int slot, eHandler& handler)
 	if(!name)
 		return ReportError("no state can be saved: %s", NoStateFileName());
 	const std::string file = name;
+	eLoadError why;
+	if(!MakeStateFolder(file.c_str(), &why))
+		return ReportError("cannot save state %d: %s", slot, why.c_str());
 	if(handler.StoreState(file.c_str())) // a failure reports itself
 		ReportNotice("state %d saved", slot);
 }

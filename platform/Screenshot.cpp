@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/Report.h"
 #include "options/MachineOptions.h"
+#include "options/OptionStateFolder.h"
 #include "platform/Handler.h"
 #include "platform/ScreenPng.h"
 #include "io/AtomicFile.h"
@@ -28,18 +30,17 @@ const char* ScreenshotBase(eLoadError* why)
 	const char* file = slash ? slash + 1 : last;
 	if(!*file)
 		return std::strcpy(base, "zorvexa");
-	// Without the extension: "/games/jet.tap" gives "/games/jet"; ".tap" alone stays.
+	// Without the extension: "/games/jet.tap" gives "jet"; ".tap" alone stays.
 	const char* dot = std::strrchr(file, '.');
-	const size_t length = dot && dot != file ? size_t(dot - last) : std::strlen(last);
-	if(length + NUMBER_ROOM >= NAME_SIZE)
+	const size_t length = dot && dot != file ? size_t(dot - file) : std::strlen(file);
+	char stem[NAME_SIZE];
+	if(length + NUMBER_ROOM >= NAME_SIZE || !StateFilePath(last, std::string(file, length).c_str(), stem, NAME_SIZE - NUMBER_ROOM))
 	{
-		Fail(why, "the last file's name is too long for a picture beside it (%zu bytes, at most %zu)", length,
+		Fail(why, "the last file's name is too long for a picture (%zu bytes, at most %zu)", std::strlen(last),
 			NAME_SIZE - 1 - NUMBER_ROOM);
 		return nullptr;
 	}
-	std::memcpy(base, last, length);
-	base[length] = '\0';
-	return base;
+	return std::strcpy(base, stem);
 }
 
 bool StoreScreenshot(const byte* screen, const char** stored, eLoadError* why)
@@ -48,6 +49,8 @@ bool StoreScreenshot(const byte* screen, const char** stored, eLoadError* why)
 		return Fail(why, "there is no picture");
 	const char* b = ScreenshotBase(why);
 	if(!b)
+		return false;
+	if(!MakeStateFolder(b, why))
 		return false;
 	std::snprintf(name, sizeof(name), "%s.png", b);
 	xIo::eAtomicFile out(name);

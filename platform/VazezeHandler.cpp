@@ -17,6 +17,7 @@
 #include "options/MachineOptions.h"
 #include "options/OptionB.h"
 #include "options/OptionState.h"
+#include "options/OptionStateFolder.h"
 #include "options/OptionsFile.h"
 #include "options/RecentFiles.h"
 #include "sound/DeviceSound.h"
@@ -428,7 +429,12 @@ void eVazezeHandler::ResumeAtStart()
 void eVazezeHandler::StoreResume()
 {
 	const char* name = StateFileName("-resume");
-	if(name && vazeze && !xSnapshot::Store(vazeze, name))
+	if(!name || !vazeze)
+		return;
+	eLoadError why;
+	if(!MakeStateFolder(name, &why))
+		ReportError("cannot keep the machine for resume: %s", why.c_str());
+	else if(!xSnapshot::Store(vazeze, name))
 		ReportError("cannot keep the machine for resume in %s", xIo::BaseName(name));
 }
 

@@ -12,11 +12,13 @@
 #include "snapshot/Snapshot.h"
 #include "tests/options/OptionsGuard.h"
 #include "tests/snapshot/SnapshotKit.h"
+#include "tests/support/StatesBesideTheGame.h"
 
 using namespace xPlatform;
 
 TEST(StateFormat, SlotsAndResumeFollowTheOption)
 {
+	xTest::eStatesBesideTheGame beside; // the names as they were before the folder
 	eOptionsGuard guard;
 	EXPECT_STREQ(OpStateFormat(), "sna"); // the default
 	OpLastFile("/games/jet.tap");

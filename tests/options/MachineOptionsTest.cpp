@@ -20,6 +20,7 @@
 #include "platform/Requests.h"
 #include "platform/VazezeHandler.h"
 #include "sound/Ay.h"
+#include "tests/support/StatesBesideTheGame.h"
 #include "tests/options/OptionsGuard.h"
 #include "tests/platform/FakeHandler.h"
 #include "tests/support/RomRoot.h"
@@ -75,6 +76,7 @@ struct eRecordingHandler : public eFakeHandler
 
 TEST(SnapshotName, ExtensionReplacedBySna)
 {
+	xTest::eStatesBesideTheGame beside; // the names as they were before the folder
 	eOptionsGuard guard;
 	// Paths built by append: GCC 12 at -O3 on 32-bit targets warns falsely of an overlapping
 	// copy in "/" + std::string(...).
@@ -134,6 +136,7 @@ TEST(LastFolder, UpToTheLastSeparator)
 
 TEST(Commands, SaveAndLoadStateUseTheChosenSlotAndKeepTheGame)
 {
+	xTest::eStatesBesideTheGame beside; // the names as they were before the folder
 	eOptionsGuard guard;
 	eRecordingHandler handler;
 	OpLastFile("/");

@@ -22,10 +22,10 @@ TEST(OptionList, SortedIntoTheMenuAndFileOrder)
 		last_order = o->Order();
 		names.push_back(o->Name());
 	}
-	ASSERT_EQ(names.size(), 36u);
+	ASSERT_EQ(names.size(), 37u);
 	// The two options of order 0 may come in either order; after them the order is fixed.
 	const std::vector<std::string> rest = {"save state", "load state", "state slot", "rewind", "key maps", "tapes in 48k", "recent files", "fast-forward", "recent", "joystick",
-		"keys", "state format", "sound", "sound chip", "ay stereo", "volume", "tape", "tape blocks", "eject tape", "fast tape", "auto play image",
+		"keys", "state format", "state files", "sound", "sound chip", "ay stereo", "volume", "tape", "tape blocks", "eject tape", "fast tape", "auto play image",
 		"tape start", "resume", "drive", "eject disk", "disk write", "new disk", "hobeta", "mode 48k", "pause", "menu pauses", "reset", "help", "quit"};
 	EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.end()), rest);
 	EXPECT_TRUE((names[0] == "last file" && names[1] == "open file") || (names[0] == "open file" && names[1] == "last file"));

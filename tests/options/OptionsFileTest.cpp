@@ -77,7 +77,7 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	xPlatform::OpLastFile("/");
 	ASSERT_TRUE(xOptions::Store());
 	const std::vector<std::pair<std::string, std::string>> expected = {{"last_file", "/"}, {"state_slot", "1"},
-		{"key_maps", ""}, {"tapes_in_48k", ""}, {"recent", ""}, {"joystick", "auto"}, {"state_format", "sna"}, {"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"},
+		{"key_maps", ""}, {"tapes_in_48k", ""}, {"recent", ""}, {"joystick", "auto"}, {"state_format", "sna"}, {"state_files", "in zorvexa/"}, {"sound", "mix"}, {"sound_chip", "ay"}, {"ay_stereo", "abc"},
 		{"volume", "50%"}, {"fast_tape", "on"}, {"auto_play_image", "on"}, {"tape_start", "auto"}, {"resume", "off"},
 		{"disk_write", "on"}, {"hobeta", "new disk"}, {"mode_48k", "off"}, {"menu_pauses", "on"}};
 	EXPECT_EQ(Stored(), expected);
@@ -92,7 +92,7 @@ TEST_F(OptionsFile, DefaultsRoundTripInTheSortedOrder)
 	EXPECT_EQ(text, document);
 
 	// Change everything stored, read the file back: the stored defaults return.
-	for(const char* name : {"state slot", "state format", "joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape",
+	for(const char* name : {"state slot", "state format", "state files", "joystick", "sound", "sound chip", "ay stereo", "volume", "fast tape",
 			 "auto play image", "tape start", "resume", "disk write", "hobeta", "menu pauses"})
 		Option(name)->Change(true);
 	xPlatform::OpLastFile("/elsewhere/x.tap");
@@ -119,11 +119,11 @@ TEST_F(OptionsFile, ElementsInAnyOrderAreWrittenBackSorted)
 	EXPECT_EQ(std::string(xPlatform::OpLastFile()), "/games/jet.tap");
 	ASSERT_TRUE(xOptions::Store());
 	const auto stored = Stored();
-	ASSERT_EQ(stored.size(), 19u);
+	ASSERT_EQ(stored.size(), 20u);
 	EXPECT_EQ(stored[0], (std::pair<std::string, std::string>{"last_file", "/games/jet.tap"}));
 	EXPECT_EQ(stored[5], (std::pair<std::string, std::string>{"joystick", "qaop"}));
-	EXPECT_EQ(stored[10], (std::pair<std::string, std::string>{"volume", "80%"}));
-	EXPECT_EQ(stored[17], (std::pair<std::string, std::string>{"mode_48k", "off"}));
+	EXPECT_EQ(stored[11], (std::pair<std::string, std::string>{"volume", "80%"}));
+	EXPECT_EQ(stored[18], (std::pair<std::string, std::string>{"mode_48k", "off"}));
 	EXPECT_EQ(stored.back(), (std::pair<std::string, std::string>{"menu_pauses", "on"}));
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "options/MachineOptions.h"
+#include "options/OptionB.h"
 #include "platform/Keys.h"
 #include "platform/Screenshot.h"
 #include "tests/platform/FakeHandler.h"
@@ -31,9 +32,12 @@ protected:
 		dir = mkdtemp(tmpl);
 		handler.screen.assign(320 * 240, 2);
 		ResetKeyState();
+		// The pictures beside the game: the folder of their own is tested in StateFolderTest.
+		xOptions::eOptionB::Find("state files")->Value("beside the game");
 	}
 	void TearDown() override
 	{
+		xOptions::eOptionB::Find("state files")->Value("in zorvexa/");
 		OpLastFile("/");
 		std::system(("rm -rf '" + dir + "'").c_str());
 	}

@@ -18,6 +18,7 @@
 #include "tests/robust/RobustKit.h"
 #include "tests/support/ZipBuilder.h"
 #include "z80/Z80.h"
+#include "tests/support/StatesBesideTheGame.h"
 
 using namespace xTest;
 using xPlatform::OpLastFile;
@@ -108,6 +109,7 @@ TEST_F(OpenFault, SpecialFilesAndHugeFilesAreRefusedAtOnce)
 
 TEST_F(OpenFault, LoadStateOfAFolderIsRefused)
 {
+	xTest::eStatesBesideTheGame beside; // the names as they were before the folder
 	const std::string tap = Path("game.tap");
 	ASSERT_TRUE(WriteTextFile(tap, AsText(GoodTap())));
 	ASSERT_TRUE(Handler().OpenFile(tap.c_str(), nullptr, 0));

@@ -12,6 +12,7 @@
 #include "platform/Screenshot.h"
 #include "tests/robust/RobustKit.h"
 #include "tests/support/FaultyFolders.h"
+#include "tests/support/StatesBesideTheGame.h"
 
 using namespace xTest;
 
@@ -82,6 +83,7 @@ protected:
 
 TEST_F(StoreFault, FullFileSystem)
 {
+	xTest::eStatesBesideTheGame beside; // the names as they were before the folder
 	eTinyFileSystem fs(folder, "256k");
 	if(!fs.mounted)
 		GTEST_SKIP() << "cannot mount a small tmpfs on " << folder << " (needs root and mount permission)";
@@ -94,6 +96,7 @@ TEST_F(StoreFault, FullFileSystem)
 
 TEST_F(StoreFault, ReadOnlyFolder)
 {
+	xTest::eStatesBesideTheGame beside; // the names as they were before the folder
 	PreviousFiles();
 	eReadOnly read_only(folder);
 	if(read_only.how.empty())
@@ -107,6 +110,7 @@ TEST_F(StoreFault, ReadOnlyFolder)
 // its own file.
 TEST_F(StoreFault, WorkingFolderGetsEachFile)
 {
+	xTest::eStatesBesideTheGame beside; // the names as they were before the folder
 	PreviousFiles();
 	eInFolder in(folder, root->Dir());
 	ASSERT_TRUE(in.entered);
@@ -137,7 +141,7 @@ TEST_F(StoreFault, StateCommandsWithoutANameSayWhy)
 	} cases[] = {
 		{"/", "no file has been opened yet"},
 		{folder + "/jet", "no extension to replace"},
-		{overlong, "too long for a snapshot beside it"},
+		{overlong, "too long for a snapshot"},
 	};
 	const auto before = FolderContents(folder);
 	for(const auto& c : cases)

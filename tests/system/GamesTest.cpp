@@ -27,6 +27,7 @@
 #include "tools/runner/ScreenText.h"
 #include "ui/StatusLine.h"
 #include "z80/Z80.h"
+#include "tests/support/StatesBesideTheGame.h"
 
 using namespace xPlatform;
 
@@ -135,6 +136,7 @@ TEST_F(Games, RewindTenSecondsThroughTheMenuGivesTheStateOfThatMoment)
 
 TEST_F(Games, ThreeSlotsEachBringTheirStateBack)
 {
+	xTest::eStatesBesideTheGame beside; // the names as they were before the folder
 	Start();
 	ASSERT_NO_FATAL_FAILURE(Play());
 	std::map<int, xTest::eMoment> saved;
@@ -169,6 +171,7 @@ TEST_F(Games, ThreeSlotsEachBringTheirStateBack)
 
 TEST_F(Games, ResumeBringsTheGameBackAtTheNextStartOrSaysWhyNot)
 {
+	xTest::eStatesBesideTheGame beside; // the names as they were before the folder
 	Option("resume")->Value("on");
 	Start();
 	ASSERT_NO_FATAL_FAILURE(Play());

@@ -245,7 +245,7 @@ TEST_F(WindowButtons, BrowserOpensTheTapeInFivePressesAndTheStatusLineSaysWhatHa
 	ASSERT_TRUE(x.Tap("Control_L"));
 	ASSERT_TRUE(StatusShows("state 1 saved", 10s));
 	std::string sna;
-	EXPECT_TRUE(ReadFile(root->Dir() + "/munchkin.sna", &sna));
+	EXPECT_TRUE(ReadFile(root->Dir() + "/zorvexa/munchkin.sna", &sna));
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, -1, 10s)) << "the menu has closed";
 	// Any key (LSHIFT, the Spectrum's SPACE) leads to the game's control menu, 1 (the
@@ -480,7 +480,7 @@ TEST_F(WindowButtons, ResumeBringsTheGameBackAfterAQuitOrSaysWhyNot)
 	ASSERT_TRUE(x.WaitFor(in_game, 20s, &game)) << "the game";
 	ASSERT_NO_FATAL_FAILURE(QuitThroughTheMenu(&game)); // the picture beside the menu at the quit
 	std::string state;
-	ASSERT_TRUE(ReadFile(root->Dir() + "/munchkin-resume.sna", &state)) << "kept beside the game at exit";
+	ASSERT_TRUE(ReadFile(root->Dir() + "/zorvexa/munchkin-resume.sna", &state)) << "kept in zorvexa/ beside the game at exit";
 
 	// The next start is the game where it stopped: beside the menu, the picture at the quit
 	// but for the few pixels the figures have moved since. It goes on: it moves by itself,
@@ -499,7 +499,7 @@ TEST_F(WindowButtons, ResumeBringsTheGameBackAfterAQuitOrSaysWhyNot)
 	ASSERT_NO_FATAL_FAILURE(QuitThroughTheMenu());
 
 	// A damaged state: the boot menu as always, and the reason on the status line.
-	WriteFile(root->Dir() + "/munchkin-resume.sna", std::string(100, 'x'));
+	WriteFile(root->Dir() + "/zorvexa/munchkin-resume.sna", std::string(100, 'x'));
 	ASSERT_NO_FATAL_FAILURE(Start());
 	EXPECT_TRUE(StatusShows("this one 100", 20s)) << "why it did not resume";
 	EXPECT_TRUE(ShowsPicture(x, boot, 20s, {{0, 0, ePicture::WIDTH, 220}})) << "the boot menu";

@@ -178,12 +178,12 @@ TEST_F(WindowSession, TapeFromTheBrowserRunsAndItsStateSurvivesSaveResetAndLoad)
 	ASSERT_TRUE(x.Tap("Shift_L")); // SPACE: the loader goes on into the game
 	ASSERT_TRUE(ShowsPicture(x, title, 30s)) << "the game's title";
 
-	// "save state" writes the last file's name with .sna.
+	// "save state" writes the last file's name with .sna, in the zorvexa/ folder beside it.
 	ASSERT_TRUE(x.Tap("Escape"));
 	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
 	ASSERT_TRUE(MoveMenuFocus(x, 0, SaveLine()));
 	ASSERT_TRUE(x.Tap("Control_L"));
-	const std::string sna = games + "/munchkin.sna";
+	const std::string sna = games + "/zorvexa/munchkin.sna";
 	std::string snapshot;
 	for(int i = 0; i < 300 && !ReadFile(sna, &snapshot); ++i)
 		std::this_thread::sleep_for(100ms);
