@@ -24,8 +24,9 @@ constexpr eKey keys[eKeyboard::ROWS][eKeyboard::COLUMNS] = {
 };
 int remembered_key = 0; // the focused key's index, while the program runs
 
-// The character row (0-23) of the first attribute with FLASH set, which is where BASIC's
-// and TR-DOS's editors show their cursor; -1 when there is none or no machine.
+// The character row (0-23) of the first attribute with FLASH set, which is where the 128K
+// editor (bright white on blue, flashing), 48K BASIC and TR-DOS show their cursor; -1 when
+// there is none or no machine.
 int CursorRow()
 {
 	const eVazeze* m = xPlatform::OpMachine();

@@ -2,7 +2,7 @@
 // opens and auto-play loads the tape, with the Sinclair ROMs and with the open replacement;
 // a file that cannot be read is said and the program starts anyway, ending with status 1;
 // an unknown option ends it before any window. The menu holds the machine while it is open.
-// A tap of TAB asks before it resets.
+// A tap of TAB asks before it resets. A new blank disk from the menu takes a TR-DOS SAVE.
 
 #include <gtest/gtest.h>
 
@@ -323,4 +323,137 @@ TEST_F(WindowLaunch, NewDiskEjectAndRecentFilesFromTheMenu)
 	ASSERT_TRUE(ReadFile(root->Dir() + "/zorvexa.xml", &options));
 	EXPECT_NE(options.find("<recent>" + root->Dir() + "/blank.trd|" + root->Dir() + "/stripes.sna</recent>"), std::string::npos)
 		<< options;
+}
+
+namespace
+{
+// The on-screen keyboard's keys where it opened: at the top, or `down` pixels lower at the
+// bottom.
+std::vector<xUi::eRect> KeysAt(int down)
+{
+	std::vector<xUi::eRect> keys = KeyboardKeys();
+	for(xUi::eRect& k : keys)
+	{
+		k.top += down;
+		k.bottom += down;
+	}
+	return keys;
+}
+constexpr int KEYBOARD_AT_BOTTOM = 142 - KEYBOARD_AREA.top;
+
+// Moves the on-screen keyboard's focus from key `*focus` to key `to` (row by row, then along
+// the row), checking each step on the screen, and presses the key there.
+testing::AssertionResult PressOnScreenKey(eXSession& x, const std::vector<xUi::eRect>& keys, int* focus, int to)
+{
+	constexpr int COLUMNS = 10;
+	while(*focus / COLUMNS != to / COLUMNS)
+	{
+		const bool down = *focus / COLUMNS < to / COLUMNS;
+		*focus += down ? COLUMNS : -COLUMNS;
+		if(testing::AssertionResult r = Step(x, down ? "Down" : "Up", keys, FOCUS_565, *focus); !r)
+			return r;
+	}
+	while(*focus != to)
+	{
+		const bool right = *focus < to;
+		*focus += right ? 1 : -1;
+		if(testing::AssertionResult r = Step(x, right ? "Right" : "Left", keys, FOCUS_565, *focus); !r)
+			return r;
+	}
+	if(!x.Tap("Control_L"))
+		return testing::AssertionFailure() << "the fire button did not reach the program";
+	return testing::AssertionSuccess();
+}
+} // namespace
+
+// The menu's "new disk" in drive A; in the 128K editor a one-line program typed on the
+// on-screen keyboard, then TR-DOS entered from it and SAVE "a" typed at its prompt: after
+// quitting, the disk's file holds the program under that name.
+TEST_F(WindowLaunch, NewDiskTakesATrDosSave)
+{
+	std::string rom;
+	if(!ReadFile(root->Dir() + "/res/rom/dos513f.rom", &rom))
+		GTEST_SKIP() << "no TR-DOS ROM in " << root->Dir() << "/res/rom";
+	ASSERT_TRUE(ReadFile(root->Dir() + "/res/rom/sos48.rom", &rom));
+	const std::string charset = rom.substr(0x3D00, 96 * 8);
+	const auto text_of = [&](const eFrame& f) {
+		std::string all;
+		for(const std::string& l : SpectrumText(f.Picture(), charset))
+			all += l + "\n";
+		return all;
+	};
+	const auto spectrum_shows = [&](const std::string& text) {
+		eFrame last;
+		const auto done = [&](const eFrame& f) { return text_of(f).find(text) != std::string::npos; };
+		if(x.WaitFor(done, 30s, &last))
+			return testing::AssertionSuccess();
+		return testing::AssertionFailure() << "no \"" << text << "\" on the screen:\n" << text_of(last);
+	};
+	ePicture boot, editor;
+	{
+		xTools::eHeadless h;
+		h.RunFrames(50);
+		boot = PictureOf(h);
+		ASSERT_TRUE(h.Schedule(std::to_string(h.Frame()) + ":DOWN,FIRE"));
+		h.RunFrames(150);
+		ASSERT_TRUE(h.Schedule(std::to_string(h.Frame()) + ":DOWN,ENTER"));
+		h.RunFrames(150);
+		editor = PictureOf(h);
+	}
+	ASSERT_TRUE(Launch({}));
+	ASSERT_TRUE(ShowsPicture(x, boot, 20s)) << "the boot menu";
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 10s));
+	ASSERT_TRUE(MoveMenuFocus(x, 0, MenuLineOf("new disk")));
+	ASSERT_TRUE(x.Tap("Control_L"));
+	ASSERT_TRUE(StatusSays("new disk in drive A", 20s));
+	ASSERT_TRUE(x.Tap("Escape"));
+	ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, -1, 10s)) << "the menu has closed";
+	ASSERT_TRUE(x.Tap("Down"));
+	ASSERT_TRUE(x.Tap("Control_L")); // the boot menu's 128 BASIC
+	ASSERT_TRUE(spectrum_shows("Tape Loader"));
+	ASSERT_TRUE(x.Tap("Down"));
+	ASSERT_TRUE(x.Tap("Alt_L")); // ENTER on the 128K menu's "128 BASIC"
+	ASSERT_TRUE(ShowsPicture(x, editor, 20s, {{0, 0, ePicture::WIDTH, 200}})) << "the 128K editor with its cursor";
+
+	// Its cursor is at the top, so the keyboard opens at the bottom. Keys by index: the
+	// digits 0-9, "Q".."P" 10-19, "A".."L" 20-28, "Cs" 30, "Z".."M" 31-37, "Ss" 38, "Sp"
+	// 39; LALT is ENTER. The 128K editor takes keywords spelt out.
+	ASSERT_TRUE(x.Tap("Return"));
+	std::vector<xUi::eRect> keys = KeysAt(KEYBOARD_AT_BOTTOM);
+	ASSERT_TRUE(Highlights(x, keys, FOCUS_565, 0, 10s)) << "the keyboard at the bottom";
+	int focus = 0;
+	for(int key : {0, 13, 12, 37}) // 1 REM
+		ASSERT_TRUE(PressOnScreenKey(x, keys, &focus, key));
+	ASSERT_TRUE(x.Tap("Alt_L"));
+	for(int key : {13, 20, 36, 22, 18, 37, 17, 31, 12, 39, 16, 21, 13, 39, 0, 4, 5, 0, 5}) // RANDOMIZE USR 15616
+		ASSERT_TRUE(PressOnScreenKey(x, keys, &focus, key));
+	ASSERT_TRUE(x.Tap("Alt_L"));
+	ASSERT_TRUE(x.Tap("Return"));
+	ASSERT_TRUE(Highlights(x, keys, FOCUS_565, -1, 10s)) << "the keyboard has closed";
+	ASSERT_TRUE(spectrum_shows("A>"));
+
+	// TR-DOS's prompt is on the bottom row: the keyboard opens at the top, on the last key.
+	// In keyword mode S is SAVE; SYMBOL SHIFT with P is the quote.
+	ASSERT_TRUE(x.Tap("Return"));
+	keys = KeyboardKeys();
+	ASSERT_TRUE(Highlights(x, keys, FOCUS_565, focus, 10s)) << "the keyboard at the top";
+	for(int key : {21, 38, 19, 20, 38, 19})
+		ASSERT_TRUE(PressOnScreenKey(x, keys, &focus, key));
+	ASSERT_TRUE(x.Tap("Alt_L"));
+	EXPECT_TRUE(spectrum_shows("O.K."));
+	ASSERT_TRUE(x.Tap("Return"));
+	ASSERT_TRUE(Highlights(x, keys, FOCUS_565, -1, 10s)) << "the keyboard has closed";
+	EXPECT_TRUE(Quits(0));
+
+	// The catalogue's first entry: name, type, length, sectors, first sector and track.
+	std::string trd;
+	ASSERT_TRUE(ReadFile(root->Dir() + "/blank.trd", &trd));
+	ASSERT_EQ(trd.size(), 655360u);
+	EXPECT_EQ(trd.substr(0, 9), "a       B");
+	const size_t length = byte(trd[11]) | byte(trd[12]) << 8;
+	const size_t data = (size_t(byte(trd[15])) * 16 + byte(trd[14])) * 256;
+	const std::string line = {0, 1, 2, 0, char(0xEA), 0x0D}; // 1 REM
+	ASSERT_GE(length, line.size());
+	EXPECT_EQ(trd.substr(data, line.size()), line) << "the program's line on the disk";
 }
