@@ -33,6 +33,7 @@
 #include "tests/tape/FormatLoad.h"
 #include "tests/tape/LoadDriver.h"
 #include "tests/tape/MixedStyleTape.h"
+#include "tests/tape/Reencode.h"
 #include "tools/runner/Headless.h"
 #include "tools/runner/ScreenText.h"
 #include "z80/Z80.h"
@@ -210,11 +211,12 @@ struct eTapeCase
 	std::optional<eConversion> conversion;
 	eStart start;
 	eBytes (*built)() = nullptr; // the TZX image of a tape the test builds
+	std::optional<eEncoding> encoding = {}; // the file's data blocks written in another TZX encoding
 };
 
 void PrintTo(const eTapeCase& c, std::ostream* out)
 {
-	*out << c.file << (c.plain || c.conversion ? " converted" : "") << (c.start == eStart::BASIC_48K ? ", 48K BASIC" : ", Tape Loader");
+	*out << c.file << (c.plain || c.conversion || c.encoding ? " converted" : "") << (c.start == eStart::BASIC_48K ? ", 48K BASIC" : ", Tape Loader");
 }
 
 // "munchkin_tap_48k", "munchkin_to_csw_tzx_128k".
@@ -226,6 +228,8 @@ std::string CaseName(const testing::TestParamInfo<eTapeCase>& info)
 		name = "munchkin_to_" + std::string(FormatName(*c.plain));
 	else if(c.conversion)
 		name = "munchkin_to_" + std::string(ConversionName(*c.conversion));
+	else if(c.encoding)
+		name += std::string("_as_") + EncodingName(*c.encoding);
 	for(char& ch : name)
 		ch = std::isalnum(byte(ch)) ? ch : '_';
 	return name + (c.start == eStart::BASIC_48K ? "_48k" : "_128k");
@@ -258,6 +262,11 @@ bool Image(const eTapeCase& c, std::string* type, eBytes* image)
 		*type = *c.conversion == eConversion::PZX ? "pzx" : "tzx";
 		*image = Convert(*image, *c.conversion);
 	}
+	else if(c.encoding)
+	{
+		*image = Reencode(*type, *image, *c.encoding);
+		*type = "tzx";
+	}
 	return true;
 }
 
@@ -282,6 +291,19 @@ std::vector<eTapeCase> TapeCases()
 		cases.push_back({"mixed-style", {}, {}, start, MixedStyleTape});
 	// 128K software: its paging code needs 128 BASIC, so it is started the 128K way only.
 	cases.push_back({"media/compat/rainbow-128.tzx", {}, {}, eStart::TAPE_LOADER});
+	// Every tape with its data blocks in the turbo, pure and mixed encodings, started once.
+	for(eEncoding e : {eEncoding::TURBO, eEncoding::PURE, eEncoding::MIXED})
+	{
+		for(const char* f : files)
+		{
+			// Left out: the watch takes this tape's end as reached two frames after it starts,
+			// so the case would compare two loads that never ran.
+			if(e == eEncoding::PURE && std::string(f) == "media/compat/dogmole.tzx")
+				continue;
+			cases.push_back({f, {}, {}, eStart::BASIC_48K, nullptr, e});
+		}
+		cases.push_back({"media/compat/rainbow-128.tzx", {}, {}, eStart::TAPE_LOADER, nullptr, e});
+	}
 	return cases;
 }
 
