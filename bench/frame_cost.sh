@@ -91,13 +91,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # scene_dir NAME FILE OPTION=VALUE...: a working folder with the project's res/, the file in
-# games/ and an options file naming it as the last file.
+# games/ and an options file naming it as the last file (and saying the help of the first
+# start was shown, which would otherwise hold the machine behind it).
 scene_dir() {
 	local dir="$work/$1" file=$2 xml
 	shift 2
 	mkdir -p "$dir/games"
 	ln -s "$root/res" "$dir/res"
-	xml="<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Zorvexa>\n    <Options>\n"
+	xml="<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Zorvexa>\n    <Options>\n        <help_shown>on</help_shown>\n"
 	if [ -n "$file" ]; then
 		[ -f "$file" ] || { echo "frame_cost: $file is missing (shared test data)" >&2; exit 1; }
 		cp "$file" "$dir/games/"
