@@ -51,11 +51,13 @@ trap cleanup EXIT
 mkdir -p "$work/games" "$work/fb"
 ln -s "$root/res" "$work/res"
 cp "$tape" "$work/games/munchkin.tap"
-# The browser opens in the folder of the last file: ".." and then the tape.
+# The browser opens in the folder of the last file: ".." and then the tape. The help of
+# the first start counts as shown, so that it does not hold the machine.
 cat >"$work/zorvexa.xml" <<EOF
 <?xml version="1.0" encoding="UTF-8" ?>
 <Zorvexa>
     <Options>
+        <help_shown>on</help_shown>
         <last_file>$work/games/munchkin.tap</last_file>
     </Options>
 </Zorvexa>
