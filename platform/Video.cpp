@@ -75,7 +75,6 @@ void ConvertScreen(const byte* src, const dword* ui, word* dst, int pitch)
 namespace
 {
 constexpr int CHUNK = 32; // pixels compared and converted together
-constexpr int CHUNKS = SCREEN_WIDTH / CHUNK;
 static_assert(SCREEN_WIDTH % CHUNK == 0);
 constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ull;
 

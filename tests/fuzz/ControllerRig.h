@@ -25,7 +25,7 @@ namespace xFuzz
 class eControllerRig
 {
 public:
-	explicit eControllerRig(int budget) : budget(budget), fdc(std::make_unique<eWD1793>(&Machine(), Rom()))
+	explicit eControllerRig(int budget) : budget(budget), fdc(std::make_unique<eWD1793>(&Machine().Clock(), Rom()))
 	{
 		fdc->Init();
 	}
