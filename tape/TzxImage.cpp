@@ -165,7 +165,9 @@ void MakeRecord(eTzxParse& parse, const eTzxBlock& block, const eImageReader& fi
 	case RECORD_YES:
 	case RECORD_GROUP: break;
 	case RECORD_RUN:
-		if(!tape.RecordCount() || parse.group_open)
+		// At the tape's start too: the recorder plays from the first record, so pulses
+		// before it would never be played.
+		if(parse.group_open)
 			return;
 		break;
 	}

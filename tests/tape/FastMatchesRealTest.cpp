@@ -296,10 +296,6 @@ std::vector<eTapeCase> TapeCases()
 	{
 		for(const char* f : files)
 		{
-			// Left out: the watch takes this tape's end as reached two frames after it starts,
-			// so the case would compare two loads that never ran.
-			if(e == eEncoding::PURE && std::string(f) == "media/compat/dogmole.tzx")
-				continue;
 			cases.push_back({f, {}, {}, eStart::BASIC_48K, nullptr, e});
 		}
 		cases.push_back({"media/compat/rainbow-128.tzx", {}, {}, eStart::TAPE_LOADER, nullptr, e});

@@ -119,7 +119,7 @@ TEST(TzxImage, RunBlocksJoinTheRecordBeforeThem)
 	const eCase cases[] = {
 		{"data, tone, pulses, pure data, data", body(eTzx().Standard(data)), {0, second, last}},
 		{"a text before the tone marks it instead", body(eTzx().Standard(data).Text("turbo")), {0, second, last}},
-		{"a tone before any record", body(eTzx()), {dword(tone_to_data)}},
+		{"a tone at the tape's start opens a record", body(eTzx()), {0, dword(tone_to_data)}},
 	};
 	for(const eCase& c : cases)
 	{

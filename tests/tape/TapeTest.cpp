@@ -139,14 +139,44 @@ TEST_F(TapePlayer, AStopMarkerStopsBeforeTheNextBlock)
 	EXPECT_EQ(tape->NextEdge(), 1200u + 1200 + 350000); // block 2's tone, then the closing pulse
 }
 
-TEST_F(TapePlayer, ATapeWithoutRecordsStartsAtItsFirstPulse)
+TEST_F(TapePlayer, PureBlocksAtTheTapesStartArePlayedFromTheirFirstPulse)
 {
-	Open(eTzx().Tone(900, 3));
-	EXPECT_EQ(tape->BlockCount(), 0);
-	tape->Start();
-	EXPECT_EQ(Pos(), 0u);
-	Ear(1);
-	EXPECT_EQ(tape->NextEdge(), 900u);
+	// Data blocks written as a tone, sync pulses and pure data from the very start of the
+	// tape, with nothing before them; the second case has a block with a record of its own
+	// (a stop for 48K machines, not taken on this one) behind them, as converted tapes have.
+	const auto pure_block = [](eTzx& tzx, dword pilot, byte value) {
+		tzx.Tone(pilot, 20).Pulses({667, 735}).PureData(855, 1710, 8, 1, {value, byte(~value)});
+	};
+	eTzx alone, before_a_stop;
+	pure_block(alone, 2168, 0x0F);
+	for(byte value : {0x00, 0xFF, 0x55})
+		pure_block(before_a_stop, 2168 + value, value);
+	before_a_stop.Block(0x2A, {{0, 4}});
+	pure_block(before_a_stop, 2000, 0xAA);
+	struct eCase
+	{
+		const char* name;
+		const eTzx& tzx;
+		int blocks;
+	};
+	const eCase cases[] = {
+		{"one pure block", alone, 1},
+		{"three pure blocks and a stop for 48K", before_a_stop, 3}, // the first three share a record
+	};
+	for(const eCase& c : cases)
+	{
+		Open(c.tzx);
+		EXPECT_EQ(tape->BlockCount(), c.blocks) << c.name;
+		tape->Start();
+		// The whole tape is ready at once: every pulse of it, from the first tone on.
+		std::vector<dword> ready;
+		for(const byte* p = tape->PlayPos(); p < tape->PlayEnd(); ++p)
+			ready.push_back(tape->Stream().Length(*p));
+		EXPECT_EQ(ready, Expand(xTape::ParseTzx, c.tzx.bytes).pulses) << c.name;
+		Ear(1);
+		EXPECT_EQ(tape->NextEdge(), 2168u) << c.name;
+		tape->Stop();
+	}
 }
 
 TEST_F(TapePlayer, MachineResetStopsAndRewinds)
