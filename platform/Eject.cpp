@@ -34,8 +34,7 @@ bool EjectDisk(eVazeze& machine, int drive)
 		ReportError("no disk in drive %c to eject", letter);
 		return false;
 	}
-	const xDisk::eWriteBack written = xDisk::WriteBack(fdd, drive);
-	if(written == xDisk::WRITE_BACK_REFUSED || written == xDisk::WRITE_BACK_FAILED)
+	if(!xDisk::MayLeave(xDisk::WriteBack(fdd, drive)))
 	{
 		// The write-back said why; the line keeps that reason along with the outcome.
 		const std::string reason = LastReport().text;
