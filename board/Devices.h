@@ -1,12 +1,13 @@
 #pragma once
-// eDevices: the ten device slots, the broadcasts of reset and frame events in slot order,
-// and port dispatch. Port decoding is done ahead of time: Init asks every device once per
-// port and stores, per port, a bit mask of the devices (by their position in the read or
-// write list) that claim it, and per mask value the chain of those devices' handlers
-// (see eDevice). In and Out then cost two table lookups and one call into the chain, which
-// makes one plain call per interested device; the chain's end is a test, not a call. A device that answers by a table (the
-// keyboard, eDevice::ReadTable) and comes first on a port is not a step: In starts from its
-// table's byte for the port instead of FF, so port FE costs one step (the tape's) less.
+// eDevices: the device slots (one per eDeviceId), the broadcasts of reset and frame events
+// in slot order, and port dispatch. Port decoding is done ahead of time: Init asks every
+// device once per port and stores, per port, a bit mask of the devices (by their position in
+// the read or write list) that claim it, and per mask value the chain of those devices'
+// handlers (see eDevice). In and Out then cost two table lookups and one call into the
+// chain, which makes one plain call per interested device; the chain's end is a test, not a
+// call. A device that answers by a table (the keyboard, eDevice::ReadTable) and comes first
+// on a port is not a step: In starts from its table's byte for the port instead of FF, so
+// port FE costs one step (the tape's) less.
 //
 // A mask has eight bits, so each list holds at most eight devices; _Add refuses a ninth.
 

@@ -1,14 +1,16 @@
 #pragma once
 // The disk image formats, both ways. TRD, SCL and Hobeta hold only the contents of TR-DOS
-// sectors, so their loaders format a blank TR-DOS disk (TrDosDisk.h) and fill it; FDI describes
-// every sector of every track and its loader builds the raw tracks from the file.
+// sectors, so their loaders format a blank TR-DOS disk (TrDosDisk.h) and fill it; FDI and TD0
+// describe every sector of every track and their loaders build the raw tracks from the file;
+// UDI holds the raw tracks themselves.
 //
 // Load builds the new disk in a drive of its own and puts it into the given drive only when
 // the whole image was accepted: a failed load gives the reason, returns false and leaves
 // the drive's disk as it was.
 //
 // The writers go the other way: they decode the raw tracks (eDecodedTrack) and lay the
-// sectors out as a TRD or an FDI image. EncodeImage (ImageEncoder.h) chooses between them.
+// sectors out as a TRD or an FDI image, EncodeImage (ImageEncoder.h) choosing between them;
+// StoreUdi keeps the raw tracks as they are.
 
 #include <cstddef>
 #include <string>

@@ -12,6 +12,7 @@
 #include "disk/WD1793.h"
 #include "base/Report.h"
 #include "io/AtomicFile.h"
+#include "io/Path.h"
 
 namespace xDisk
 {
@@ -24,12 +25,6 @@ bool Exists(const std::string& path)
 {
 	struct stat st;
 	return lstat(path.c_str(), &st) == 0;
-}
-
-const char* BaseName(const std::string& path)
-{
-	const size_t slash = path.find_last_of('/');
-	return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
 }
 
 bool WriteFile(const std::string& path, const std::vector<byte>& bytes, eLoadError* why)
@@ -55,7 +50,7 @@ bool ReadOnly(const std::string& path)
 std::string SavedNote(const eImageFile& from, bool replaced_on_disk, const std::string& target)
 {
 	if(replaced_on_disk)
-		return std::string(" (") + BaseName(from.path) + " was changed on disk since it was read and is kept as it is)";
+		return std::string(" (") + xIo::BaseName(from.path.c_str()) + " was changed on disk since it was read and is kept as it is)";
 	if(target == from.path && from.format == FORMAT_TRD && from.size > TRD_MAX_SIZE)
 		return " (the " + std::to_string(from.size - TRD_MAX_SIZE) + " bytes after the disk's end were left out)";
 	return {};
@@ -106,7 +101,7 @@ eWriteBack WriteBack(eFdd* drive, int index)
 	const bool own = file.own && !replaced_on_disk;
 	if(own && ReadOnly(file.path))
 	{
-		ReportNotice("disk %c: %s is read-only, changes stay in memory", letter, BaseName(file.path));
+		ReportNotice("disk %c: %s is read-only, changes stay in memory", letter, xIo::BaseName(file.path.c_str()));
 		return WRITE_BACK_KEPT;
 	}
 	const eFormat wanted = file.own ? file.format : FORMAT_TRD;
@@ -115,13 +110,13 @@ eWriteBack WriteBack(eFdd* drive, int index)
 	eLoadError why;
 	if(!EncodeImage(*drive->Disk(), wanted, trd_size, &image, &why))
 	{
-		ReportError("disk %c not saved: %s; %s kept as it was", letter, why.c_str(), BaseName(file.path));
+		ReportError("disk %c not saved: %s; %s kept as it was", letter, why.c_str(), xIo::BaseName(file.path.c_str()));
 		return WRITE_BACK_REFUSED;
 	}
 	const std::string target = own && image.format == file.format ? file.path : BesideName(file.path, FormatName(image.format));
 	if(target.empty())
 	{
-		ReportError("disk %c not saved: no free name beside %s", letter, BaseName(file.path));
+		ReportError("disk %c not saved: no free name beside %s", letter, xIo::BaseName(file.path.c_str()));
 		return WRITE_BACK_FAILED;
 	}
 	if(!WriteFile(target, image.bytes, &why))
@@ -133,7 +128,7 @@ eWriteBack WriteBack(eFdd* drive, int index)
 	const std::string from = file.path;
 	file = {target, image.format, true, image.bytes.size(), eFileStamp::Of(target)};
 	drive->Saved();
-	ReportNotice("disk %c saved: %s%s", letter, BaseName(target), note.c_str());
+	ReportNotice("disk %c saved: %s%s", letter, xIo::BaseName(target.c_str()), note.c_str());
 	if(target != from && moved_hook)
 		moved_hook(from, target);
 	return WRITE_BACK_SAVED;

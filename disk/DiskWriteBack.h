@@ -39,6 +39,13 @@ enum eWriteBack
 // Writes the disk of `drive`, the interface's drive number `index` (0-3, A-D), back when
 // it changed.
 eWriteBack WriteBack(eFdd* drive, int index);
+// Whether the disk may leave its drive after that write-back: its changes are in a file,
+// meant to stay in memory only (no file to hold them, a read-only one), or there were none.
+// False when they could not be saved, and would be lost.
+inline bool MayLeave(eWriteBack written)
+{
+	return written != WRITE_BACK_REFUSED && written != WRITE_BACK_FAILED;
+}
 void WriteBackAll(eWD1793& fdc);
 // Writes back the drives whose disks are due (eFdd::WriteBackDue).
 void WriteBackDue(eWD1793& fdc, std::uint64_t now);

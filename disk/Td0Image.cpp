@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "disk/DiskImage.h"
@@ -77,6 +79,7 @@ struct eTrack
 {
 	int cylinder, head;
 	std::vector<eSector> sectors;
+	bool overfull = false; // more sectors than a track holds: those past it were dropped
 };
 
 bool Word16(eSource& in, word* v)
@@ -135,6 +138,7 @@ bool ReadTrack(eSource& in, const byte* header, eTrack* track, eLoadError* why)
 	const int count = header[0];
 	track->cylinder = header[1];
 	track->head = header[2] & 1;
+	size_t held = 0;
 	for(int s = 0; s < count; ++s)
 	{
 		byte h[6];
@@ -149,14 +153,22 @@ bool ReadTrack(eSource& in, const byte* header, eTrack* track, eLoadError* why)
 			if(!ReadData(in, &sector.data, why))
 				return false;
 		}
-		if(!(h[4] & SECTOR_SKIPPED))
+		if(h[4] & SECTOR_SKIPPED)
+			continue;
+		// Only what a track can hold is kept, so that an image cannot claim more memory than
+		// a disk has, however many sectors it gives.
+		held += sector.data.size();
+		if(held > size_t(eUdi::TRACK_LENGTH) || track->sectors.size() == size_t(eUdi::eTrack::MAX_HEADERS))
+			track->overfull = true;
+		else
 			track->sectors.push_back(std::move(sector));
 	}
 	return true;
 }
 
 // Lays the sectors out as a formatter does: gap, sync, ID with its CRC, gap, sync, data
-// with its CRC (inverted when the image says the data had a CRC error).
+// with its CRC (inverted when the image says the data had a CRC error). False when not all
+// of the image's sectors are on the track.
 bool LayOut(const eTrack& from, eUdi::eTrack* track)
 {
 	track->Clear();
@@ -189,7 +201,7 @@ bool LayOut(const eTrack& from, eUdi::eTrack* track)
 		track->AddHeader(id, data);
 	}
 	w.Put(0x4E, room - w.pos);
-	return true;
+	return !from.overfull;
 }
 
 bool SkipComment(eSource& in, eLoadError* why)
@@ -234,7 +246,8 @@ bool LoadTd0(eFdd* drive, const byte* data, size_t size, eLoadError* why)
 	eSource in(data + HEADER, size - HEADER, packed);
 	if((data[7] & STEP_COMMENT) && !SkipComment(in, why))
 		return false;
-	std::vector<eTrack> tracks;
+	// A track given again replaces the one before, as it would on the disk.
+	std::map<std::pair<int, int>, eTrack> tracks;
 	int cylinders = 0, sides = data[9] == 1 ? 1 : 2;
 	for(;;)
 	{
@@ -252,14 +265,14 @@ bool LoadTd0(eFdd* drive, const byte* data, size_t size, eLoadError* why)
 			return false;
 		cylinders = std::max(cylinders, track.cylinder + 1);
 		sides = std::max(sides, track.head + 1);
-		tracks.push_back(std::move(track));
+		tracks[{track.cylinder, track.head}] = std::move(track);
 	}
 	if(tracks.empty())
 		return Fail(why, "the TD0 image holds no tracks");
 	eUdi* disk = new eUdi(std::min(cylinders, int(eUdi::MAX_CYLINDERS)), sides);
 	drive->Insert(disk);
 	bool cut = cylinders > eUdi::MAX_CYLINDERS;
-	for(const eTrack& t : tracks)
+	for(const auto& [where, t] : tracks)
 	{
 		eUdi::eTrack* track = disk->Track(t.cylinder, t.head);
 		if(track && track->HasData())

@@ -56,8 +56,6 @@ public:
 	void Change(bool) override { PostRequest({eRequest::REWIND}); }
 } op_rewind;
 
-// Steps start and stop the tape; the line shows the tape's state as it is now: "none",
-// "stopped" or "playing 3/12" (block 3 of 12).
 // A switch: "x10" runs the machine ten times as fast, without sound, once the menu has
 // closed, until the line is set "off" again.
 class eOptionFastForward : public xOptions::eOptionBool
@@ -78,6 +76,8 @@ public:
 	}
 } op_fast_forward;
 
+// Steps start and stop the tape; the line shows the tape's state as it is now: "none",
+// "stopped" or "playing 3/12" (block 3 of 12).
 class eOptionTape : public xOptions::eOptionInt
 {
 public:
@@ -120,15 +120,7 @@ private:
 eOptionCommand<eRequest::EJECT_TAPE, 42> op_eject_tape("eject tape");
 eOptionCommand<eRequest::EJECT_DISK, 61> op_eject_disk("eject disk");
 eOptionCommand<eRequest::NEW_DISK, 63> op_new_disk("new disk");
-
-class eOptionReset : public xOptions::eOptionB
-{
-public:
-	eOptionReset() : eOptionB(MENU, NOT_STORED) {}
-	const char* Name() const override { return "reset"; }
-	int Order() const override { return 80; }
-	void Change(bool) override { PostRequest({eRequest::RESET}); }
-} op_reset;
+eOptionCommand<eRequest::RESET, 80> op_reset("reset");
 
 void OpRewoundSeconds(int seconds)
 {

@@ -33,20 +33,11 @@ bool InFolder()
 {
 	return op_state_folder.Get() == 0;
 }
-
-// The length of the folder part of `path`, its last separator included (0 when none).
-size_t FolderLength(const char* path)
-{
-	size_t n = std::strlen(path);
-	while(n > 0 && !xIo::IsSeparator(path[n - 1]))
-		--n;
-	return n;
-}
 } // namespace
 
 bool StateFilePath(const char* game, const char* file, char* out, size_t size)
 {
-	const size_t folder = FolderLength(game);
+	const size_t folder = xIo::FolderLength(game);
 	const size_t sub = InFolder() ? sizeof(STATE_FOLDER) : 0; // the name and its '/'
 	const size_t rest = std::strlen(file) + 1;
 	if(folder + sub + rest > size)
@@ -65,7 +56,7 @@ bool MakeStateFolder(const char* path, eLoadError* why)
 {
 	if(!InFolder())
 		return true;
-	const size_t folder = FolderLength(path);
+	const size_t folder = xIo::FolderLength(path);
 	if(folder < 2)
 		return true;
 	std::string name(path, folder - 1);

@@ -18,6 +18,7 @@
 #include "io/AtomicFile.h"
 #include "io/FileBytes.h"
 #include "io/Io.h"
+#include "io/Path.h"
 
 namespace xOptions
 {
@@ -180,8 +181,7 @@ bool Salvage(const char* text, size_t size, eReadReport* report)
 // The folder part of a path, "" (the working directory) when it has none.
 std::string FolderOf(const std::string& path)
 {
-	const size_t slash = path.rfind('/');
-	return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+	return path.substr(0, xIo::FolderLength(path.c_str()));
 }
 
 const char* ShownPath(const char* path)

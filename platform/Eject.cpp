@@ -1,5 +1,7 @@
 #include "platform/Eject.h"
 
+#include <string>
+
 #include "base/Report.h"
 #include "disk/DiskWriteBack.h"
 #include "disk/WD1793.h"
@@ -32,10 +34,11 @@ bool EjectDisk(eVazeze& machine, int drive)
 		ReportError("no disk in drive %c to eject", letter);
 		return false;
 	}
-	const xDisk::eWriteBack written = xDisk::WriteBack(fdd, drive);
-	if(written == xDisk::WRITE_BACK_REFUSED || written == xDisk::WRITE_BACK_FAILED)
+	if(!xDisk::MayLeave(xDisk::WriteBack(fdd, drive)))
 	{
-		ReportError("disk %c stays in: its changes could not be saved", letter);
+		// The write-back said why; the line keeps that reason along with the outcome.
+		const std::string reason = LastReport().text;
+		ReportError("disk %c stays in: %s", letter, reason.c_str());
 		return false;
 	}
 	fdd->Insert(nullptr);

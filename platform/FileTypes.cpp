@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 
+#include "base/Report.h"
 #include "disk/DiskImage.h"
 #include "disk/DiskWriteBack.h"
 #include "disk/Fdd.h"
@@ -139,8 +141,13 @@ public:
 			return Fail(why, "there is no machine");
 		if(hobeta && OpHobetaAddsToDisk() && fdc->Drive(drive)->Disk())
 			return AddHobeta(m, fdc->Drive(drive), data, size, why);
-		if(OpDiskWrite())
-			xDisk::WriteBack(fdc->Drive(drive), drive);
+		if(OpDiskWrite() && !xDisk::MayLeave(xDisk::WriteBack(fdc->Drive(drive), drive)))
+		{
+			// The disk in the drive would go with its changes: it stays, and the write-back's
+			// reason is the open's.
+			const std::string reason = LastReport().text;
+			return Fail(why, "the disk in drive %c stays in: %s", char('A' + drive), reason.c_str());
+		}
 		if(!fdc->Open(Extension(), drive, data, unsigned(size), why))
 			return false;
 		xDisk::eImageFile& file = fdc->Drive(drive)->File();

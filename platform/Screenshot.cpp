@@ -10,6 +10,7 @@
 #include "platform/Handler.h"
 #include "platform/ScreenPng.h"
 #include "io/AtomicFile.h"
+#include "io/Path.h"
 
 namespace xPlatform
 {
@@ -26,8 +27,7 @@ char name[NAME_SIZE];
 const char* ScreenshotBase(eLoadError* why)
 {
 	const char* last = OpLastFile();
-	const char* slash = std::strrchr(last, '/');
-	const char* file = slash ? slash + 1 : last;
+	const char* file = xIo::BaseName(last);
 	if(!*file)
 		return std::strcpy(base, "zorvexa");
 	// Without the extension: "/games/jet.tap" gives "jet"; ".tap" alone stays.
@@ -84,7 +84,7 @@ bool TakeScreenshot(const char** stored)
 		ReportError("cannot store a screenshot as %s-NNN.png: %s", b ? b : "(the last file's name)", why.c_str());
 		return false;
 	}
-	ReportNotice("screenshot %s", std::strrchr(name_used, '/') ? std::strrchr(name_used, '/') + 1 : name_used);
+	ReportNotice("screenshot %s", xIo::BaseName(name_used));
 	if(stored)
 		*stored = name_used;
 	return true;

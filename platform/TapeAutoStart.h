@@ -3,9 +3,10 @@
 // fails there, the tape starts again from its beginning in 48K BASIC with the paging locked,
 // as a 48K program runs on a real 128, and the status line says "48K start: NAME". A failed
 // load is one that sends the processor back to a ROM's start (address 0) while the tape
-// still plays (a reset by the user or a snapshot load ends the macro and its watch): 48K loaders that load over the 128K editor's workspace at 5B00-5BFF end
-// so. The choice is kept in the options file for the game (its name as its key map has it),
-// and the next open of that game starts in 48K BASIC at once.
+// still plays (a reset by the user or a snapshot load ends the macro and its watch): 48K
+// loaders that load over the 128K editor's workspace at 5B00-5BFF end so. The choice is kept
+// in the options file for the game (its name as its key map has it), and the next open of
+// that game starts in 48K BASIC at once.
 //
 //   const eTapeStartWay way = TapeStartWay(machine); // at the macro's reset
 //   eTapeStartWatch watch;

@@ -9,6 +9,7 @@
 #include "base/Report.h"
 #include "io/AtomicFile.h"
 #include "io/FileBytes.h"
+#include "io/Path.h"
 #include "machine/Vazeze.h"
 #include "options/MachineOptions.h"
 #include "tape/Tape.h"
@@ -18,12 +19,6 @@ namespace xPlatform
 {
 namespace
 {
-const char* BaseName(const std::string& path)
-{
-	const size_t slash = path.find_last_of("/\\");
-	return path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
-}
-
 // The file with the block appended, or false with the reason.
 bool Append(const std::string& name, const std::vector<byte>& block, std::vector<byte>* file, eLoadError* why)
 {
@@ -78,7 +73,7 @@ void SaveTapeBlocks(eVazeze& machine)
 	eLoadError why;
 	if(!Append(name, block, &file, &why))
 	{
-		ReportError("the block saved to tape is lost: %s: %s", BaseName(name), why.c_str());
+		ReportError("the block saved to tape is lost: %s: %s", xIo::BaseName(name.c_str()), why.c_str());
 		return;
 	}
 	// The tape stands at the new block, or at the header saved just before it, so that a
@@ -86,6 +81,6 @@ void SaveTapeBlocks(eVazeze& machine)
 	eTape* tape = machine.Device<eTape>(DEVICE_TAPE);
 	if(tape->Open("tap", file.data(), file.size(), &why))
 		tape->Select(tape->BlockCount() - (block[0] != 0 && FollowsHeader(file, block.size()) ? 2 : 1));
-	ReportNotice("saved to tape: %s", BaseName(name));
+	ReportNotice("saved to tape: %s", xIo::BaseName(name.c_str()));
 }
 } // namespace xPlatform

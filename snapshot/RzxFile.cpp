@@ -143,13 +143,24 @@ void PutBlock(std::vector<byte>& out, byte id, const std::vector<byte>& body)
 	out.insert(out.end(), body.begin(), body.end());
 }
 
-std::vector<byte> Deflate(const std::vector<byte>& in)
+// `in` deflated into `out`; false (zlib short of memory) leaves it to be kept raw.
+bool Deflate(const std::vector<byte>& in, std::vector<byte>* out)
 {
 	uLongf n = compressBound(uLong(in.size()));
-	std::vector<byte> out(n);
-	compress2(out.data(), &n, in.data(), uLong(in.size()), Z_BEST_COMPRESSION);
-	out.resize(n);
-	return out;
+	out->resize(n);
+	if(compress2(out->data(), &n, in.data(), uLong(in.size()), Z_BEST_COMPRESSION) != Z_OK)
+		return false;
+	out->resize(n);
+	return true;
+}
+
+// The flag that says a body is compressed, and the body: `raw` deflated, or as it is.
+dword Packed(const std::vector<byte>& raw, dword compressed_flag, std::vector<byte>* body)
+{
+	if(Deflate(raw, body))
+		return compressed_flag;
+	*body = raw;
+	return 0;
 }
 } // namespace
 
@@ -201,12 +212,12 @@ std::vector<byte> WriteRzx(const eRzx& rzx)
 	creator.insert(creator.end(), {0, 0, 1, 0});
 	PutBlock(out, BLOCK_CREATOR, creator);
 
+	std::vector<byte> packed;
 	std::vector<byte> snapshot;
-	PutDword(snapshot, SNAPSHOT_COMPRESSED);
+	PutDword(snapshot, Packed(rzx.snapshot, SNAPSHOT_COMPRESSED, &packed));
 	for(size_t i = 0; i < 4; ++i)
 		snapshot.push_back(i < rzx.snapshot_type.size() ? byte(rzx.snapshot_type[i]) : 0);
 	PutDword(snapshot, dword(rzx.snapshot.size()));
-	const std::vector<byte> packed = Deflate(rzx.snapshot);
 	snapshot.insert(snapshot.end(), packed.begin(), packed.end());
 	PutBlock(out, BLOCK_SNAPSHOT, snapshot);
 
@@ -220,9 +231,8 @@ std::vector<byte> WriteRzx(const eRzx& rzx)
 	PutDword(input, dword(rzx.frames.size()));
 	input.push_back(0);
 	PutDword(input, 0);
-	PutDword(input, INPUT_COMPRESSED);
-	const std::vector<byte> packed_frames = Deflate(frames);
-	input.insert(input.end(), packed_frames.begin(), packed_frames.end());
+	PutDword(input, Packed(frames, INPUT_COMPRESSED, &packed));
+	input.insert(input.end(), packed.begin(), packed.end());
 	PutBlock(out, BLOCK_INPUT, input);
 	return out;
 }

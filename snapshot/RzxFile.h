@@ -7,7 +7,7 @@
 // length. A frame is the fetch count to its interrupt, the number of port reads and their
 // values; a read count of FFFF repeats the frame before it, also one of an earlier block.
 // Refused: a snapshot kept in another file, encrypted frames, a first frame that repeats.
-// Written (for recordings the program makes): version 0.13, creator, a compressed
+// Written (the same file from a recording in memory): version 0.13, creator, a compressed
 // snapshot, one compressed input block.
 //
 //   eRzx rzx;

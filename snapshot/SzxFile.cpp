@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "board/Rom.h"
 #include "machine/Vazeze.h"
@@ -313,8 +314,7 @@ std::vector<byte> WriteSzx(const eSzx& szx)
 
 	static constexpr int PAGES_48K[] = {5, 2, 0};
 	static constexpr int PAGES_128K[] = {0, 1, 2, 3, 4, 5, 6, 7};
-	for(int page : mode48 ? std::vector<int>(std::begin(PAGES_48K), std::end(PAGES_48K))
-						  : std::vector<int>(std::begin(PAGES_128K), std::end(PAGES_128K)))
+	for(int page : mode48 ? std::span<const int>(PAGES_48K) : std::span<const int>(PAGES_128K))
 		PutChunk(out, "RAMP", RampChunk(s, page));
 
 	if(szx.has_ay)

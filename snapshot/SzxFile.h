@@ -5,7 +5,7 @@
 // within the frame), SPCR (border, the last 7FFD write with its paging lock), RAMP (16K
 // pages, raw or zlib-compressed), AY (selected register and the register file); every
 // other chunk is skipped by its length. Written: CRTR, Z80R, SPCR, compressed RAMP pages
-// (5, 2, 0 in 48K mode, 0-7 otherwise), AY and KEYB. The creator's private data of our own
+// (5, 2, 0 in 48K mode, 0-7 otherwise), AY, KEYB and JOY (the Kempston joystick). The creator's private data of our own
 // files keeps whether TR-DOS was paged in, which no standard chunk of a Pentagon holds.
 //
 //   eSzx szx;

@@ -60,6 +60,11 @@ std::vector<std::string> Lines(const std::string& text, int chars)
 
 eStatusLine::eStatusLine() : message_serial(LastReport().serial) {}
 
+eStatusLine::~eStatusLine()
+{
+	Clear();
+}
+
 void eStatusLine::State(const char* text, int per_mille)
 {
 	state_text = text ? text : "";

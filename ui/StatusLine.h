@@ -12,8 +12,8 @@
 //   status.State("tape 3/12  40%", 400);  // with a bar filled to 400 per mille
 //   status.State("");                     // nothing lasting: hidden when no message is due
 //
-// Only what changed is redrawn; the line clears its area when it hides, so it never
-// leaves anything behind in the layer. Time comes from the desktop's clock.
+// Only what changed is redrawn; the line clears its area when it hides and when it is
+// destroyed, so it never leaves anything behind in the layer. Time comes from the desktop's clock.
 
 #include <string>
 
@@ -31,6 +31,8 @@ public:
 
 	// Messages posted before the line exists are not shown: its owner sums them up.
 	eStatusLine();
+	// Takes what it shows off the layer, as a dialog does.
+	~eStatusLine() override;
 
 	// The lasting state; `per_mille` (0-1000) adds a progress bar under the text.
 	void State(const char* text, int per_mille = NO_PROGRESS);

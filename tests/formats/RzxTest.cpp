@@ -129,6 +129,15 @@ std::unique_ptr<eVazeze> MachineFrom(const std::vector<byte>& szx)
 	return m;
 }
 
+// Puts a recorder of the port reads on the machine, where a replay sits.
+eRecorder* AddRecorder(eVazeze& m)
+{
+	eRecorder* recorder = new eRecorder(m.CPU());
+	EXPECT_TRUE(m.Devices()._Add(DEVICE_REPLAY, recorder));
+	m.Devices().Init();
+	return recorder;
+}
+
 // A recorded run: keys and the joystick change as it goes. `moments` holds the machine
 // after each frame.
 struct eRun
@@ -140,9 +149,7 @@ eRun Record(int frames)
 {
 	const std::vector<byte> szx = ProgramSnapshot();
 	auto m = MachineFrom(szx);
-	eRecorder* recorder = new eRecorder(m->CPU());
-	EXPECT_TRUE(m->Devices()._Add(DEVICE_REPLAY, recorder));
-	m->Devices().Init();
+	eRecorder* recorder = AddRecorder(*m);
 	eKeyboard* keys = m->Device<eKeyboard>(DEVICE_KEYBOARD);
 	eRun run;
 	for(int f = 0; f < frames; ++f)
@@ -210,9 +217,7 @@ eDirectRun RunDirect(const std::vector<word>& lengths, const std::vector<dword>&
 {
 	const std::vector<byte> szx = ProgramSnapshot();
 	auto m = MachineFrom(szx);
-	eRecorder* recorder = new eRecorder(m->CPU());
-	EXPECT_TRUE(m->Devices()._Add(DEVICE_REPLAY, recorder));
-	m->Devices().Init();
+	eRecorder* recorder = AddRecorder(*m);
 	eKeyboard* keys = m->Device<eKeyboard>(DEVICE_KEYBOARD);
 	xZ80::eZ80& c = *m->CPU();
 	const dword start = c.Fetches();

@@ -94,11 +94,7 @@ TEST_P(SzxRoundTrip, TheMachineComesBackWhole)
 	auto b = Machine(mode48);
 	ASSERT_TRUE(xSnapshot::Load(b.get(), "szx", data.data(), data.size(), &why)) << why.text;
 	const eMachinePicture was = eMachinePicture::Of(*a), is = eMachinePicture::Of(*b);
-	EXPECT_EQ(is.regs, was.regs);
-	for(int s = 0; s < 4; ++s)
-		EXPECT_EQ(is.slots[s], was.slots[s]) << "slot " << s;
-	EXPECT_EQ(is.border, was.border);
-	EXPECT_EQ(is.screen_page, was.screen_page);
+	ExpectSameRegistersAndMap(is, was);
 	for(int page = 0; page < 8; ++page)
 	{
 		if(!mode48 || page == 5 || page == 2 || page == 0)

@@ -257,6 +257,32 @@ INSTANTIATE_TEST_SUITE_P(Images, Td0Load,
 		eTd0Case{"Advanced", true, false}, eTd0Case{"AdvancedWithComment", true, true}),
 	[](const testing::TestParamInfo<eTd0Case>& p) { return p.param.name; });
 
+// A track given twice is the later one; a track of more sectors than it can hold keeps its
+// first ones and marks the disk incomplete, so that it is never written over the image.
+TEST(Td0, ARepeatedTrackIsTheLaterOneAndAnOverfullOneIsCut)
+{
+	std::vector<eTd0Sector> overfull;
+	for(byte r = 1; r <= 13; ++r) // 13 x 512 bytes: more than a track's 6250
+		overfull.push_back({1, 0, r, 2, 0, 1, Pairs(512, r, 0x55)});
+	const std::vector<std::pair<int, std::vector<eTd0Sector>>> tracks = {
+		{0, {{0, 0, 1, 1, 0, 0, Filled(256, 1)}}},
+		{0, {{0, 0, 5, 1, 0, 0, Filled(256, 2)}}},
+		{2, overfull},
+	};
+	const eBytes image = Td0(tracks, false, false);
+	eFdd drive;
+	eLoadError why;
+	ASSERT_TRUE(drive.Open("td0", image.data(), unsigned(image.size()), &why)) << why.text;
+	const eUdi::eTrack* first = drive.Disk()->Track(0, 0);
+	ASSERT_EQ(first->HeaderCount(), 1);
+	EXPECT_EQ(first->Read(first->Header(0).id + 2), 5) << "the later track 0";
+	const eUdi::eTrack* cut = drive.Disk()->Track(1, 0);
+	ASSERT_GT(cut->HeaderCount(), 0);
+	EXPECT_LT(cut->HeaderCount(), 13);
+	EXPECT_EQ(cut->Read(cut->Header(0).data), 1) << "the first sector's data";
+	EXPECT_TRUE(drive.Disk()->Incomplete());
+}
+
 TEST(Td0, CrcCheckValue)
 {
 	const char check[] = "123456789";

@@ -42,11 +42,7 @@ inline void ExpectSnaRoundTrip(xTools::eHeadless& original, int frames = 100, co
 	ASSERT_TRUE(xSnapshot::Load(&b, type, data.data(), data.size()));
 
 	const eMachinePicture was = eMachinePicture::Of(a), is = eMachinePicture::Of(b);
-	EXPECT_EQ(is.regs, was.regs);
-	for(int s = 0; s < 4; ++s)
-		EXPECT_EQ(is.slots[s], was.slots[s]) << "slot " << s;
-	EXPECT_EQ(is.border, was.border);
-	EXPECT_EQ(is.screen_page, was.screen_page);
+	ExpectSameRegistersAndMap(is, was);
 	for(int page = 0; page < 8; ++page)
 	{
 		const bool kept = !mode48 || page == 5 || page == 2 || RAM_0 + page == was.slots[3];

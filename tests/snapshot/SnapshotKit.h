@@ -97,6 +97,17 @@ struct eMachinePicture
 	}
 };
 
+// The registers, the memory map, the border and the screen page came across a file; the
+// caller compares the RAM pages the file keeps.
+inline void ExpectSameRegistersAndMap(const eMachinePicture& is, const eMachinePicture& was)
+{
+	EXPECT_EQ(is.regs, was.regs);
+	for(int s = 0; s < 4; ++s)
+		EXPECT_EQ(is.slots[s], was.slots[s]) << "slot " << s;
+	EXPECT_EQ(is.border, was.border);
+	EXPECT_EQ(is.screen_page, was.screen_page);
+}
+
 // The machine at one moment: what a snapshot holds, the picture and the T-state.
 struct eMoment
 {

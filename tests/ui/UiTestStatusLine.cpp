@@ -95,6 +95,19 @@ TEST_F(StatusLine, AMessageLastsTwoSecondsOverTheStateThenTheStateComesBack)
 			ASSERT_EQ(Pixel(x, y), 0u) << "cleared at " << x << "," << y;
 }
 
+// The layer outlives the interface over it: a line destroyed while showing a message leaves
+// none of it for the next one.
+TEST_F(StatusLine, DestroyedItLeavesNothingOnTheLayer)
+{
+	ReportError("cannot save the state");
+	After(0);
+	ASSERT_TRUE(AnyWhite(0, RowFromBottom(0), xUi::WIDTH, xUi::HEIGHT));
+	delete desktop;
+	desktop = nullptr;
+	EXPECT_FALSE(AnyWhite(0, 200, xUi::WIDTH, xUi::HEIGHT));
+	EXPECT_EQ(Background(0, 200, xUi::WIDTH, xUi::HEIGHT), 0u);
+}
+
 TEST_F(StatusLine, AnErrorHasItsOwnColourAndANewerMessageWins)
 {
 	ReportNotice("jet.tap");

@@ -391,8 +391,7 @@ TEST_F(WindowButtons, AButtonMapPerGameIsSetWithTheButtonsAndComesBackWithTheGam
 		ASSERT_TRUE(x.Tap("Shift_L"));
 		ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(title.Picture()) > 1000; }, 20s, &controls))
 			<< "the control menu " << what;
-		std::this_thread::sleep_for(1s);
-		ASSERT_TRUE(x.Grab(&controls));
+		ASSERT_TRUE(x.WaitSteady(&controls, 20s)) << "the control menu drawn " << what;
 		ASSERT_TRUE(x.Tap("Alt_L", 1, 300ms)); // long enough for a slow build's frames to see it
 		// Neither the control menu nor the title it falls back to when no key comes.
 		ASSERT_TRUE(x.WaitFor([&](const eFrame& f) {
@@ -470,8 +469,7 @@ TEST_F(WindowButtons, ResumeBringsTheGameBackAfterAQuitOrSaysWhyNot)
 	ASSERT_TRUE(PastTheLoader(loading, &title));
 	ASSERT_TRUE(x.Tap("Shift_L"));
 	ASSERT_TRUE(x.WaitFor([&](const eFrame& f) { return f.Picture().Differences(title.Picture()) > 1000; }, 20s, &controls));
-	std::this_thread::sleep_for(1s);
-	ASSERT_TRUE(x.Grab(&controls));
+	ASSERT_TRUE(x.WaitSteady(&controls, 20s)) << "the control menu drawn";
 	ASSERT_TRUE(x.Tap("Alt_L", 1, 300ms));
 	// Neither the control menu nor the title it falls back to when no key comes.
 	const auto in_game = [&](const eFrame& f) {

@@ -8,7 +8,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <memory>
 #include <algorithm>
 #include <string>
@@ -20,6 +19,7 @@
 #include "tests/window/Expected.h"
 #include "tests/window/ScreenReading.h"
 #include "tests/window/UserSteps.h"
+#include "tests/window/WindowFixture.h"
 
 using namespace std::chrono_literals;
 using namespace xTest;
@@ -56,24 +56,9 @@ std::string MovingStripesSna()
 	return sna;
 }
 
-class WindowLaunch : public testing::Test
+class WindowLaunch : public eWindowFixture
 {
 protected:
-	void SetUp() override
-	{
-		ZORVEXA_REQUIRE_NATIVE_PROGRAM();
-		const std::string missing = eXSession::Missing();
-		ASSERT_TRUE(missing.empty()) << missing << "is missing: the set-up installs it";
-		root = std::make_unique<eRomRoot>(eRomSet::Shared);
-		if(!root->Missing().empty())
-			GTEST_SKIP() << root->Missing();
-		ASSERT_TRUE(x.Start());
-	}
-	void TearDown() override
-	{
-		if(HasFailure())
-			std::printf("program output:\n%s\n", x.Log().c_str());
-	}
 	bool Launch(const std::vector<std::string>& args)
 	{
 		return x.Run(Launcher(root->Dir(), args), root->Dir(), {"SDL_AUDIODRIVER=dummy"});
@@ -118,9 +103,6 @@ protected:
 			shown += l + "/";
 		return testing::AssertionFailure() << "the status line shows \"" << shown << "\", not \"" << text << "\"";
 	}
-
-	std::unique_ptr<eRomRoot> root;
-	eXSession x;
 };
 } // namespace
 

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/window/Frame.h"
@@ -86,6 +87,13 @@ public:
 		if(last)
 			*last = f;
 		return ok;
+	}
+	// Grabs the screen until two grabs in a row read the same: a picture drawn over several
+	// frames has been finished. The steady frame stays in `*steady`.
+	bool WaitSteady(eFrame* steady, std::chrono::milliseconds timeout)
+	{
+		eFrame previous;
+		return WaitFor([&](const eFrame& f) { return std::exchange(previous, f).pixels == f.pixels; }, timeout, steady);
 	}
 
 	const std::string& Display() const { return display; }
