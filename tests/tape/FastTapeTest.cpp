@@ -14,6 +14,7 @@
 #include "machine/Vazeze.h"
 #include "tape/FastTapeEmul.h"
 #include "tape/Tape.h"
+#include "tests/support/RomRoot.h"
 #include "tests/tape/ImageBuilder.h"
 #include "z80/Z80.h"
 
@@ -68,6 +69,8 @@ protected:
 	void AnyPhase() { cpu->frame_length = 1; }
 	bool RomPresent() const { return Peek(0x05DF) == 0x7C && Peek(0x05E0) == 0xFE && Peek(0x05E1) == 0x01; }
 
+	// Before the machine, which reads its ROMs from the working folder this sets up.
+	eRomRoot root{eRomSet::Shared};
 	eVazeze machine;
 	xZ80::eZ80* cpu = machine.CPU();
 	eTape* tape = machine.Device<eTape>(DEVICE_TAPE);
@@ -284,7 +287,7 @@ TEST_F(FastTape, TrapPassesABadChecksumToTheRomsCheck)
 	EXPECT_EQ(Peek(CODE), 0x12);
 	// The ROM's own test there (LD A,H; CP 1; RET) then clears the carry: a loading error.
 	if(!RomPresent())
-		GTEST_SKIP() << "the 48K BASIC ROM is not in res/rom";
+		GTEST_SKIP() << "the 48K BASIC ROM is missing: " << root.Missing();
 	cpu->step_hook = nullptr;
 	cpu->Step();
 	cpu->Step();
@@ -363,6 +366,7 @@ public:
 		return e;
 	}
 
+	eRomRoot root{eRomSet::Shared}; // before the machine, which reads its ROMs from there
 	eVazeze machine;
 	xZ80::eZ80* cpu = machine.CPU();
 	eTape* tape = machine.Device<eTape>(DEVICE_TAPE);
@@ -500,7 +504,7 @@ TEST(FastTapeExact, TrapEndsAsTheRomReadingTheBlockDoes)
 		{
 			eRig rig(tzx.bytes);
 			if(rig.machine.Memory()->ReadByte(0x05DF) != 0x7C)
-				GTEST_SKIP() << "the 48K BASIC ROM is not in res/rom";
+				GTEST_SKIP() << "the 48K BASIC ROM is missing: " << rig.root.Missing();
 			const word length = word(b.block.size() - 2);
 			// LD IX,C000; LD DE,length; LD A,flag; SCF; CALL 0556; then RETURN.
 			const byte code[] = {0xDD, 0x21, 0x00, 0xC0, 0x11, byte(length), byte(length >> 8), 0x3E, b.block[0], 0x37, 0xCD, 0x56, 0x05};
