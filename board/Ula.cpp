@@ -385,8 +385,14 @@ void eUla::PortRead(word /*port*/, byte* value, int tact)
 
 bool eUla::eBorderLine::operator==(const eBorderLine& o) const
 {
-	return count == o.count && !std::memcmp(start, o.start, size_t(count)) &&
-		!std::memcmp(colour, o.colour, size_t(count));
+	if(count != o.count)
+		return false;
+	for(int i = 0; i < count; ++i)
+	{
+		if(start[i] != o.start[i] || colour[i] != o.colour[i])
+			return false;
+	}
+	return true;
 }
 
 void eUla::NoteBorder(int tact, byte colour)
@@ -399,39 +405,63 @@ void eUla::NoteBorder(int tact, byte colour)
 	border_notes[border_note_count++] = eBorderNote{tact, colour};
 }
 
-// The border of every line from the notes, each line painted where it shows other runs.
+// The border of every line from the notes, each line painted where it shows other runs. A
+// line without a note in it is one run, the usual case, and a frame without notes on a
+// border of one colour changes nothing.
 void eUla::FinishBorder()
 {
+	const bool still = !border_note_count && !border_forgotten && solid_border == frame_border;
+	solid_border = border_note_count ? NO_COLOUR : frame_border;
+	if(still && !full_redraw)
+		return;
 	int next = 0;
 	byte colour = frame_border;
 	bool changed = false;
+	const bool compare = !full_redraw && !border_forgotten;
+	eBorderLine line;
 	for(int v = 0; v < HEIGHT; ++v)
 	{
-		eBorderLine line;
-		BorderRuns(v, &next, &colour, &line);
-		if(!full_redraw && border_known[v] && !border_forgotten && line == border_lines[v])
-			continue;
+		eBorderLine& shown = border_lines[v];
+		if(!BorderRuns(v, &next, &colour, &line))
+		{
+			// One colour: compared and kept without a copy of the runs.
+			if(compare && border_known[v] && shown.count == 1 && shown.colour[0] == colour)
+				continue;
+			shown.count = 1;
+			shown.start[0] = 0;
+			shown.colour[0] = colour;
+		}
+		else
+		{
+			if(compare && border_known[v] && line == shown)
+				continue;
+			shown.count = line.count;
+			std::memcpy(shown.start, line.start, size_t(line.count));
+			std::memcpy(shown.colour, line.colour, size_t(line.count));
+		}
 		if(!changed)
 			PictureChanged();
 		changed = true;
-		border_lines[v] = line;
 		border_known[v] = true;
 		border_serials[v] = picture_serial;
 		// The reference drew it with the beam.
 		if(!full_redraw)
-			PaintBorder(v, line);
+			PaintBorder(v, shown);
 	}
 	border_forgotten = false;
 	border_note_count = 0;
 	frame_border = border;
 }
 
-void eUla::BorderRuns(int v, int* next, byte* colour, eBorderLine* line) const
+bool eUla::BorderRuns(int v, int* next, byte* colour, eBorderLine* line) const
 {
 	const int line_tact = LineTact(v);
 	int i = *next;
 	for(; i < border_note_count && border_notes[i].tact <= line_tact; ++i)
 		*colour = border_notes[i].colour;
+	*next = i;
+	if(i == border_note_count || border_notes[i].tact >= line_tact + VISIBLE_TACTS)
+		return false; // one colour
 	line->count = 1;
 	line->start[0] = 0;
 	line->colour[0] = *colour;
@@ -458,10 +488,22 @@ void eUla::BorderRuns(int v, int* next, byte* colour, eBorderLine* line) const
 		}
 	}
 	*next = i;
+	return true;
 }
 
 void eUla::PaintBorder(int v, const eBorderLine& line)
 {
 	byte* row = screen + v * WIDTH;
+	if(line.count == 1 && IsPaperLine(v))
+	{
+		// The usual paper line: both sides in one colour, eight bytes at a time.
+		const std::uint64_t c = line.colour[0] * EVERY_BYTE;
+		for(int x = 0; x < 2 * SIDE_TACTS; x += 8)
+		{
+			std::memcpy(row + x, &c, 8);
+			std::memcpy(row + WIDTH - 2 * SIDE_TACTS + x, &c, 8);
+		}
+		return;
+	}
 	line.Stretches(IsPaperLine(v), [row](int x, int end, byte c) { std::memset(row + x, c, size_t(end - x)); });
 }

@@ -210,8 +210,9 @@ private:
 	void NoteBorder(int tact, byte colour);
 	void FinishBorder();
 	// Line v's runs from the notes, starting at note `*next` (moved past the line's) in
-	// colour `*colour` (the colour at the line's end when it returns).
-	void BorderRuns(int v, int* next, byte* colour, eBorderLine* line) const;
+	// colour `*colour` (the colour at the line's end when it returns). False, with `line`
+	// untouched, when the line is all in `*colour`.
+	bool BorderRuns(int v, int* next, byte* colour, eBorderLine* line) const;
 	void PaintBorder(int v, const eBorderLine& line);
 
 	eMemory* memory;
@@ -244,6 +245,8 @@ private:
 	eBorderLine border_lines[HEIGHT];
 	bool border_known[HEIGHT] = {}; // border_lines[v] is what line v shows
 	bool border_forgotten = true; // paint every line at the next frame's end
+	static constexpr byte NO_COLOUR = 0xFF;
+	byte solid_border = NO_COLOUR; // the colour of every line after the last frame, if one
 	std::uint64_t border_serials[HEIGHT] = {};
 	std::uint64_t paper_serials[HEIGHT] = {};
 	// What the last frame drawn in one go was drawn from; not `valid` when anything else has
