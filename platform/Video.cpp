@@ -124,6 +124,28 @@ void BlendChunk(const byte* s, const dword* u, word* row)
 	}
 }
 
+// Pixels [x, end) of a row in one colour, four at a time; x and end are even (the border
+// moves by two pixels).
+void FillColour(word* row, int x, int end, word colour)
+{
+	const std::uint64_t four = colour * 0x0001000100010001ull;
+	const std::uint64_t sixteen[4] = {four, four, four, four};
+	for(; x + 16 <= end; x += 16)
+		std::memcpy(row + x, sixteen, 32);
+	if(x + 8 <= end)
+	{
+		std::memcpy(row + x, sixteen, 16);
+		x += 8;
+	}
+	if(x + 4 <= end)
+	{
+		std::memcpy(row + x, &four, 8);
+		x += 4;
+	}
+	if(x < end)
+		std::memcpy(row + x, &four, 4);
+}
+
 // A row of the layer over one colour: a run of equal layer pixels is blended once.
 void BlendColour(dword colour, const dword* u, word* row)
 {
@@ -218,6 +240,21 @@ bool eScreenConverter::TakeUiRow(int y, bool all, const dword* ui, const dword* 
 	return ui_changed;
 }
 
+// Whether every row of the layer is known to be as the last call took it, without a look.
+bool eScreenConverter::LayerKept(const dword* ui, const dword* ui_row_writes) const
+{
+	if(!ui)
+		return all_clear;
+	if(!ui_row_writes || all_clear)
+		return false;
+	for(int y = 0; y < SCREEN_HEIGHT; ++y)
+	{
+		if(!UiRowKept(y, ui_row_writes))
+			return false;
+	}
+	return true;
+}
+
 eScreenConverter::eRows eScreenConverter::Result() const
 {
 	return band_count ? eRows{bands[0].first, bands[band_count - 1].end} : eRows{};
@@ -271,6 +308,8 @@ eScreenConverter::eRows eScreenConverter::Convert(
 	const eUla& ula, const dword* ui, word* dst, int pitch, const dword* ui_row_writes)
 {
 	band_count = 0;
+	if(ula_valid && ula.PictureSerial() == shown_picture && LayerKept(ui, ui_row_writes))
+		return eRows{};
 	const bool all = !ula_valid;
 	const byte* src = ula.Screen();
 	for(int y = 0; y < SCREEN_HEIGHT; ++y)
@@ -293,6 +332,7 @@ eScreenConverter::eRows eScreenConverter::Convert(
 	}
 	valid = false; // last_src no longer tells what dst holds
 	ula_valid = true;
+	shown_picture = ula.PictureSerial();
 	all_clear = !ui;
 	return Result();
 }
@@ -307,8 +347,15 @@ void eScreenConverter::ConvertBorder(int y, const eUla::eBorderLine* line, const
 		if(paper_line)
 			ConvertPixels(y, s, SCREEN_WIDTH - SIDE_WIDTH, SCREEN_WIDTH, row);
 	}
+	else if(ui_clear[y] && line->count == 1 && paper_line)
+	{
+		// The usual paper line: both sides in one colour.
+		const word c = palette16[line->colour[0] & 15];
+		FillColour(row, 0, SIDE_WIDTH, c);
+		FillColour(row, SCREEN_WIDTH - SIDE_WIDTH, SCREEN_WIDTH, c);
+	}
 	else if(ui_clear[y])
-		line->Stretches(paper_line, [row](int x, int end, byte c) { std::fill(row + x, row + end, palette16[c & 15]); });
+		line->Stretches(paper_line, [row](int x, int end, byte c) { FillColour(row, x, end, palette16[c & 15]); });
 	else
 	{
 		line->Stretches(paper_line, [this, y, row](int x, int end, byte c) {

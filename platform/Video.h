@@ -107,6 +107,7 @@ private:
 	// Every row's layer bookkeeping for this call; whether row y's layer changed.
 	bool TakeUiRow(int y, bool all, const dword* ui, const dword* ui_row_writes);
 	eRows Result() const;
+	bool LayerKept(const dword* ui, const dword* ui_row_writes) const;
 	void ConvertPixels(int y, const byte* s, int from, int to, word* row) const;
 	// Row y of the layer blended over colour index c (cached while the layer row stays).
 	const word* Blended(int y, byte c);
@@ -125,6 +126,7 @@ private:
 	bool ula_valid = false;
 	std::uint64_t shown_border[SCREEN_HEIGHT] = {};
 	std::uint64_t shown_paper[SCREEN_HEIGHT] = {};
+	std::uint64_t shown_picture = 0;
 	struct eBlendedRow
 	{
 		int y = -1;
