@@ -283,12 +283,12 @@ void eUla::ForgetDrawn()
 // After a flash phase change the lines with a flashing attribute look different.
 void eUla::ForgetFlashingPaper()
 {
+	static_assert(CHARACTERS == 32);
 	for(eDrawnLine& d : drawn)
 	{
-		byte flash = 0;
-		for(byte a : d.attrs)
-			flash |= a;
-		if(flash & 0x80)
+		std::uint64_t a[CHARACTERS / 8];
+		std::memcpy(a, d.attrs, CHARACTERS);
+		if((a[0] | a[1] | a[2] | a[3]) & (0x80 * EVERY_BYTE))
 			d.valid = false;
 	}
 }
