@@ -12,6 +12,10 @@
 // ConvertScreen makes. Without a UI layer, a picture that did not change at all (the usual
 // case) is found so by one comparison of the whole.
 //
+// Given the ULA itself, it compares no pixels: the ULA's serials of each line's border and
+// paper tell what changed, its runs give the border (a tape's stripes are a few fills a
+// line), and a line whose paper stayed is converted and reported as its two sides only.
+//
 // InitVideo, UpdateScreen and DoneVideo put the converted picture on the SDL display,
 // centred; they live in the SDL program.
 
