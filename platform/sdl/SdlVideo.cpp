@@ -103,14 +103,17 @@ void UpdateScreen(bool new_frame)
 {
 	eHandler* h = Handler();
 	const dword* ui = h->UiScreenData();
-	const std::uint64_t serial = h->ScreenSerial();
 	pending |= new_frame;
-	// A frame that left the picture as the converter took it last (a still screen) changes
-	// nothing on the display: not even a comparison of the picture is needed.
-	if(pending && serial && serial == converted_serial && !ui && !ui_was_shown && !redraw)
-		pending = false;
 	if(!pending && !ui && !ui_was_shown && !redraw)
 		return;
+	// A frame that left the picture as the converter took it last (a still screen) changes
+	// nothing on the display: not even a comparison of the picture is needed.
+	const std::uint64_t serial = h->ScreenSerial();
+	if(serial && serial == converted_serial && !ui && !ui_was_shown && !redraw)
+	{
+		pending = false;
+		return;
+	}
 	const auto now = eClock::now();
 	if(new_frame && !ui && !redraw && h->FastTapeActive() && now - last_shown < FRAME_TIME)
 		return;
