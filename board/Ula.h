@@ -16,9 +16,9 @@
 //   ula->FrameUpdate();                          // the frame loop: finish, rewind, flash
 //
 // Screen page changes (port 7FFD bit 3) and port FF reads bring the beam up themselves. The
-// border is exact to the T-state; a paper character is drawn
-// whole from the bytes as they are when the beam reaches it, so a write into a character
-// the beam is already showing appears next frame.
+// border is exact to the T-state; a paper character is drawn whole from the bytes as they
+// are when the beam reaches it, so a write into a character the beam is already showing
+// appears next frame.
 //
 // The border is not drawn by the beam: a border change (port FE) is noted with its T-state,
 // and at the frame's end each line's border is worked out from the notes as runs of one
