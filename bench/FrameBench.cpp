@@ -9,6 +9,8 @@
 //   BM_ConvertScreen      the 320 x 240 picture to RGB565, without and with the menu layer
 //   BM_ScreenConverter    the same as the program converts it, only the rows that changed:
 //                         none, 8 (a sprite) or all 240 of them, without and with the menu
+//   BM_ScreenConverterUla the same following the ULA's account of its lines, with a tape's
+//                         stripes moving through the border, without and with a status bar
 // Run from the project root (it reads res/rom); frames per second are reported as items.
 
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "board/Memory.h"
+#include "board/Ula.h"
 #include "machine/Vazeze.h"
 #include "platform/VazezeHandler.h"
 #include "platform/Video.h"
@@ -156,3 +159,37 @@ static void BM_ScreenConverter(benchmark::State& state)
 	state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ScreenConverter)->ArgsProduct({{0, 8, 240}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The converter following the ULA while a tape's stripes move through the border every frame
+// (a border change every `range(0)` T-states), without and with a status bar over the
+// bottom rows.
+static void BM_ScreenConverterUla(benchmark::State& state)
+{
+	eMemory memory;
+	eUla ula(&memory);
+	ula.Init();
+	byte* page = memory.PagePtr(RAM_5);
+	for(int i = 0; i < eUla::SCREEN_BYTES; ++i)
+		page[i] = byte(i * 37 + (i >> 5));
+	std::vector<dword> ui(320 * 240, 0);
+	std::vector<dword> row_writes(240, 1);
+	for(int y = 226; y < 240; ++y)
+		for(int x = 0; x < 320; ++x)
+			ui[size_t(y) * 320 + x] = x % 9 == 3 ? 0x08FFFFFF : 0x02101010;
+	const dword* layer = state.range(1) ? ui.data() : nullptr;
+	std::vector<word> dst(320 * 240);
+	auto converter = std::make_unique<xPlatform::eScreenConverter>();
+	const int step = int(state.range(0));
+	int phase = 0;
+	for(auto _ : state)
+	{
+		byte colour = 1;
+		for(int t = phase; t < 71680; t += step, colour ^= 7)
+			ula.PortWrite(0x00FE, colour, t);
+		phase = (phase + 331) % step;
+		ula.FrameUpdate();
+		benchmark::DoNotOptimize(converter->Convert(ula, layer, dst.data(), 640, row_writes.data()));
+	}
+	state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScreenConverterUla)->ArgsProduct({{1280, 2168}, {0, 1}})->Unit(benchmark::kMicrosecond);

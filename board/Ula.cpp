@@ -93,9 +93,18 @@ void eUla::Init()
 	colours = colour_tables.a;
 	frame_counter = 0;
 	BuildSegments();
-	segment = segments;
+	segment = Segments();
 	beam_tact = 0;
+	border_note_count = 0;
+	frame_border = border;
 	SelectScreen(true);
+}
+
+void eUla::FullRedraw(bool on)
+{
+	full_redraw = on;
+	segment = Segments();
+	ForgetDrawn();
 }
 
 // The frame as the beam sees it: what each stretch of T-states shows and where it goes.
@@ -120,14 +129,27 @@ void eUla::BuildSegments()
 		add(t + VISIBLE_TACTS, SEGMENT_SKIP, nullptr);
 	}
 	add(INT_MAX, SEGMENT_SKIP, nullptr); // never passed: UpdateRay's T-state is an int
+
+	// The paper alone: a border segment becomes a skip, and neighbouring skips one.
+	eSegment* p = paper_segments;
+	for(const eSegment& from : segments)
+	{
+		eSegment seg = from;
+		if(seg.kind == SEGMENT_BORDER)
+			seg.kind = SEGMENT_SKIP;
+		if(p > paper_segments && seg.kind == SEGMENT_SKIP && p[-1].kind == SEGMENT_SKIP && seg.start != INT_MAX)
+			continue;
+		*p++ = seg;
+	}
+	paper_last = p - 2;
 }
 
 void eUla::UpdateRay(int tact)
 {
 	// Nothing visible drawn yet and the beam to go past the last visible segment: the whole
 	// frame in one go.
-	const int first_visible = segments[1].start;
-	if(beam_tact <= first_visible && tact >= segments[SEGMENT_COUNT - 2].start && !full_redraw)
+	const int first_visible = Segments()[1].start;
+	if(beam_tact <= first_visible && tact >= LastVisible()->start && !full_redraw)
 		DrawFrame();
 	else
 	{
@@ -140,19 +162,18 @@ void eUla::UpdateRay(int tact)
 void eUla::DrawFrame()
 {
 	eDrawnFrame& f = drawn_frame;
-	const bool same = f.valid && (f.colours == colours || !f.flashing) &&
-		f.border == border && !std::memcmp(f.bytes, screen_base, SCREEN_BYTES);
+	const bool same =
+		f.valid && (f.colours == colours || !f.flashing) && !std::memcmp(f.bytes, screen_base, SCREEN_BYTES);
 	if(same)
 	{
 		// Where drawing every segment would have left the beam.
-		segment = segments + SEGMENT_COUNT - 1;
+		segment = LastVisible() + 1;
 		beam_tact = INT_MAX;
 		return;
 	}
 	DrawSegments(INT_MAX);
 	std::memcpy(f.bytes, screen_base, SCREEN_BYTES);
 	f.colours = colours;
-	f.border = border;
 	byte attrs = 0;
 	for(int i = PAPER_LINES * CHARACTERS; i < SCREEN_BYTES; ++i)
 		attrs |= f.bytes[i];
@@ -192,20 +213,12 @@ void eUla::DrawSegments(int tact)
 	}
 }
 
-// Two pixels per T-state from the beam up to `to`. A segment drawn whole in one colour is
-// left alone while that colour stays.
+// Two pixels per T-state from the beam up to `to` (the reference: the border of every frame
+// drawn with the beam).
 void eUla::DrawBorder(const eSegment& s, int to)
 {
 	const int from = beam_tact;
 	beam_tact = to;
-	if(!full_redraw)
-	{
-		byte& drawn_colour = border_drawn[&s - segments];
-		const bool whole = from == s.start && to == (&s)[1].start;
-		if(whole && drawn_colour == border)
-			return;
-		drawn_colour = whole ? border : NO_COLOUR;
-	}
 	std::memset(s.dst + (from - s.start) * 2, border, (to - from) * 2);
 }
 
@@ -237,6 +250,7 @@ void eUla::DrawPaper(const eSegment& s, int to)
 	}
 	for(int k = first; k <= last; ++k)
 		DrawCharacter(s.dst + k * 8, pixels[k], colours[attrs[k]]);
+	paper_serials[BORDER_LINES + s.line] = picture_serial;
 }
 
 bool eUla::SameLine(const eDrawnLine& d, const byte* pixels, const byte* attrs)
@@ -263,18 +277,18 @@ void eUla::ForgetDrawn()
 	for(eDrawnLine& d : drawn)
 		d.valid = false;
 	drawn_frame.valid = false;
-	std::memset(border_drawn, NO_COLOUR, sizeof(border_drawn));
+	border_forgotten = true;
 }
 
 // After a flash phase change the lines with a flashing attribute look different.
 void eUla::ForgetFlashingPaper()
 {
+	static_assert(CHARACTERS == 32);
 	for(eDrawnLine& d : drawn)
 	{
-		byte flash = 0;
-		for(byte a : d.attrs)
-			flash |= a;
-		if(flash & 0x80)
+		std::uint64_t a[CHARACTERS / 8];
+		std::memcpy(a, d.attrs, CHARACTERS);
+		if((a[0] | a[1] | a[2] | a[3]) & (0x80 * EVERY_BYTE))
 			d.valid = false;
 	}
 }
@@ -282,7 +296,8 @@ void eUla::ForgetFlashingPaper()
 void eUla::FrameUpdate()
 {
 	UpdateRay(0x7FFF0000); // past every visible segment
-	segment = segments;
+	FinishBorder();
+	segment = Segments();
 	beam_tact = 0;
 	if(++frame_counter == FLASH_FRAMES)
 	{
@@ -296,6 +311,11 @@ void eUla::Picture(const byte* pixels)
 {
 	std::memcpy(screen, pixels, SCREEN_SIZE);
 	PictureChanged();
+	for(int v = 0; v < HEIGHT; ++v)
+	{
+		border_serials[v] = paper_serials[v] = picture_serial;
+		border_known[v] = false;
+	}
 	// What is recorded as drawn described the picture replaced.
 	ForgetDrawn();
 }
@@ -335,7 +355,9 @@ void eUla::PortWrite(word port, byte value, int tact)
 {
 	if(!(port & 1) && (value & 7) != border)
 	{
-		UpdateRay(tact);
+		if(full_redraw)
+			UpdateRay(tact);
+		NoteBorder(tact, value & 7);
 		border = value & 7;
 	}
 	// Every claimed port with A1 = A15 = 0 is the screen page port, also an even one (7FFC).
@@ -356,7 +378,132 @@ void eUla::PortRead(word /*port*/, byte* value, int tact)
 	UpdateRay(tact);
 	// The beam may have finished the character, or skipped the rest of the line, past tact.
 	const eSegment* s = segment;
-	while(s > segments && s->start > tact)
+	while(s > Segments() && s->start > tact)
 		--s;
 	*value = s->kind == SEGMENT_PAPER ? screen_base[s->attr_row + ((tact - s->start) >> 2)] : 0xFF;
+}
+
+bool eUla::eBorderLine::operator==(const eBorderLine& o) const
+{
+	if(count != o.count)
+		return false;
+	for(int i = 0; i < count; ++i)
+	{
+		if(start[i] != o.start[i] || colour[i] != o.colour[i])
+			return false;
+	}
+	return true;
+}
+
+void eUla::NoteBorder(int tact, byte colour)
+{
+	// A change before the last one noted (no program makes one) takes effect from there.
+	if(border_note_count)
+		tact = std::max(tact, border_notes[border_note_count - 1].tact);
+	if(border_note_count == MAX_BORDER_NOTES)
+		--border_note_count;
+	border_notes[border_note_count++] = eBorderNote{tact, colour};
+}
+
+// The border of every line from the notes, each line painted where it shows other runs. A
+// line without a note in it is one run, the usual case, and a frame without notes on a
+// border of one colour changes nothing.
+void eUla::FinishBorder()
+{
+	const bool still = !border_note_count && !border_forgotten && solid_border == frame_border;
+	solid_border = border_note_count ? NO_COLOUR : frame_border;
+	if(still && !full_redraw)
+		return;
+	int next = 0;
+	byte colour = frame_border;
+	bool changed = false;
+	const bool compare = !full_redraw && !border_forgotten;
+	eBorderLine line;
+	for(int v = 0; v < HEIGHT; ++v)
+	{
+		eBorderLine& shown = border_lines[v];
+		if(!BorderRuns(v, &next, &colour, &line))
+		{
+			// One colour: compared and kept without a copy of the runs.
+			if(compare && border_known[v] && shown.count == 1 && shown.colour[0] == colour)
+				continue;
+			shown.count = 1;
+			shown.start[0] = 0;
+			shown.colour[0] = colour;
+		}
+		else
+		{
+			if(compare && border_known[v] && line == shown)
+				continue;
+			shown.count = line.count;
+			std::memcpy(shown.start, line.start, size_t(line.count));
+			std::memcpy(shown.colour, line.colour, size_t(line.count));
+		}
+		if(!changed)
+			PictureChanged();
+		changed = true;
+		border_known[v] = true;
+		border_serials[v] = picture_serial;
+		// The reference drew it with the beam.
+		if(!full_redraw)
+			PaintBorder(v, shown);
+	}
+	border_forgotten = false;
+	border_note_count = 0;
+	frame_border = border;
+}
+
+bool eUla::BorderRuns(int v, int* next, byte* colour, eBorderLine* line) const
+{
+	const int line_tact = LineTact(v);
+	int i = *next;
+	for(; i < border_note_count && border_notes[i].tact <= line_tact; ++i)
+		*colour = border_notes[i].colour;
+	*next = i;
+	if(i == border_note_count || border_notes[i].tact >= line_tact + VISIBLE_TACTS)
+		return false; // one colour
+	line->count = 1;
+	line->start[0] = 0;
+	line->colour[0] = *colour;
+	const bool paper_line = IsPaperLine(v);
+	for(; i < border_note_count && border_notes[i].tact < line_tact + VISIBLE_TACTS; ++i)
+	{
+		*colour = border_notes[i].colour;
+		int at = border_notes[i].tact - line_tact;
+		if(paper_line && at >= SIDE_TACTS && at < SIDE_TACTS + PAPER_TACTS)
+			at = SIDE_TACTS + PAPER_TACTS; // hidden by the paper until the right border
+		const int last = line->count - 1;
+		if(line->start[last] == at)
+		{
+			// Replaces a change at the same place, which may bring back the colour before.
+			line->colour[last] = *colour;
+			if(last && line->colour[last - 1] == *colour)
+				--line->count;
+		}
+		else if(line->colour[last] != *colour)
+		{
+			line->start[line->count] = byte(at);
+			line->colour[line->count] = *colour;
+			++line->count;
+		}
+	}
+	*next = i;
+	return true;
+}
+
+void eUla::PaintBorder(int v, const eBorderLine& line)
+{
+	byte* row = screen + v * WIDTH;
+	if(line.count == 1 && IsPaperLine(v))
+	{
+		// The usual paper line: both sides in one colour, eight bytes at a time.
+		const std::uint64_t c = line.colour[0] * EVERY_BYTE;
+		for(int x = 0; x < 2 * SIDE_TACTS; x += 8)
+		{
+			std::memcpy(row + x, &c, 8);
+			std::memcpy(row + WIDTH - 2 * SIDE_TACTS + x, &c, 8);
+		}
+		return;
+	}
+	line.Stretches(IsPaperLine(v), [row](int x, int end, byte c) { std::memset(row + x, c, size_t(end - x)); });
 }

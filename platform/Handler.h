@@ -9,6 +9,8 @@
 #include "base/KeyFlags.h"
 #include "base/Types.h"
 
+class eUla;
+
 namespace xPlatform
 {
 enum eAction
@@ -46,6 +48,9 @@ public:
 	// A number that stays the same while ScreenData's picture does and changes whenever it
 	// may have changed; 0 when the handler cannot tell (the picture is then looked at anew).
 	virtual std::uint64_t ScreenSerial() const { return 0; }
+	// The ULA that draws ScreenData's picture, whose line by line account of what changed
+	// the video output follows; null when there is none (the picture is then compared).
+	virtual const eUla* PictureUla() const { return nullptr; }
 	// The user-interface layer while anything of it is shown (a dialog, the status line),
 	// else null: the video output lays it over the picture.
 	virtual const dword* UiScreenData() const = 0;

@@ -513,6 +513,11 @@ std::uint64_t eVazezeHandler::ScreenSerial() const
 	return vazeze->Device<eUla>(DEVICE_ULA)->PictureSerial();
 }
 
+const eUla* eVazezeHandler::PictureUla() const
+{
+	return vazeze->Device<eUla>(DEVICE_ULA);
+}
+
 const dword* eVazezeHandler::UiScreenData() const
 {
 	return UiShown() || (status_line && status_line->Visible()) ? xUi::Screen() : nullptr;

@@ -53,6 +53,7 @@ public:
 	int DoAction(int action) override;
 	const byte* ScreenData() const override;
 	std::uint64_t ScreenSerial() const override;
+	const eUla* PictureUla() const override;
 	const dword* UiScreenData() const override;
 	const dword* UiRowWrites() const override;
 	bool MenuShown() const override { return UiShown(); }

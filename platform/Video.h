@@ -12,12 +12,18 @@
 // ConvertScreen makes. Without a UI layer, a picture that did not change at all (the usual
 // case) is found so by one comparison of the whole.
 //
+// Given the ULA itself, it compares no pixels: the ULA's serials of each line's border and
+// paper tell what changed, its runs give the border (a tape's stripes are a few fills a
+// line), and a line whose paper stayed is converted and reported as its two sides only.
+//
 // InitVideo, UpdateScreen and DoneVideo put the converted picture on the SDL display,
 // centred; they live in the SDL program.
 
 #include <array>
+#include <cstdint>
 
 #include "base/Types.h"
+#include "board/Ula.h"
 
 namespace xPlatform
 {
@@ -62,12 +68,15 @@ void ConvertScreen(const byte* src, const dword* ui, word* dst, int pitch);
 class eScreenConverter
 {
 public:
-	// Rows [first, end) of the picture.
+	// Rows [first, end) of the picture; `sides`: only their border left and right of the
+	// paper (x below SIDE_WIDTH and from SCREEN_WIDTH - SIDE_WIDTH on).
 	struct eRows
 	{
 		int first = 0, end = 0;
+		bool sides = false;
 		bool Empty() const { return first >= end; }
 	};
+	static constexpr int SIDE_WIDTH = 2 * eUla::SIDE_TACTS;
 
 	// Converts into `dst` (the same picture every time) the rows in which `src` or `ui`
 	// differ from the last call; a missing layer counts as a transparent one. Everything
@@ -76,10 +85,17 @@ public:
 	// each row of `ui` (xUi::RowWrites): a layer row whose count has not moved since it was
 	// last taken is known to be unchanged without comparing it.
 	eRows Convert(const byte* src, const dword* ui, word* dst, int pitch, const dword* ui_row_writes = nullptr);
+	// The same for the ULA's picture, following what it tells of each line instead of
+	// comparing pixels: a line whose border and paper serials (and layer row) are the ones
+	// converted last is skipped, a border known as runs is filled run by run (under the
+	// layer, from the row blended over that colour once, kept while the layer row stays),
+	// and a paper line whose paper did not change gets only its sides.
+	eRows Convert(const eUla& ula, const dword* ui, word* dst, int pitch, const dword* ui_row_writes = nullptr);
 	// Forgets what `dst` holds, so that the next call converts every row.
-	void Invalidate() { valid = false; }
+	void Invalidate() { valid = ula_valid = false; }
 
-	// The bands of rows the last call wrote, top down, disjoint and not touching.
+	// The bands of rows the last call wrote, top down, disjoint; bands that touch differ in
+	// `sides` (those of the picture's bytes never do).
 	const eRows* Bands() const { return bands; }
 	int BandCount() const { return band_count; }
 
@@ -91,7 +107,15 @@ private:
 	}
 	void KeepUi(int y, const dword* ui, const dword* ui_row_writes);
 	bool ConvertRowChunks(int y, const byte* src, bool all, word* row);
-	void Written(int y);
+	void Written(int y, bool sides = false);
+	// Every row's layer bookkeeping for this call; whether row y's layer changed.
+	bool TakeUiRow(int y, bool all, const dword* ui, const dword* ui_row_writes);
+	eRows Result() const;
+	bool LayerKept(const dword* ui, const dword* ui_row_writes) const;
+	void ConvertPixels(int y, const byte* s, int from, int to, word* row) const;
+	// Row y of the layer blended over colour index c (cached while the layer row stays).
+	const word* Blended(int y, byte c);
+	void ConvertBorder(int y, const eUla::eBorderLine* line, const byte* s, word* row);
 
 	byte last_src[SCREEN_WIDTH * SCREEN_HEIGHT];
 	dword last_ui[SCREEN_WIDTH * SCREEN_HEIGHT];
@@ -100,8 +124,23 @@ private:
 	bool ui_row_known[SCREEN_HEIGHT] = {};
 	dword kept_ui_row_writes[SCREEN_HEIGHT] = {};
 	bool all_clear = false; // every row of ui_clear is set (the last call had no UI layer)
-	bool valid = false;
-	eRows bands[SCREEN_HEIGHT / 2];
+	bool valid = false; // dst holds what last_src says
+	dword ui_version[SCREEN_HEIGHT] = {}; // counts the changes of each row of last_ui
+	// The ULA path: the serials of what dst shows, when `ula_valid`.
+	bool ula_valid = false;
+	std::uint64_t shown_border[SCREEN_HEIGHT] = {};
+	std::uint64_t shown_paper[SCREEN_HEIGHT] = {};
+	std::uint64_t shown_picture = 0;
+	struct eBlendedRow
+	{
+		int y = -1;
+		int colour = -1;
+		dword version = 0;
+		word pixels[SCREEN_WIDTH];
+	};
+	static constexpr int BLENDED_ROWS = 128;
+	eBlendedRow blended[BLENDED_ROWS];
+	eRows bands[SCREEN_HEIGHT];
 	int band_count = 0;
 };
 } // namespace xPlatform

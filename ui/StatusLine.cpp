@@ -71,37 +71,37 @@ void eStatusLine::State(const char* text, int per_mille)
 	state_progress = per_mille < 0 ? NO_PROGRESS : std::min(per_mille, 1000);
 }
 
-void eStatusLine::Due(std::string* text, int* per_mille, bool* error)
+// The text due now and its bar. A message's time is read off the clock only until it ends.
+const char* eStatusLine::Due(int* per_mille, bool* error)
 {
 	const eReport& report = LastReport();
-	const long long now = eDesktop::Now();
 	if(report.serial != message_serial)
 	{
 		message_serial = report.serial;
-		message_until = now + (report.error ? ERROR_US : MESSAGE_US);
+		message_until = eDesktop::Now() + (report.error ? ERROR_US : MESSAGE_US);
+		message_due = report.serial != 0;
 	}
-	if(report.serial && now < message_until)
+	if(message_due && eDesktop::Now() < message_until)
 	{
-		*text = report.text;
 		*per_mille = NO_PROGRESS;
 		*error = report.error;
-		return;
+		return report.text;
 	}
-	*text = state_text;
+	message_due = false;
 	*per_mille = state_text.empty() ? NO_PROGRESS : state_progress;
 	*error = false;
+	return state_text.c_str();
 }
 
 void eStatusLine::Update()
 {
-	std::string text;
 	int per_mille = NO_PROGRESS;
 	bool error = false;
-	Due(&text, &per_mille, &error);
-	if(text == drawn_text && per_mille == drawn_progress && error == drawn_error)
+	const char* text = Due(&per_mille, &error);
+	if(drawn_text == text && per_mille == drawn_progress && error == drawn_error)
 		return;
 	Clear();
-	if(!text.empty())
+	if(*text)
 		Draw(text, per_mille, error);
 }
 

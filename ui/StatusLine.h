@@ -45,7 +45,7 @@ public:
 
 private:
 	// What is due now: a fresh message, else the state.
-	void Due(std::string* text, int* per_mille, bool* error);
+	const char* Due(int* per_mille, bool* error);
 	void Draw(const std::string& text, int per_mille, bool error);
 	void Clear();
 
@@ -53,6 +53,7 @@ private:
 	int state_progress = NO_PROGRESS;
 	unsigned message_serial = 0;
 	long long message_until = 0;
+	bool message_due = false; // the last message may still be shown
 	std::string drawn_text;
 	int drawn_progress = NO_PROGRESS;
 	bool drawn_error = false;

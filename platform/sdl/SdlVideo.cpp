@@ -1,6 +1,6 @@
 // The display: 400 × 240 in 16 bits, the 320 × 240 picture converted straight into its
 // middle. Only what changed is converted, and only the bands of rows written are sent to
-// the screen (one rectangle each). A double-buffered display, whose two buffers must both
+// the screen (one rectangle each, or the two border strips of rows whose paper stayed). A double-buffered display, whose two buffers must both
 // receive every change, gets the picture converted into an off-screen surface and blitted
 // whole instead. While a fast tape load runs the machine far faster than real time, the
 // picture is sent at most once per frame time.
@@ -62,13 +62,24 @@ void Show(const eScreenConverter& c)
 		SDL_Flip(display);
 		return;
 	}
-	SDL_Rect rects[SCREEN_HEIGHT / 2];
+	// A band whose rows changed only at the sides is sent as its two border strips.
+	SDL_Rect rects[2 * SCREEN_HEIGHT];
+	int n = 0;
 	for(int i = 0; i < c.BandCount(); ++i)
 	{
 		const eScreenConverter::eRows& b = c.Bands()[i];
-		rects[i] = {Sint16(Left()), Sint16(Top() + b.first), Uint16(SCREEN_WIDTH), Uint16(b.end - b.first)};
+		const Sint16 top = Sint16(Top() + b.first);
+		const Uint16 height = Uint16(b.end - b.first);
+		if(!b.sides)
+		{
+			rects[n++] = {Sint16(Left()), top, Uint16(SCREEN_WIDTH), height};
+			continue;
+		}
+		const int side = eScreenConverter::SIDE_WIDTH;
+		rects[n++] = {Sint16(Left()), top, Uint16(side), height};
+		rects[n++] = {Sint16(Left() + SCREEN_WIDTH - side), top, Uint16(side), height};
 	}
-	SDL_UpdateRects(display, c.BandCount(), rects);
+	SDL_UpdateRects(display, n, rects);
 }
 } // namespace
 
@@ -92,14 +103,17 @@ void UpdateScreen(bool new_frame)
 {
 	eHandler* h = Handler();
 	const dword* ui = h->UiScreenData();
-	const std::uint64_t serial = h->ScreenSerial();
 	pending |= new_frame;
-	// A frame that left the picture as the converter took it last (a still screen) changes
-	// nothing on the display: not even a comparison of the picture is needed.
-	if(pending && serial && serial == converted_serial && !ui && !ui_was_shown && !redraw)
-		pending = false;
 	if(!pending && !ui && !ui_was_shown && !redraw)
 		return;
+	// A frame that left the picture as the converter took it last (a still screen) changes
+	// nothing on the display: not even a comparison of the picture is needed.
+	const std::uint64_t serial = h->ScreenSerial();
+	if(serial && serial == converted_serial && !ui && !ui_was_shown && !redraw)
+	{
+		pending = false;
+		return;
+	}
 	const auto now = eClock::now();
 	if(new_frame && !ui && !redraw && h->FastTapeActive() && now - last_shown < FRAME_TIME)
 		return;
@@ -108,8 +122,10 @@ void UpdateScreen(bool new_frame)
 	SDL_Surface* target = Target();
 	if(SDL_MUSTLOCK(target) && SDL_LockSurface(target) < 0)
 		return;
-	const eScreenConverter::eRows rows =
-		converter->Convert(h->ScreenData(), ui, TargetPixels(), target->pitch, h->UiRowWrites());
+	const eUla* ula = h->PictureUla();
+	const eScreenConverter::eRows rows = ula
+		? converter->Convert(*ula, ui, TargetPixels(), target->pitch, h->UiRowWrites())
+		: converter->Convert(h->ScreenData(), ui, TargetPixels(), target->pitch, h->UiRowWrites());
 	if(SDL_MUSTLOCK(target))
 		SDL_UnlockSurface(target);
 	ui_was_shown = ui != nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -35,9 +36,56 @@ struct eUlaBox
 			ula->UpdateRay(tact);
 		memory.PagePtr(page)[offset] = value;
 	}
+	// What the ULA tells a reader about each line holds against its picture and the last.
+	testing::AssertionResult RowsAsTold()
+	{
+		const byte* now = ula->Screen();
+		if(shown.empty())
+			shown.assign(now, now + eUla::SCREEN_SIZE);
+		for(int v = 0; v < eUla::HEIGHT; ++v)
+		{
+			const byte* row = now + v * eUla::WIDTH;
+			const byte* before = shown.data() + v * eUla::WIDTH;
+			const bool paper_line = eUla::IsPaperLine(v);
+			bool border_changed = false, paper_changed = false;
+			for(int x = 0; x < eUla::WIDTH; ++x)
+			{
+				const bool paper = paper_line && x >= 32 && x < 288;
+				(paper ? paper_changed : border_changed) |= row[x] != before[x];
+			}
+			if(border_changed && ula->BorderSerial(v) == border_serials[v])
+				return testing::AssertionFailure() << "line " << v << ": the border changed, its serial did not";
+			if(paper_changed && ula->PaperSerial(v) == paper_serials[v])
+				return testing::AssertionFailure() << "line " << v << ": the paper changed, its serial did not";
+			border_serials[v] = ula->BorderSerial(v);
+			paper_serials[v] = ula->PaperSerial(v);
+			const eUla::eBorderLine* line = ula->BorderLine(v);
+			if(!line)
+				return testing::AssertionFailure() << "line " << v << ": no border runs after a frame";
+			std::vector<byte> painted(row, row + eUla::WIDTH);
+			int covered = 0;
+			line->Stretches(paper_line, [&](int x, int end, byte c) {
+				std::fill(painted.begin() + x, painted.begin() + end, c);
+				covered += end - x;
+			});
+			for(int i = 1; i < line->count; ++i)
+			{
+				if(line->start[i] <= line->start[i - 1] || line->colour[i] == line->colour[i - 1])
+					return testing::AssertionFailure() << "line " << v << ": runs not canonical at " << i;
+			}
+			if(covered != (paper_line ? 64 : eUla::WIDTH) || !std::equal(painted.begin(), painted.end(), row))
+				return testing::AssertionFailure() << "line " << v << ": the runs do not give the border";
+		}
+		shown.assign(now, now + eUla::SCREEN_SIZE);
+		return testing::AssertionSuccess();
+	}
+
 	eMemory memory;
 	eDevices devices;
 	eUla* ula;
+	std::vector<byte> shown;
+	std::uint64_t border_serials[eUla::HEIGHT] = {};
+	std::uint64_t paper_serials[eUla::HEIGHT] = {};
 };
 
 struct eUlaPair
@@ -49,6 +97,8 @@ struct eUlaPair
 		fn(fast);
 		fn(full);
 	}
+	// Both pictures the same; in each the border runs of every line known give its border
+	// pixels, and a part of a line whose pixels changed has a new serial.
 	testing::AssertionResult FrameEnd(int frame)
 	{
 		Both([](eUlaBox& b) { b.ula->FrameUpdate(); });
@@ -59,6 +109,11 @@ struct eUlaPair
 			if(a[i] != b[i])
 				return testing::AssertionFailure() << "frame " << frame << ": pixel " << i % eUla::WIDTH << ","
 												   << i / eUla::WIDTH << " is " << int(a[i]) << ", not " << int(b[i]);
+		}
+		for(eUlaBox* box : {&fast, &full})
+		{
+			if(testing::AssertionResult r = box->RowsAsTold(); !r)
+				return r << " (frame " << frame << (box == &fast ? ", shortcut)" : ", reference)");
 		}
 		return testing::AssertionSuccess();
 	}
@@ -115,6 +170,76 @@ TEST(UlaRedraw, SameAsDrawingEverything)
 			});
 		}
 	}
+}
+
+// The border by runs against the border drawn by the beam: many changes a line, at random
+// T-states and in bursts a T-state apart, behind the paper (where a colour may come and go
+// unseen), at a line's very first and last T-state, beyond the visible part, and before the
+// last change noted; a picture put back between frames, whose border came from elsewhere.
+TEST(UlaRedraw, BorderRunsAsDrawnByTheBeam)
+{
+	eUlaPair pair;
+	std::mt19937 random(5);
+	for(int frame = 0; frame < 120; ++frame)
+	{
+		int tact = int(random() % 20000);
+		while(tact < 71700)
+		{
+			const int kind = int(random() % 6);
+			const int v = int(random() % eUla::HEIGHT);
+			int at = tact;
+			if(kind == 0)
+				at = eUla::LineTact(v) + (random() % 2 ? 0 : eUla::VISIBLE_TACTS - 1);
+			else if(kind == 1)
+				at = eUla::LineTact(v) + eUla::SIDE_TACTS + int(random() % eUla::PAPER_TACTS);
+			at = std::max(at, tact);
+			const byte colour = byte(random() % (frame % 3 ? 8 : 2));
+			pair.Both([&](eUlaBox& b) { b.devices.Out(0x00FE, colour, at); });
+			if(kind == 2) // the colour back a T-state later
+			{
+				const byte back = pair.fast.ula->Border() == colour ? byte((colour + 1) % 8) : colour;
+				pair.Both([&](eUlaBox& b) {
+					b.devices.Out(0x00FE, byte((colour + 3) % 8), at + 1);
+					b.devices.Out(0x00FE, back, at + 2);
+				});
+			}
+			tact = at + 1 + int(random() % (frame % 4 ? 3000 : 60));
+		}
+		ASSERT_TRUE(pair.FrameEnd(frame));
+		if(frame % 17 == 16)
+		{
+			std::vector<byte> picture(eUla::SCREEN_SIZE);
+			for(byte& p : picture)
+				p = byte(random() % 16);
+			pair.Both([&](eUlaBox& b) { b.ula->Picture(picture.data()); });
+			for(int v : {0, 30, 239})
+				EXPECT_EQ(pair.fast.ula->BorderLine(v), nullptr) << "a picture put back: runs unknown";
+		}
+	}
+}
+
+// A line whose changes come out the same as the frame before (a change behind the paper that
+// comes back before the right border, or another order of notes) keeps its serial: it is
+// neither painted nor converted again.
+TEST(UlaRedraw, BorderLineThatLooksTheSameKeepsItsSerial)
+{
+	eUlaPair pair;
+	const int line = 100; // a paper line
+	const int at = eUla::LineTact(line);
+	pair.Both([&](eUlaBox& b) { b.devices.Out(0x00FE, 0x02, at + 5); });
+	ASSERT_TRUE(pair.FrameEnd(0));
+	const std::uint64_t serial = pair.fast.ula->BorderSerial(line);
+	pair.Both([&](eUlaBox& b) {
+		b.devices.Out(0x00FE, 0x00, 0);
+		b.devices.Out(0x00FE, 0x02, at + 5);
+		b.devices.Out(0x00FE, 0x06, at + 40); // behind the paper, gone before the right border
+		b.devices.Out(0x00FE, 0x02, at + 90);
+	});
+	ASSERT_TRUE(pair.FrameEnd(1));
+	EXPECT_EQ(pair.fast.ula->BorderSerial(line), serial);
+	pair.Both([&](eUlaBox& b) { b.devices.Out(0x00FE, 0x02, at + 6); });
+	ASSERT_TRUE(pair.FrameEnd(2));
+	EXPECT_NE(pair.fast.ula->BorderSerial(line), serial);
 }
 
 // A picture that stays still is still right after the flash phase has turned several times:

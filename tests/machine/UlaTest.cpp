@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -209,17 +210,29 @@ TEST(Ula, BorderColourChangesEveryLine)
 	}));
 }
 
-TEST(Ula, SameBorderColourDrawsNothing)
+// A border change is noted, not drawn: the beam stays where it is (unless it draws the border
+// itself, as the reference does), and only a change of colour is noted at all.
+TEST(Ula, BorderChangesLeaveTheBeamWhereItIs)
 {
 	eUlaRig rig;
 	rig.devices.Out(0x00FE, 0x02, 0);
 	rig.ula->FrameUpdate();
+	const std::uint64_t serial = rig.ula->PictureSerial();
 	rig.devices.Out(0x00FE, 0x02, 30000);
-	EXPECT_EQ(rig.ula->BeamTact(), 0);
 	rig.devices.Out(0x00FE, 0x1A, 40000); // the same colour with the beeper bits
-	EXPECT_EQ(rig.ula->BeamTact(), 0);
+	rig.ula->FrameUpdate();
+	EXPECT_EQ(rig.ula->PictureSerial(), serial);
 	const int border_tact = FIRST_VISIBLE_TACT + 200 * LINE + 150; // right border of a paper line
 	rig.devices.Out(0x00FE, 0x03, border_tact);
+	EXPECT_EQ(rig.ula->BeamTact(), 0);
+	rig.ula->FrameUpdate();
+	EXPECT_NE(rig.ula->PictureSerial(), serial);
+	EXPECT_TRUE(PictureIs(rig, rig.page5, false, [border_tact](int t) { return byte(t < border_tact ? 2 : 3); }));
+
+	rig.ula->FullRedraw(true);
+	rig.devices.Out(0x00FE, 0x03, 30000);
+	EXPECT_EQ(rig.ula->BeamTact(), 0);
+	rig.devices.Out(0x00FE, 0x04, border_tact);
 	EXPECT_EQ(rig.ula->BeamTact(), border_tact);
 }
 

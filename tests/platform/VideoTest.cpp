@@ -1,13 +1,18 @@
 // Palettes and the conversion of the ULA picture, with and without the menu layer, whole
-// and row by row as the program converts it.
+// and row by row as the program converts it: by comparing the picture, and by following
+// the ULA's account of its lines.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "board/Devices.h"
+#include "board/Memory.h"
+#include "board/Ula.h"
 #include "platform/Video.h"
 
 using namespace xPlatform;
@@ -221,4 +226,198 @@ TEST(ScreenConverter, NothingChangedWritesNothingAndInvalidateWritesAll)
 	const eScreenConverter::eRows again = converter->Convert(steps.src.data(), nullptr, f.dst.data(), eFrame::PITCH);
 	EXPECT_EQ(again.first, 0);
 	EXPECT_EQ(again.end, SCREEN_HEIGHT);
+}
+
+namespace
+{
+// A ULA on its own memory, its frames made of paper writes racing the beam, border changes
+// (many a line, in the middle of lines, behind the paper) and pictures put back.
+struct eUlaFrames
+{
+	eUlaFrames()
+	{
+		ula = new eUla(&memory);
+		devices._Add(DEVICE_ULA, ula);
+		devices.Init();
+		page = memory.PagePtr(RAM_5);
+		for(int i = 0; i < eUla::SCREEN_BYTES; ++i)
+			page[i] = byte(i < 6144 ? i * 13 : 0x38 + i % 5);
+		page[6144 + 40] = 0xB9; // flashing
+	}
+	int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+	void Write(int offset, byte value, int tact)
+	{
+		if(ula->BeamTact() < tact)
+			ula->UpdateRay(tact);
+		page[offset] = value;
+	}
+	// `changes` border changes at random T-states through the visible lines.
+	void Frame(int writes, int changes)
+	{
+		std::vector<int> tacts;
+		for(int i = 0; i < changes; ++i)
+			tacts.push_back(eUla::LineTact(0) + Below(eUla::HEIGHT * eUla::LINE_TACTS));
+		std::sort(tacts.begin(), tacts.end());
+		std::vector<int> write_tacts;
+		for(int i = 0; i < writes; ++i)
+			write_tacts.push_back(Below(71680));
+		std::sort(write_tacts.begin(), write_tacts.end());
+		size_t w = 0;
+		for(int t : tacts)
+		{
+			for(; w < write_tacts.size() && write_tacts[w] < t; ++w)
+				Write(Below(eUla::SCREEN_BYTES), byte(Below(256)), write_tacts[w]);
+			devices.Out(0x00FE, byte(Below(8)), t);
+		}
+		for(; w < write_tacts.size(); ++w)
+			Write(Below(eUla::SCREEN_BYTES), byte(Below(256)), write_tacts[w]);
+		ula->FrameUpdate();
+	}
+	// The same border changes as the frame before give the same runs; a change behind the
+	// paper of every paper line that is undone before the right border changes none.
+	void FrameWithHiddenChanges()
+	{
+		const byte colour = ula->Border();
+		for(int v = eUla::BORDER_LINES; v < eUla::BORDER_LINES + eUla::PAPER_LINES; v += 3)
+		{
+			devices.Out(0x00FE, byte((colour + 1) % 8), eUla::LineTact(v) + 40);
+			devices.Out(0x00FE, colour, eUla::LineTact(v) + 100);
+		}
+		ula->FrameUpdate();
+	}
+
+	std::mt19937 random{11};
+	eMemory memory;
+	eDevices devices;
+	eUla* ula;
+	byte* page;
+};
+} // namespace
+
+// The converter following the ULA's account of its lines gives the picture a whole conversion
+// of the ULA's colour indices gives, frame after frame: with and without the layer (a status
+// bar over the bottom border, a menu panel over the left border and the paper), a border
+// that changes in the middle of lines, runs that change while the pixels stay, flash phases,
+// pictures put back; and it sends what it wrote, the rows whose paper stayed as their sides.
+TEST_P(ScreenConverterSteps, FollowingTheUlaGivesTheWholeConversionsPicture)
+{
+	eUlaFrames frames;
+	eSteps layer;
+	eFrame shown, whole;
+	auto converter = std::make_unique<eScreenConverter>();
+	const auto check = [&](const dword* ui, const std::string& step) {
+		const std::vector<word> before = shown.dst;
+		const dword* writes = GetParam() ? layer.ui_row_writes.data() : nullptr;
+		converter->Convert(*frames.ula, ui, shown.dst.data(), eFrame::PITCH, writes);
+		ConvertScreen(frames.ula->Screen(), ui, whole.dst.data(), eFrame::PITCH);
+		ASSERT_EQ(shown.dst, whole.dst) << step;
+		std::vector<int> band_of(SCREEN_HEIGHT, -1);
+		for(int b = 0; b < converter->BandCount(); ++b)
+		{
+			const eScreenConverter::eRows& r = converter->Bands()[b];
+			for(int y = r.first; y < r.end; ++y)
+				band_of[size_t(y)] = b;
+			if(b)
+			{
+				const eScreenConverter::eRows& p = converter->Bands()[b - 1];
+				ASSERT_TRUE(p.end < r.first || (p.end == r.first && p.sides != r.sides)) << step << ": band " << b;
+			}
+		}
+		for(int y = 0; y < SCREEN_HEIGHT; ++y)
+		{
+			for(int x = 0; x < SCREEN_WIDTH; ++x)
+			{
+				const size_t at = size_t(y) * eFrame::PITCH / 2 + size_t(x);
+				if(before[at] == shown.dst[at])
+					continue;
+				const int b = band_of[size_t(y)];
+				ASSERT_GE(b, 0) << step << ": row " << y << " written outside the bands";
+				const bool side = x < eScreenConverter::SIDE_WIDTH || x >= SCREEN_WIDTH - eScreenConverter::SIDE_WIDTH;
+				ASSERT_TRUE(side || !converter->Bands()[b].sides) << step << ": pixel " << x << "," << y;
+			}
+		}
+	};
+	check(nullptr, "first picture");
+	for(int f = 0; f < 40; ++f)
+	{
+		frames.Frame(f % 5 ? 3 : 40, f % 3 ? 60 : 2);
+		check(nullptr, "frame " + std::to_string(f));
+	}
+	// The status bar over the bottom border while the stripes move, its text changing.
+	for(int f = 0; f < 40; ++f)
+	{
+		if(f % 8 == 0)
+		{
+			for(int y = 226; y < SCREEN_HEIGHT; ++y)
+			{
+				for(int x = 0; x < SCREEN_WIDTH; ++x)
+					layer.ui[size_t(y) * SCREEN_WIDTH + x] = (x + f) % 9 == 3 ? 0x08FFFFFF : 0x02101010;
+				++layer.ui_row_writes[size_t(y)];
+			}
+		}
+		if(f % 4 == 1)
+			frames.FrameWithHiddenChanges();
+		else
+			frames.Frame(2, 60);
+		check(layer.ui.data(), "under the status bar, frame " + std::to_string(f));
+	}
+	layer.Panel(8, 116, 0x01202020);
+	frames.Frame(20, 30);
+	check(layer.ui.data(), "menu opened");
+	layer.Panel(20, 26, 0x08008000);
+	check(layer.ui.data(), "focus moved");
+	frames.Frame(5, 80);
+	check(layer.ui.data(), "the border moving under the menu");
+	check(nullptr, "menu closed");
+	check(nullptr, "nothing changed");
+	std::vector<byte> picture(eUla::SCREEN_SIZE);
+	for(byte& p : picture)
+		p = byte(frames.Below(16));
+	frames.ula->Picture(picture.data());
+	check(nullptr, "a picture put back");
+	check(layer.ui.data(), "a picture put back, under the menu");
+	frames.Frame(0, 0);
+	check(nullptr, "the frame after it");
+	// Through flash phases.
+	for(int f = 0; f < 2 * eUla::FLASH_FRAMES + 1; ++f)
+	{
+		frames.Frame(0, f % 2 ? 8 : 0);
+		check(nullptr, "flash, frame " + std::to_string(f));
+	}
+	// Another ULA's picture is not taken for this one's.
+	eUlaFrames other;
+	other.Frame(0, 10);
+	converter->Convert(*other.ula, nullptr, shown.dst.data(), eFrame::PITCH);
+	ConvertScreen(other.ula->Screen(), nullptr, whole.dst.data(), eFrame::PITCH);
+	EXPECT_EQ(shown.dst, whole.dst) << "another ULA";
+}
+
+// A frame in which only the border moved is written as the border: the rows of paper lines
+// as their sides, and a frame without any change writes nothing.
+TEST(ScreenConverter, OnlyTheBorderMovedSendsTheBorder)
+{
+	eUlaFrames frames;
+	eFrame f;
+	auto converter = std::make_unique<eScreenConverter>();
+	frames.Frame(0, 0);
+	converter->Convert(*frames.ula, nullptr, f.dst.data(), eFrame::PITCH);
+	frames.devices.Out(0x00FE, 0x03, eUla::LineTact(10) + 7);
+	frames.devices.Out(0x00FE, 0x05, eUla::LineTact(100) + 150);
+	frames.ula->FrameUpdate();
+	converter->Convert(*frames.ula, nullptr, f.dst.data(), eFrame::PITCH);
+	ASSERT_EQ(converter->BandCount(), 3);
+	const eScreenConverter::eRows* b = converter->Bands();
+	EXPECT_EQ(b[0].first, 10);
+	EXPECT_EQ(b[0].end, eUla::BORDER_LINES);
+	EXPECT_FALSE(b[0].sides);
+	EXPECT_EQ(b[1].first, eUla::BORDER_LINES);
+	EXPECT_EQ(b[1].end, eUla::BORDER_LINES + eUla::PAPER_LINES);
+	EXPECT_TRUE(b[1].sides);
+	EXPECT_EQ(b[2].first, eUla::BORDER_LINES + eUla::PAPER_LINES);
+	EXPECT_EQ(b[2].end, SCREEN_HEIGHT);
+	EXPECT_FALSE(b[2].sides);
+	frames.ula->FrameUpdate(); // all in the last colour
+	converter->Convert(*frames.ula, nullptr, f.dst.data(), eFrame::PITCH);
+	frames.ula->FrameUpdate();
+	EXPECT_TRUE(converter->Convert(*frames.ula, nullptr, f.dst.data(), eFrame::PITCH).Empty());
 }

@@ -43,7 +43,8 @@ protected:
 	eMemory& memory = rig.memory;
 	eDevices& devices = rig.devices;
 	eRom* rom = rig.rom;
-	eUla* ula = rig.ula;
+	// The beam follows the processor to the T-state only where it draws the border itself.
+	eUla* ula = [](eUla* u) { u->FullRedraw(true); return u; }(rig.ula);
 	eZ80* cpu = rig.cpu;
 };
 } // namespace
