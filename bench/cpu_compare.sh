@@ -9,8 +9,8 @@
 # --old, --new  the two programs (default: /work/base/build/zorvexa against build/zorvexa)
 # --seconds     how long each figure is measured (default 10)
 # --rounds      runs of every scene; the figures are their medians (default 3)
-# --cores       the cores the old program, the new program and the X servers are pinned to
-#               (default 12,13,14)
+# --cores       the two programs' cores and the X servers' core (default 12,13,14); the
+#               programs change cores every round, so that a busier core weighs on both
 # --shots DIR   also write both displays as each scene's measurement starts
 #               as X window dumps (DIR/SCENE-old.xwd, DIR/SCENE-new.xwd), to see that they show the scene
 #
@@ -21,7 +21,8 @@
 #
 # Each program has an Xvfb of its own (keys go to the one window there) and SDL's disk audio
 # driver, which takes a request of 529 pairs every SDL_DISKAUDIODELAY=12 ms: the queue then
-# paces the machine as a sound card would. The two run at once, each on its own core, so
+# paces the machine as a sound card would. The driver's files go to AUDIO_DIR (default
+# /dev/shm, where writing them costs the audio thread least; any folder to compare). The two run at once, each on its own core, so
 # that the host's load falls on both alike. CPU time is each thread's time on a processor
 # (/proc/PID/task/TID/schedstat, in nanoseconds), wake-ups its voluntary context switches
 # (/proc/PID/task/TID/status). Frames are counted from the bytes the device took (903.168
@@ -53,9 +54,9 @@ while [ $# -gt 0 ]; do
 	esac
 done
 [ ${#scenes[@]} -gt 0 ] || scenes=(basic48 menu128 title ay)
-IFS=, read -r core_old core_new core_x <<<"$cores"
+IFS=, read -r core_a core_b core_x <<<"$cores"
 builds=(old new)
-declare -A program=([old]=$(realpath "$old") [new]=$(realpath "$new")) core=([old]=$core_old [new]=$core_new)
+declare -A program=([old]=$(realpath "$old") [new]=$(realpath "$new")) core=()
 runner=$(dirname "${program[new]}")/zorvexa-run
 testdata=${ZORVEXA_TESTDATA:-$root/../shared/testdata}
 for f in "${program[old]}" "${program[new]}" "$runner"; do
@@ -66,6 +67,7 @@ for p in Xvfb xdotool taskset; do
 done
 
 work=$(mktemp -d /tmp/zorvexa-cpu-XXXXXX)
+audio_dir=$(mktemp -d "${AUDIO_DIR:-/dev/shm}/zorvexa-cpu-XXXXXX")
 declare -A xvfb_pid=() pid=() display=()
 stop_programs() {
 	local b
@@ -83,6 +85,7 @@ cleanup() {
 	for b in "${builds[@]}"; do
 		[ -n "${xvfb_pid[$b]:-}" ] && kill "${xvfb_pid[$b]}" 2>/dev/null && wait "${xvfb_pid[$b]}" 2>/dev/null
 	done
+	rm -rf "$audio_dir"
 	[ -n "${KEEP:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -172,7 +175,7 @@ threads() {
 		echo "${t##*/} $ns $wakes"
 	done
 }
-audio_bytes() { stat -c %s "$work/run/$1/audio.raw" 2>/dev/null || echo 0; }
+audio_bytes() { stat -c %s "$audio_dir/$1.raw" 2>/dev/null || echo 0; }
 
 # measure SCENE STATE: SECONDS of both programs, looked at every quarter second so that a
 # thread that ends is counted up to its last look; appends "SCENE STATE BUILD FIGURE VALUE"
@@ -239,6 +242,7 @@ key() {
 
 run_scene() {
 	local scene=$1 b
+	rm -f "$audio_dir"/*.raw
 	for b in "${builds[@]}"; do
 		rm -rf "$work/run/$b"
 		mkdir -p "$work/run"
@@ -247,7 +251,7 @@ run_scene() {
 		sed -i "s|$work/scene/$scene|$work/run/$b|g" "$work/run/$b/zorvexa.xml"
 	done
 	for b in "${builds[@]}"; do
-		(cd "$work/run/$b" && exec env DISPLAY="${display[$b]}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/run/$b/audio.raw" \
+		(cd "$work/run/$b" && exec env DISPLAY="${display[$b]}" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio_dir/$b.raw" \
 			SDL_DISKAUDIODELAY=12 taskset -c "${core[$b]}" "${program[$b]}" >"$work/run/$b/program.log" 2>&1) &
 		pid[$b]=$!
 	done
@@ -268,6 +272,7 @@ run_scene() {
 }
 
 for ((round = 1; round <= rounds; ++round)); do
+	if ((round % 2)); then core=([old]=$core_a [new]=$core_b); else core=([old]=$core_b [new]=$core_a); fi
 	for scene in "${scenes[@]}"; do
 		echo "round $round of $rounds: $scene" >&2
 		run_scene "$scene"

@@ -15,6 +15,10 @@ struct eAudioClock
 	void (*sleep_until)(eAudioPacer::eTime);
 };
 void SetAudioClock(const eAudioClock& clock);
+// How long the loop rests at most while the machine is paused (a menu standing still): 50 ms
+// unless the clock's sleep_until also ends at a button, when the program rests longer and
+// wakes only for what is due (the status line's next change, the device's release).
+void SetPausedRest(eAudioPacer::eSpan most);
 
 // Opens the sound device; false (after one line on standard error) when there is none, and
 // the machine then runs silent, paced by the wall clock. A device with nothing to play
