@@ -57,7 +57,9 @@ done
 IFS=, read -r core_a core_b core_x <<<"$cores"
 builds=(old new)
 declare -A program=([old]=$(realpath "$old") [new]=$(realpath "$new")) core=()
+# The runner that makes the scenes' states: the new program's, else this checkout's build's.
 runner=$(dirname "${program[new]}")/zorvexa-run
+[ -x "$runner" ] || runner=$root/build/zorvexa-run
 testdata=${ZORVEXA_TESTDATA:-$root/../shared/testdata}
 for f in "${program[old]}" "${program[new]}" "$runner"; do
 	[ -x "$f" ] || { echo "cpu_compare: $f is missing" >&2; exit 2; }
