@@ -99,7 +99,9 @@ int Loop()
 		UpdateScreen(ran);
 		if(OpQuit() || !go_on)
 			return 0;
-		if(!ran)
+		// Held back again right after a frame: the rest starts now, without a step that
+		// would only look at the interface again (a fast tape load runs on regardless).
+		if(!ran || (!PaceAudio() && !Handler()->FastTapeActive()))
 		{
 			input_came = true;
 			WaitForAudio();

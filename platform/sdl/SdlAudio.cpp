@@ -125,15 +125,16 @@ bool InitAudio()
 	return device;
 }
 
-void PaceAudio()
+bool PaceAudio()
 {
 	if(!output)
-		return;
+		return true;
 	eAudioLock lock;
 	const auto now = audio_clock.now();
 	PlayByClock(now);
 	output->Pace(now);
 	SayByClock();
+	return !output->Throttled();
 }
 
 void UpdateAudio()

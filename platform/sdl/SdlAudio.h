@@ -25,7 +25,8 @@ void SetPausedRest(eAudioPacer::eSpan most);
 // for a while (the machine paused, a fast tape load) is closed, the clock standing in for
 // it, and opened again with the next sound.
 bool InitAudio();
-void PaceAudio();
+// The throttle (eAudioOutput::Pace); true when the machine may run a frame now.
+bool PaceAudio();
 void UpdateAudio();
 void WaitForAudio();
 void DoneAudio();
