@@ -208,38 +208,71 @@ int Underruns(const std::vector<eSighting>& seen, const std::vector<int>& left, 
 }
 
 
-// CPU time so far of a process's main thread and of its other threads, in seconds, and
-// their wake-ups (the times they gave up the processor to wait).
+// The CPU time (seconds) and wake-ups (the times a thread gave up the processor to wait)
+// of a process's main thread and of its other threads (SDL's audio thread) over a span,
+// looked at every quarter second: a thread that ends meanwhile (the device closes after a
+// second of silence) counts what it used up to its last look, and one that starts counts
+// from nothing.
 struct eCpu
 {
 	double main = 0, others = 0;
 	double main_wakes = 0, other_wakes = 0;
+	bool others_ended = false; // a thread other than the main one ended while watched
 };
 double Wakes(const std::string& status)
 {
 	const size_t at = status.find("\nvoluntary_ctxt_switches:");
 	return at == std::string::npos ? 0 : std::strtod(status.c_str() + at + 26, nullptr);
 }
-eCpu CpuOf(pid_t pid)
+struct eThreadTimes
 {
-	eCpu cpu;
+	double cpu = 0, wakes = 0;
+};
+// Every thread of `pid` now, by its id.
+std::map<std::string, eThreadTimes> ThreadsOf(pid_t pid)
+{
+	std::map<std::string, eThreadTimes> threads;
 	const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
 	DIR* d = opendir(tasks.c_str());
 	while(const dirent* e = d ? readdir(d) : nullptr)
 	{
 		if(e->d_name[0] == '.')
 			continue;
-		std::string stat;
-		if(!ReadFile(tasks + "/" + e->d_name + "/schedstat", &stat))
+		std::string stat, status;
+		if(!ReadFile(tasks + "/" + e->d_name + "/schedstat", &stat) || !ReadFile(tasks + "/" + e->d_name + "/status", &status))
 			continue;
-		std::string status;
-		ReadFile(tasks + "/" + e->d_name + "/status", &status);
-		const bool main = std::to_string(pid) == e->d_name;
-		(main ? cpu.main : cpu.others) += std::strtod(stat.c_str(), nullptr) / 1e9;
-		(main ? cpu.main_wakes : cpu.other_wakes) += Wakes(status);
+		threads[e->d_name] = {std::strtod(stat.c_str(), nullptr) / 1e9, Wakes(status)};
 	}
 	if(d)
 		closedir(d);
+	return threads;
+}
+eCpu WatchCpu(pid_t pid, std::chrono::milliseconds span)
+{
+	std::map<std::string, eThreadTimes> first = ThreadsOf(pid), last = first;
+	std::map<std::string, bool> present;
+	for(const auto end = std::chrono::steady_clock::now() + span; std::chrono::steady_clock::now() < end;)
+	{
+		std::this_thread::sleep_for(std::chrono::milliseconds(250));
+		const std::map<std::string, eThreadTimes> now = ThreadsOf(pid);
+		for(auto& [tid, seen] : present)
+			seen = now.count(tid) != 0;
+		for(const auto& [tid, times] : now)
+		{
+			first.try_emplace(tid, eThreadTimes{});
+			last[tid] = times;
+			present[tid] = true;
+		}
+	}
+	eCpu cpu;
+	const std::string main = std::to_string(pid);
+	for(const auto& [tid, times] : last)
+	{
+		const double used = times.cpu - first[tid].cpu, wakes = times.wakes - first[tid].wakes;
+		(tid == main ? cpu.main : cpu.others) += used;
+		(tid == main ? cpu.main_wakes : cpu.other_wakes) += wakes;
+		cpu.others_ended |= tid != main && !present[tid];
+	}
 	return cpu;
 }
 
@@ -337,44 +370,42 @@ TEST_F(RealTime, PaceAndCpuWithEachAudioDriver)
 			said == std::string::npos ? "paced by the device (or the clock without one)"
 									  : x.Log().substr(said + 9, x.Log().find('\n', said) - said - 9).c_str());
 		const eCount c0 = Count();
-		const eCpu cpu0 = CpuOf(pid);
-		std::this_thread::sleep_for(MEASURED);
+		const eCpu closed = WatchCpu(pid, MEASURED);
 		const eCount c1 = Count();
-		const eCpu cpu1 = CpuOf(pid);
 		ASSERT_GE(c0.frames, 0);
 		ASSERT_GE(c1.frames, 0);
 		const double seconds = Seconds(c0.at, c1.at), frames = Frames(c0, c1);
 		const std::string name = "frames a second, " + driver + " driver";
 		Figure(name.c_str(), frames / seconds, "", FRAMES_A_SECOND * 0.99, FRAMES_A_SECOND * 1.01);
-		const auto cpu = [&](const char* when, const eCpu& a, const eCpu& b, double secs, double n) {
-			const std::string main = driver + ", " + when + ": main thread, % of a core";
-			Figure(main.c_str(), 100 * (b.main - a.main) / secs, "%", -NONE, 10);
-			const std::string main_frame = driver + ", " + when + ": main thread a frame (us)";
-			Figure(main_frame.c_str(), 1e6 * (b.main - a.main) / n, "us", -NONE, 2048);
-			const std::string audio = driver + ", " + when + ": other threads (audio), % of a core";
-			Figure(audio.c_str(), 100 * (b.others - a.others) / secs, "%", -NONE, 5);
-			const std::string audio_frame = driver + ", " + when + ": other threads a frame (us)";
-			Figure(audio_frame.c_str(), 1e6 * (b.others - a.others) / n, "us", -NONE, 1024);
-			const std::string main_wakes = driver + ", " + when + ": main thread wake-ups a second";
-			Figure(main_wakes.c_str(), (b.main_wakes - a.main_wakes) / secs, "", -NONE, 200);
-			const std::string other_wakes = driver + ", " + when + ": other threads' wake-ups a second";
-			Figure(other_wakes.c_str(), (b.other_wakes - a.other_wakes) / secs, "", -NONE, 200);
+		// A second of each thread, and with frames running a frame of each.
+		const auto cpu = [&](const char* when, const eCpu& c, double secs, double n) {
+			const std::string at = driver + ", " + when + ": ";
+			const std::string audio = c.others_ended ? "other threads (audio, closed meanwhile)" : "other threads (audio)";
+			Figure((at + "main thread, % of a core").c_str(), 100 * c.main / secs, "%", -NONE, 10);
+			Figure((at + audio + ", % of a core").c_str(), 100 * c.others / secs, "%", -NONE, 5);
+			if(n > 0)
+			{
+				Figure((at + "main thread a frame (us)").c_str(), 1e6 * c.main / n, "us", -NONE, 2048);
+				Figure((at + "other threads a frame (us)").c_str(), 1e6 * c.others / n, "us", -NONE, 1024);
+			}
+			Figure((at + "main thread wake-ups a second").c_str(), c.main_wakes / secs, "", -NONE, 200);
+			Figure((at + "other threads' wake-ups a second").c_str(), c.other_wakes / secs, "", -NONE, 200);
 		};
-		cpu("menu closed", cpu0, cpu1, Seconds(c0.at, c1.at), frames);
+		cpu("menu closed", closed, seconds, frames);
 
-		// The menu open: the frames it spans are counted once it is closed again.
+		// The menu open: a machine the menu pauses runs no frame, so only the figures a
+		// second are given, and the frames it ran meanwhile.
 		ASSERT_TRUE(x.Tap("Escape"));
 		ASSERT_TRUE(Highlights(x, MenuLines(), FOCUS_565, 0, 20s));
 		const eClock::time_point open_at = eClock::now();
-		const eCpu cpu2 = CpuOf(pid);
-		std::this_thread::sleep_for(MEASURED);
-		const eCpu cpu3 = CpuOf(pid);
+		const eCpu open = WatchCpu(pid, MEASURED);
 		const eClock::time_point closed_at = eClock::now();
 		ASSERT_TRUE(x.Tap("Escape"));
 		const eCount c2 = Count();
 		ASSERT_GE(c2.frames, 0);
-		cpu("menu open", cpu2, cpu3, Seconds(open_at, closed_at),
-			Frames(c1, c2) * Seconds(open_at, closed_at) / Seconds(c1.at, c2.at));
+		const double open_seconds = Seconds(open_at, closed_at);
+		Figure((driver + ", menu open: frames a second (at most)").c_str(), Frames(c1, c2) / open_seconds, "", -NONE, NONE);
+		cpu("menu open", open, open_seconds, 0);
 		ASSERT_NO_FATAL_FAILURE(Quit());
 	}
 }

@@ -1,8 +1,10 @@
 // The program: brings the handler and SDL up in a fixed order, runs the loop (events, one
 // emulated frame, its sound, its picture) and takes everything down again. Its speed is the
-// sound device's: while the device does not yet need the next frame the loop rests, waking
-// only to answer events, and the picture is redrawn only when a frame ran or the
-// user-interface layer changed.
+// sound device's: while the device does not yet need the next frame the loop rests, and the
+// picture is redrawn only when a frame ran or the user-interface layer changed. On an X
+// display a button ends the rest at once (platform/sdl/SdlInputWait.h): a rest that ran its
+// course needs no look at the events, and a paused machine (a menu standing still) rests
+// until something is due rather than a few times a second.
 
 #include <SDL.h>
 
@@ -18,12 +20,22 @@
 #include "platform/Video.h"
 #include "platform/VazezeHandler.h"
 #include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlInputWait.h"
 #include "platform/sdl/SdlVideo.h"
 #include "ui/FirstStartHelp.h"
 
 namespace
 {
 xPlatform::eVazezeHandler handler;
+// How long a paused machine rests at most when a button ends the rest: the status line's
+// timed messages end at most this late.
+constexpr std::chrono::milliseconds PAUSED_REST{250};
+bool input_came = true; // during the last rest (or it could not be told)
+
+void Rest(xPlatform::eAudioPacer::eTime until)
+{
+	input_came = xPlatform::RestForInput(until);
+}
 
 // Handles the pending events up to the first key press; returns false once SDL has asked
 // to quit. The events after a press wait until the machine has run a frame with the key
@@ -87,10 +99,17 @@ int Loop()
 		UpdateScreen(ran);
 		if(OpQuit() || !go_on)
 			return 0;
-		if(!ran)
+		// Held back again right after a frame: the rest starts now, without a step that
+		// would only look at the interface again (a fast tape load runs on regardless).
+		if(!ran || (!PaceAudio() && !Handler()->FastTapeActive()))
 		{
+			input_came = true;
 			WaitForAudio();
-			polled -= POLL_EVERY;
+			// Nothing came during the rest: the events were as good as read at its end.
+			if(input_came)
+				polled -= POLL_EVERY;
+			else
+				polled = std::chrono::steady_clock::now();
 		}
 	}
 }
@@ -105,6 +124,11 @@ int Run(bool& sdl_started)
 	SDL_WM_SetCaption(Handler()->Caption(), nullptr);
 	if(!InitVideo())
 		return -1;
+	if(InitInputWait())
+	{
+		SetAudioClock({eAudioPacer::eClock::now, Rest});
+		SetPausedRest(PAUSED_REST);
+	}
 	InitAudio(); // without a device the machine runs silent, paced by the wall clock
 	return Loop();
 }

@@ -21,10 +21,12 @@ namespace
 {
 using eClock = eAudioPacer::eClock;
 
-// How long the main loop rests at most before it looks at its events again: while the
-// machine is paused (nothing else needs it), while it waits for the device, and while the
-// device is late for a request.
-constexpr std::chrono::milliseconds IDLE{50}, AWAKE{30}, LATE{10};
+// How long the main loop rests at most before it looks at its events again: while it waits
+// for the device, and while the device is late for a request. While the machine is paused
+// (nothing else needs it) it rests for paused_rest, which SetPausedRest lengthens when a
+// button ends the rest.
+constexpr std::chrono::milliseconds AWAKE{30}, LATE{10};
+eAudioPacer::eSpan paused_rest = std::chrono::milliseconds(50);
 // How long the device stays open with nothing to play.
 constexpr std::chrono::seconds RELEASE_AFTER{1};
 
@@ -107,6 +109,11 @@ void SetAudioClock(const eAudioClock& clock)
 	audio_clock = clock;
 }
 
+void SetPausedRest(eAudioPacer::eSpan most)
+{
+	paused_rest = most;
+}
+
 bool InitAudio()
 {
 	output = new eAudioOutput(AUDIO_REQUEST_SAMPLES * 4, audio_clock.now());
@@ -118,15 +125,16 @@ bool InitAudio()
 	return device;
 }
 
-void PaceAudio()
+bool PaceAudio()
 {
 	if(!output)
-		return;
+		return true;
 	eAudioLock lock;
 	const auto now = audio_clock.now();
 	PlayByClock(now);
 	output->Pace(now);
 	SayByClock();
+	return !output->Throttled();
 }
 
 void UpdateAudio()
@@ -154,7 +162,7 @@ void UpdateAudio()
 void WaitForAudio()
 {
 	const auto now = audio_clock.now();
-	auto wake = now + IDLE;
+	auto wake = now + paused_rest;
 	if(output)
 	{
 		eAudioLock lock;
@@ -167,12 +175,17 @@ void WaitForAudio()
 			wake = wake == eAudioPacer::eTime::max() ? now + LATE : std::min(wake, now + AWAKE);
 		}
 	}
-	if(device && output && !output->Throttled() && now - last_sound > RELEASE_AFTER)
+	const bool paused = output && !output->Throttled();
+	if(device && paused && now - last_sound > RELEASE_AFTER)
 	{
 		SDL_CloseAudio();
 		device = false;
 		released = true;
 	}
+	// A long rest ends in time to release the device.
+	const auto release_at = last_sound + RELEASE_AFTER + std::chrono::milliseconds(1);
+	if(device && paused && wake > release_at)
+		wake = release_at;
 	if(wake > now)
 		audio_clock.sleep_until(wake);
 }

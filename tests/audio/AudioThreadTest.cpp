@@ -107,3 +107,39 @@ TEST(AudioLoop, WithoutADeviceTheClockPacesTheMachine)
 	EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 	EXPECT_NE(said.find("no sound"), std::string::npos) << said;
 }
+
+// A machine that stands still (a menu open: no frame, no sound) costs a rest per wake-up:
+// 50 ms rests while only the rest's end lets the loop see a button, and the longer rest the
+// program sets when a button ends it: five times fewer wake-ups.
+TEST(AudioLoop, APausedMachineRestsAsLongAsItIsAllowed)
+{
+	setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+	ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
+	xPlatform::SetAudioClock({FakeNow, FakeSleep});
+	eFakeHandler handler;
+	testing::internal::CaptureStderr();
+	ASSERT_FALSE(xPlatform::InitAudio());
+	testing::internal::GetCapturedStderr();
+	const auto rests_in = [&](std::chrono::seconds span) {
+		const int before = rests_taken;
+		for(const auto end = fake_now + span; fake_now < end;)
+		{
+			xPlatform::PaceAudio();
+			for(auto& s : handler.sources)
+				s.clear();
+			xPlatform::UpdateAudio();
+			xPlatform::WaitForAudio();
+		}
+		return rests_taken - before;
+	};
+	const int short_rests = rests_in(std::chrono::seconds(10));
+	xPlatform::SetPausedRest(std::chrono::milliseconds(250));
+	const int long_rests = rests_in(std::chrono::seconds(10));
+	xPlatform::SetPausedRest(std::chrono::milliseconds(50));
+	xPlatform::DoneAudio();
+	SDL_Quit();
+	xPlatform::SetAudioClock({std::chrono::steady_clock::now, [](xPlatform::eAudioPacer::eTime t) { std::this_thread::sleep_until(t); }});
+	EXPECT_NEAR(short_rests, 200, 2);
+	EXPECT_NEAR(long_rests, 40, 2);
+	EXPECT_TRUE(handler.pauses.empty() || !handler.pauses.back()) << "the throttle held a machine that made no sound";
+}
