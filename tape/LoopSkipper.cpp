@@ -6,6 +6,7 @@
 
 #include "board/Devices.h"
 #include "board/Memory.h"
+#include "tape/Tape.h"
 #include "z80/Flags.h"
 #include "z80/Z80.h"
 
@@ -125,34 +126,95 @@ bool Matches(const eMemory& memory, word pc, const ePattern& p)
 		   (memory.ReadByte(word(pc + p.jump_at)) | memory.ReadByte(word(pc + p.jump_at + 1)) << 8) == pc;
 }
 
-// Whether the edge loop's iteration starting now would leave it, by reading its port at
-// the moment the code does (the tape plays up to there, as the code's IN would make it).
-// The byte read is left in `read`.
-bool EdgeLoopLeaves(eZ80* cpu, const ePattern& p, byte a, byte* read)
+// The port the edge loop's iteration starting now reads, A being `a` as it finds it.
+word EdgePort(const eZ80* cpu, const ePattern& p, byte a)
 {
 	const eEdgeRead& e = p.edge;
 	const eMemory& memory = *cpu->memory;
 	const byte high = e.port_high == A_REGISTER ? a : memory.ReadByte(word(cpu->pc + e.port_high));
-	const byte v = cpu->devices->In(word(high << 8 | memory.ReadByte(word(cpu->pc + e.port_low))), cpu->t + e.read_at);
-	*read = v;
+	return word(high << 8 | memory.ReadByte(word(cpu->pc + e.port_low)));
+}
+
+// Whether an edge loop's iteration that reads `v` leaves it.
+bool EdgeLoopLeaves(const eZ80* cpu, const ePattern& p, byte v)
+{
+	const eEdgeRead& e = p.edge;
 	if(p.loop == EDGE_SIGN)
 		return (v & e.mask) != e.level;
 	return (e.space_leaves && !(v & 0x01)) || ((v >> e.shift ^ cpu->c) & e.mask);
 }
 
-// Whether one more iteration fits before the frame end, where the interrupt may come.
-bool Fits(const eZ80* cpu, const ePattern& p)
-{
-	return cpu->t + p.cycle < cpu->frame_length;
-}
-
 // The iterations a counter allows (the code leaves when it would reach `last`), up to the
-// frame end.
+// frame end, where the interrupt may come.
 int Iterations(const eZ80* cpu, const ePattern& p, byte counter, byte last, int direction)
 {
 	const int allowed = byte((last - counter) * direction);
 	const int room = (cpu->frame_length - 1 - cpu->t) / p.cycle;
 	return room <= 0 ? 0 : allowed < room ? allowed : room;
+}
+
+// The tape, when an edge loop's reads of `port` can only change where the tape has an edge:
+// port FE, which only the keyboard and the tape answer, and the keyboard changes at frame
+// boundaries only. Not while an input recording plays, which answers every read in turn.
+const eTape* QuietPortTape(const eZ80* cpu, word port)
+{
+	if((port & 0xFF) != 0xFE || cpu->on_fetch_limit)
+		return nullptr;
+	return cpu->devices->Get<eTape>(DEVICE_TAPE);
+}
+
+// The iterations from now whose reads come before the tape's next edge, so that they read
+// what the read before them did.
+int BeforeEdge(const eZ80* cpu, const ePattern& p, const eTape* tape)
+{
+	const long long first_read = cpu->t + p.edge.read_at;
+	const long long edge = tape->NextEdgeTact(); // a read after it takes it
+	return edge < first_read ? 0 : int((edge - first_read) / p.cycle + 1);
+}
+
+// Skips the edge loop's iterations that do not leave it, up to the one that would leave by
+// its counter or the frame end; returns how many. The first iteration reads its port at the
+// moment the code would (the tape plays up to there, as the code's IN would make it); once
+// an iteration reads the port the one before read, the iterations before the tape's next
+// edge read the same byte and are skipped at once, and the one that reads after the edge
+// reads it again. So the loop stops exactly where the code would see an edge (or BREAK).
+int SkipEdgeIterations(eZ80* cpu, const ePattern& p)
+{
+	const int direction = p.loop == EDGE_DOWN ? -1 : 1;
+	const byte last = p.loop == EDGE_DOWN ? 1 : 0xFF;
+	int n = 0;
+	byte a = cpu->a; // A as the next iteration finds it
+	const eTape* quiet = nullptr; // set while the port read last can only change at the tape's edge
+	word read_port = 0;
+	for(int left; (left = Iterations(cpu, p, cpu->b, last, direction)) > 0;)
+	{
+		const word port = EdgePort(cpu, p, a);
+		int same = quiet && port == read_port ? BeforeEdge(cpu, p, quiet) : 0;
+		if(same > 0)
+		{
+			same = same < left ? same : left;
+			cpu->b = byte(cpu->b + same * direction);
+			cpu->t += same * p.cycle;
+			n += same;
+			continue;
+		}
+		const byte v = cpu->devices->In(port, cpu->t + p.edge.read_at);
+		if(EdgeLoopLeaves(cpu, p, v))
+			break;
+		cpu->b = byte(cpu->b + direction);
+		cpu->t += p.cycle;
+		++n;
+		if(p.loop == EDGE_SIGN) // A is the byte read shifted left by ADD A,A, the next port's high byte
+		{
+			cpu->f = xZ80::adcf[v << 8 | v];
+			cpu->a = a = byte(v << 1);
+		}
+		else
+			a = 0; // the iteration ended with an AND that gave 0
+		read_port = port;
+		quiet = QuietPortTape(cpu, port);
+	}
+	return n;
 }
 
 // Skips the iterations that would only repeat; returns how many. Registers that the
@@ -172,31 +234,11 @@ int SkipIterations(eZ80* cpu, const ePattern& p)
 		cpu->b = byte(cpu->b - n);
 		break;
 	case EDGE_UP: // the iteration that times out or sees the edge is left to the code
-		for(byte a = cpu->a, v; cpu->b != 0xFF && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, a, &v); ++n, a = 0)
-		{
-			++cpu->b;
-			cpu->t += p.cycle;
-		}
-		break;
-	case EDGE_SIGN: // A is the byte read, shifted left by ADD A,A, and the next port's high byte
-		for(byte v; cpu->b != 0xFF && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, cpu->a, &v); ++n)
-		{
-			++cpu->b;
-			cpu->t += p.cycle;
-			cpu->f = xZ80::adcf[v << 8 | v];
-			cpu->a = byte(v << 1);
-		}
-		break;
+	case EDGE_SIGN:
 	case EDGE_DOWN:
-		for(byte v; cpu->b != 1 && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, cpu->a, &v); ++n)
-		{
-			--cpu->b;
-			cpu->t += p.cycle;
-		}
-		break;
+		return SkipEdgeIterations(cpu, p);
 	}
-	if(p.loop <= DJNZ_SELF)
-		cpu->t += n * p.cycle;
+	cpu->t += n * p.cycle;
 	return n;
 }
 

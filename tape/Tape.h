@@ -30,6 +30,7 @@
 // The tape is built with the machine's clock and its ROM device (for the stops meant for a
 // 48K machine only); without them time starts at 0 and the machine counts as a 128K one.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -122,6 +123,13 @@ public:
 	// time. At the end of the pulses ready, only the level is set.
 	void SkipToEdge(const byte* to, bool high, int tact);
 	std::uint64_t NextEdge() const { return next_edge; }
+	// The next edge as a tact of the current frame: a read at any later tact takes it, one
+	// at this tact or before does not. INT_MAX while none is to come (or beyond an int).
+	int NextEdgeTact() const
+	{
+		const std::int64_t tact = std::int64_t(next_edge) - std::int64_t(FrameStartTime());
+		return tact < INT_MIN ? INT_MIN : tact > INT_MAX ? INT_MAX : int(tact);
+	}
 
 	// Where the tape stands, for a machine state that is put back later (rewinding): the
 	// block it is in and whether it plays. Pulses are made as the tape plays, so a position
