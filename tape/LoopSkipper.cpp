@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "board/Devices.h"
 #include "board/Memory.h"
@@ -47,9 +48,10 @@ struct eEdgeRead
 struct ePattern
 {
 	byte bytes[MAX_PATTERN];
-	bool any[MAX_PATTERN];
 	int length;
-	dword head, head_mask; // the first four bytes, first in the low byte, as one word
+	// The pattern as two words of eight bytes, the first byte lowest, and the bits that
+	// must match (none for xx and past the end).
+	std::uint64_t value[2], mask[2];
 	eLoop loop;
 	int cycle;   // T-states of one iteration
 	int fetches; // opcode fetches (R steps) of one iteration
@@ -74,13 +76,11 @@ constexpr ePattern Pattern(const char* text, eLoop loop, int cycle, int fetches,
 	p.jump_at = jump_at;
 	for(; *text; text += text[2] ? 3 : 2, ++p.length)
 	{
-		p.any[p.length] = text[0] == 'x';
-		p.bytes[p.length] = p.any[p.length] ? 0 : byte(HexDigit(text[0]) * 16 + HexDigit(text[1]));
-		if(p.length < 4 && !p.any[p.length])
-		{
-			p.head |= dword(p.bytes[p.length]) << 8 * p.length;
-			p.head_mask |= dword(0xFF) << 8 * p.length;
-		}
+		const bool any = text[0] == 'x';
+		p.bytes[p.length] = any ? 0 : byte(HexDigit(text[0]) * 16 + HexDigit(text[1]));
+		const int word_of = p.length / 8, shift = 8 * (p.length % 8);
+		p.value[word_of] |= std::uint64_t(p.bytes[p.length]) << shift;
+		p.mask[word_of] |= std::uint64_t(any ? 0 : 0xFF) << shift;
 	}
 	return p;
 }
@@ -114,16 +114,38 @@ constexpr std::array<std::uint16_t, 256> StartingWith()
 }
 constexpr std::array<std::uint16_t, 256> starting_with = StartingWith();
 
-// The rest of a pattern whose first four bytes matched.
-bool Matches(const eMemory& memory, word pc, const ePattern& p)
+// The bytes from pc on as the patterns' words hold theirs: the first byte lowest.
+struct eWindow
 {
-	for(int i = 4; i < p.length; ++i)
+	byte bytes[MAX_PATTERN];
+	std::uint64_t Word(int n) const
 	{
-		if(!p.any[i] && memory.ReadByte(word(pc + i)) != p.bytes[i])
-			return false;
+		std::uint64_t w;
+		std::memcpy(&w, bytes + 8 * n, sizeof(w));
+		return w;
 	}
-	return p.jump_at == NO_JUMP ||
-		   (memory.ReadByte(word(pc + p.jump_at)) | memory.ReadByte(word(pc + p.jump_at + 1)) << 8) == pc;
+};
+static_assert(std::endian::native == std::endian::little, "the words hold the first byte lowest");
+
+eWindow WindowAt(const eMemory& memory, word pc)
+{
+	eWindow w;
+	const unsigned offset = pc & (eMemory::PAGE_SIZE - 1);
+	if(offset <= eMemory::PAGE_SIZE - MAX_PATTERN) // within one slot: one copy
+		std::memcpy(w.bytes, memory.Map().read[pc >> 14] + offset, MAX_PATTERN);
+	else
+	{
+		for(int i = 0; i < MAX_PATTERN; ++i)
+			w.bytes[i] = memory.ReadByte(word(pc + i));
+	}
+	return w;
+}
+
+bool Matches(const eWindow& w, word pc, const ePattern& p)
+{
+	if((w.Word(0) & p.mask[0]) != p.value[0] || (w.Word(1) & p.mask[1]) != p.value[1])
+		return false;
+	return p.jump_at == NO_JUMP || (w.bytes[p.jump_at] | w.bytes[p.jump_at + 1] << 8) == pc;
 }
 
 // The port the edge loop's iteration starting now reads, A being `a` as it finds it.
@@ -289,13 +311,11 @@ void SkipLoops(eZ80* cpu)
 	unsigned candidates = starting_with[memory.ReadByte(pc)];
 	if(!candidates)
 		return;
-	dword head = 0;
-	for(int i = 0; i < 4; ++i)
-		head |= dword(memory.ReadByte(word(pc + i))) << 8 * i;
+	const eWindow window = WindowAt(memory, pc);
 	for(; candidates; candidates &= candidates - 1)
 	{
 		const ePattern& p = loops[std::countr_zero(candidates)];
-		if((head & p.head_mask) == p.head && Matches(memory, pc, p))
+		if(Matches(window, pc, p))
 			return SkipLoop(cpu, p);
 	}
 }
