@@ -245,7 +245,6 @@ void eVazezeHandler::UpdateStatus()
 	if(!status_line)
 		return;
 	const char* hint = main_dialog ? main_dialog->Hint() : nullptr;
-	const eTapeStatus tape = TapeStatus();
 	if(!missing_resources.empty())
 		status_line->State(missing_resources.c_str());
 	else if(hint)
@@ -258,8 +257,9 @@ void eVazezeHandler::UpdateStatus()
 		std::snprintf(text, sizeof(text), "x%d", Speed());
 		status_line->State(text);
 	}
-	else if(tape.inserted && tape.playing && !FastTapeActive())
+	else if(vazeze && vazeze->Device<eTape>(DEVICE_TAPE)->Started() && !FastTapeActive())
 	{
+		const eTapeStatus tape = TapeStatus(); // only while it is shown
 		char text[64];
 		std::snprintf(text, sizeof(text), "tape block %d/%d  %d%%", tape.block + 1, std::max(tape.blocks, 1), tape.permille / 10);
 		status_line->State(text, tape.permille);

@@ -130,7 +130,11 @@ public:
 	int NextEdgeTact() const { return edge_tact; }
 	// The machine's clock has moved on (by a frame): the tact of the next edge is counted
 	// from the new frame start. The machine calls it whenever it moves the clock.
-	void ClockMoved() { edge_tact = TactOf(next_edge); }
+	void ClockMoved()
+	{
+		if(Started()) // stopped, there is no edge to come (INT_MAX)
+			edge_tact = TactOf(next_edge);
+	}
 
 	// Where the tape stands, for a machine state that is put back later (rewinding): the
 	// block it is in and whether it plays. Pulses are made as the tape plays, so a position
