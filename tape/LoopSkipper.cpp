@@ -148,15 +148,6 @@ bool Matches(const eWindow& w, word pc, const ePattern& p)
 	return p.jump_at == NO_JUMP || (w.bytes[p.jump_at] | w.bytes[p.jump_at + 1] << 8) == pc;
 }
 
-// The port the edge loop's iteration starting now reads, A being `a` as it finds it.
-word EdgePort(const eZ80* cpu, const ePattern& p, byte a)
-{
-	const eEdgeRead& e = p.edge;
-	const eMemory& memory = *cpu->memory;
-	const byte high = e.port_high == A_REGISTER ? a : memory.ReadByte(word(cpu->pc + e.port_high));
-	return word(high << 8 | memory.ReadByte(word(cpu->pc + e.port_low)));
-}
-
 // Whether an edge loop's iteration that reads `v` leaves it.
 bool EdgeLoopLeaves(const eZ80* cpu, const ePattern& p, byte v)
 {
@@ -175,12 +166,13 @@ int Iterations(const eZ80* cpu, const ePattern& p, byte counter, byte last, int 
 	return room <= 0 ? 0 : allowed < room ? allowed : room;
 }
 
-// The tape, when an edge loop's reads of `port` can only change where the tape has an edge:
-// port FE, which only the keyboard and the tape answer, and the keyboard changes at frame
-// boundaries only. Not while an input recording plays, which answers every read in turn.
-const eTape* QuietPortTape(const eZ80* cpu, word port)
+// The tape, when an edge loop's reads of a port with this low byte can only change where
+// the tape has an edge: port FE, which only the keyboard and the tape answer, and the
+// keyboard changes at frame boundaries only. Not while an input recording plays, which
+// answers every read in turn.
+const eTape* QuietPortTape(const eZ80* cpu, byte port_low)
 {
-	if((port & 0xFF) != 0xFE || cpu->on_fetch_limit)
+	if(port_low != 0xFE || cpu->on_fetch_limit)
 		return nullptr;
 	return cpu->devices->Get<eTape>(DEVICE_TAPE);
 }
@@ -200,27 +192,34 @@ int BeforeEdge(const eZ80* cpu, const ePattern& p, const eTape* tape)
 // an iteration reads the port the one before read, the iterations before the tape's next
 // edge read the same byte and are skipped at once, and the one that reads after the edge
 // reads it again. So the loop stops exactly where the code would see an edge (or BREAK).
-int SkipEdgeIterations(eZ80* cpu, const ePattern& p)
+int SkipEdgeIterations(eZ80* cpu, const ePattern& p, const eWindow& code)
 {
+	const eEdgeRead& e = p.edge;
 	const int direction = p.loop == EDGE_DOWN ? -1 : 1;
-	const byte last = p.loop == EDGE_DOWN ? 1 : 0xFF;
-	int n = 0;
+	const int allowed = Iterations(cpu, p, cpu->b, p.loop == EDGE_DOWN ? 1 : 0xFF, direction);
+	const byte port_low = code.bytes[e.port_low];
+	const byte fixed_high = e.port_high == A_REGISTER ? 0 : code.bytes[e.port_high];
+	const eTape* tape = QuietPortTape(cpu, port_low);
 	byte a = cpu->a; // A as the next iteration finds it
-	const eTape* quiet = nullptr; // set while the port read last can only change at the tape's edge
+	bool quiet = false; // the port to read is the one read last, and only the tape's edge changes it
 	word read_port = 0;
-	for(int left; (left = Iterations(cpu, p, cpu->b, last, direction)) > 0;)
+	int n = 0;
+	while(n < allowed)
 	{
-		const word port = EdgePort(cpu, p, a);
-		int same = quiet && port == read_port ? BeforeEdge(cpu, p, quiet) : 0;
-		if(same > 0)
+		const word port = word((e.port_high == A_REGISTER ? a : fixed_high) << 8 | port_low);
+		if(quiet && port == read_port)
 		{
-			same = same < left ? same : left;
-			cpu->b = byte(cpu->b + same * direction);
-			cpu->t += same * p.cycle;
-			n += same;
-			continue;
+			int same = BeforeEdge(cpu, p, tape);
+			if(same > 0)
+			{
+				same = same < allowed - n ? same : allowed - n;
+				cpu->b = byte(cpu->b + same * direction);
+				cpu->t += same * p.cycle;
+				n += same;
+				continue;
+			}
 		}
-		const byte v = cpu->devices->In(port, cpu->t + p.edge.read_at);
+		const byte v = cpu->devices->In(port, cpu->t + e.read_at);
 		if(EdgeLoopLeaves(cpu, p, v))
 			break;
 		cpu->b = byte(cpu->b + direction);
@@ -234,14 +233,14 @@ int SkipEdgeIterations(eZ80* cpu, const ePattern& p)
 		else
 			a = 0; // the iteration ended with an AND that gave 0
 		read_port = port;
-		quiet = QuietPortTape(cpu, port);
+		quiet = tape != nullptr;
 	}
 	return n;
 }
 
 // Skips the iterations that would only repeat; returns how many. Registers that the
 // iterations leave behind are set by the caller.
-int SkipIterations(eZ80* cpu, const ePattern& p)
+int SkipIterations(eZ80* cpu, const ePattern& p, const eWindow& code)
 {
 	int n = 0;
 	switch(p.loop)
@@ -258,16 +257,17 @@ int SkipIterations(eZ80* cpu, const ePattern& p)
 	case EDGE_UP: // the iteration that times out or sees the edge is left to the code
 	case EDGE_SIGN:
 	case EDGE_DOWN:
-		return SkipEdgeIterations(cpu, p);
+		return SkipEdgeIterations(cpu, p, code);
 	}
 	cpu->t += n * p.cycle;
 	return n;
 }
 
-void SkipLoop(eZ80* cpu, const ePattern& p)
+// Out of line, so that an instruction that only looks like a loop's start costs little.
+[[gnu::noinline]] void SkipLoop(eZ80* cpu, const ePattern& p, const eWindow& code)
 {
 	using namespace xZ80;
-	const int n = SkipIterations(cpu, p);
+	const int n = SkipIterations(cpu, p, code);
 	if(!n)
 		return;
 	cpu->r_low = byte(cpu->r_low + n * p.fetches);
@@ -316,7 +316,7 @@ void SkipLoops(eZ80* cpu)
 	{
 		const ePattern& p = loops[std::countr_zero(candidates)];
 		if(Matches(window, pc, p))
-			return SkipLoop(cpu, p);
+			return SkipLoop(cpu, p, window);
 	}
 }
 
