@@ -100,6 +100,7 @@ void eVazezeHandler::OnInit()
 	main_dialog = new xUi::eMainDialog;
 	desktop->Insert(main_dialog);
 	status_line = new xUi::eStatusLine;
+	state_empty = false;
 	desktop->Insert(status_line);
 	missing_resources.clear();
 	if(!xIo::MissingResources().empty())
@@ -246,26 +247,36 @@ void eVazezeHandler::UpdateStatus()
 		return;
 	const char* hint = main_dialog ? main_dialog->Hint() : nullptr;
 	if(!missing_resources.empty())
-		status_line->State(missing_resources.c_str());
+		ShowState(missing_resources.c_str());
 	else if(hint)
-		status_line->State(hint);
+		ShowState(hint);
 	else if(OpPause())
-		status_line->State("paused");
+		ShowState("paused");
 	else if(Speed() > 1)
 	{
 		char text[8];
 		std::snprintf(text, sizeof(text), "x%d", Speed());
-		status_line->State(text);
+		ShowState(text);
 	}
 	else if(vazeze && vazeze->Device<eTape>(DEVICE_TAPE)->Started() && !FastTapeActive())
 	{
 		const eTapeStatus tape = TapeStatus(); // only while it is shown
 		char text[64];
 		std::snprintf(text, sizeof(text), "tape block %d/%d  %d%%", tape.block + 1, std::max(tape.blocks, 1), tape.permille / 10);
-		status_line->State(text, tape.permille);
+		ShowState(text, tape.permille);
 	}
 	else
-		status_line->State("");
+		ShowState("");
+}
+
+void eVazezeHandler::ShowState(const char* text, int per_mille)
+{
+	// Most steps have nothing to show, as the step before them.
+	const bool empty = !*text;
+	if(empty && state_empty)
+		return;
+	status_line->State(text, per_mille);
+	state_empty = empty;
 }
 
 void eVazezeHandler::SetMacro(eMacro* m)
