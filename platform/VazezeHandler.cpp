@@ -146,6 +146,19 @@ void eVazezeHandler::OnDone()
 	SAFE_DELETE(desktop);
 }
 
+// Inlined: it runs once a step.
+[[gnu::always_inline]] inline void eVazezeHandler::RunFrame()
+{
+	if(macro && !macro->Update())
+		SAFE_DELETE(macro);
+	auto_joystick.BeforeFrame(*vazeze);
+	vazeze->Update();
+	auto_joystick.AfterFrame(*vazeze);
+	SaveTapeBlocks(*vazeze);
+	WriteBackDueDisks(*vazeze);
+	rewind->Frame(vazeze);
+}
+
 void eVazezeHandler::OnLoop()
 {
 	// The frame boundary: what the user asked since the last step is done now.
@@ -168,18 +181,6 @@ void eVazezeHandler::OnLoop()
 	desktop->Update();
 	// What the interface asked in its update is done before the next frame too.
 	CarryOutRequests(*this);
-}
-
-void eVazezeHandler::RunFrame()
-{
-	if(macro && !macro->Update())
-		SAFE_DELETE(macro);
-	auto_joystick.BeforeFrame(*vazeze);
-	vazeze->Update();
-	auto_joystick.AfterFrame(*vazeze);
-	SaveTapeBlocks(*vazeze);
-	WriteBackDueDisks(*vazeze);
-	rewind->Frame(vazeze);
 }
 
 void eVazezeHandler::DropSound()

@@ -95,13 +95,16 @@ void eTape::FrameEnd(dword tacts)
 	// has edges due before the frame, and they make no sound.
 	// (A stopped tape has no edge to come.)
 	if(edge_tact < 0) [[unlikely]]
-	{
-		++unread_frames;
-		Advance(0);
-	}
+		PlayUnread();
 	else
 		unread_frames = 0;
 	eDeviceSound::FrameEnd(tacts);
+}
+
+void eTape::PlayUnread()
+{
+	++unread_frames;
+	Advance(0);
 }
 
 void eTape::Start()

@@ -200,6 +200,9 @@ private:
 	{
 		return ReaderOf<eTape>(step, port, value, tact);
 	}
+	// At a frame's end, the edges due before the frame, which nothing read. Out of line: the
+	// frame's end costs a test when the tape was read.
+	[[gnu::noinline]] void PlayUnread();
 	// Plays the edge at next_edge; false when the tape stopped there.
 	bool TakeEdge(std::uint64_t frame_start, dword tact);
 	std::uint64_t FrameStartTime() const { return clock ? clock->T() : 0; }
