@@ -49,6 +49,7 @@ void eVazeze::Update()
 	cpu->Update(int_length);
 	CloseFrame();
 	clock.Advance(frame_tacts);
+	Device<eTape>(DEVICE_TAPE)->ClockMoved();
 	fast_loading = cpu->step_hook == FastTapeEmul && Device<eTape>(DEVICE_TAPE)->Heeded();
 }
 

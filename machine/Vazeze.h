@@ -11,7 +11,8 @@
 //
 // T() counts the T-states of all completed frames and is never reset; a device that
 // measures time across frames (tape, floppy controller) is given the clock (eTactClock) and takes
-// its T() plus the frame-relative T-state the processor passes to it. The devices know the
+// its T() plus the frame-relative T-state the processor passes to it (the tape is told when
+// the clock moves, for the frame-relative time of its next edge). The devices know the
 // clock, the memory and the ROM device they are given, never the machine: the tape recorder
 // tells the machine that it started or stopped, and the machine puts fast loading on the
 // processor while a tape plays with it on (FastTape).

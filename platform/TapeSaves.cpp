@@ -14,6 +14,7 @@
 #include "options/MachineOptions.h"
 #include "tape/Tape.h"
 #include "tape/TapeSave.h"
+#include "z80/Z80.h"
 
 namespace xPlatform
 {
@@ -63,7 +64,10 @@ std::string TapeSaveFile()
 	return (has_extension ? last.substr(0, dot) : last) + "-saves.tap";
 }
 
-void SaveTapeBlocks(eVazeze& machine)
+namespace
+{
+// Out of line: most frames end far from SA-BYTES, and the test of that is all they cost.
+[[gnu::noinline]] void SaveTapeBlock(eVazeze& machine)
 {
 	std::vector<byte> block;
 	if(!TakeTapeSave(machine.CPU(), machine.Memory(), &block))
@@ -82,5 +86,12 @@ void SaveTapeBlocks(eVazeze& machine)
 	if(tape->Open("tap", file.data(), file.size(), &why))
 		tape->Select(tape->BlockCount() - (block[0] != 0 && FollowsHeader(file, block.size()) ? 2 : 1));
 	ReportNotice("saved to tape: %s", xIo::BaseName(name.c_str()));
+}
+} // namespace
+
+void SaveTapeBlocks(eVazeze& machine)
+{
+	if(MaySaveAt(machine.CPU()->pc))
+		SaveTapeBlock(machine);
 }
 } // namespace xPlatform

@@ -100,6 +100,7 @@ void eVazezeHandler::OnInit()
 	main_dialog = new xUi::eMainDialog;
 	desktop->Insert(main_dialog);
 	status_line = new xUi::eStatusLine;
+	state_empty = false;
 	desktop->Insert(status_line);
 	missing_resources.clear();
 	if(!xIo::MissingResources().empty())
@@ -145,6 +146,19 @@ void eVazezeHandler::OnDone()
 	SAFE_DELETE(desktop);
 }
 
+// Inlined: it runs once a step.
+[[gnu::always_inline]] inline void eVazezeHandler::RunFrame()
+{
+	if(macro && !macro->Update())
+		SAFE_DELETE(macro);
+	auto_joystick.BeforeFrame(*vazeze);
+	vazeze->Update();
+	auto_joystick.AfterFrame(*vazeze);
+	SaveTapeBlocks(*vazeze);
+	WriteBackDueDisks(*vazeze);
+	rewind->Frame(vazeze);
+}
+
 void eVazezeHandler::OnLoop()
 {
 	// The frame boundary: what the user asked since the last step is done now.
@@ -167,18 +181,6 @@ void eVazezeHandler::OnLoop()
 	desktop->Update();
 	// What the interface asked in its update is done before the next frame too.
 	CarryOutRequests(*this);
-}
-
-void eVazezeHandler::RunFrame()
-{
-	if(macro && !macro->Update())
-		SAFE_DELETE(macro);
-	auto_joystick.BeforeFrame(*vazeze);
-	vazeze->Update();
-	auto_joystick.AfterFrame(*vazeze);
-	SaveTapeBlocks(*vazeze);
-	WriteBackDueDisks(*vazeze);
-	rewind->Frame(vazeze);
 }
 
 void eVazezeHandler::DropSound()
@@ -245,27 +247,37 @@ void eVazezeHandler::UpdateStatus()
 	if(!status_line)
 		return;
 	const char* hint = main_dialog ? main_dialog->Hint() : nullptr;
-	const eTapeStatus tape = TapeStatus();
 	if(!missing_resources.empty())
-		status_line->State(missing_resources.c_str());
+		ShowState(missing_resources.c_str());
 	else if(hint)
-		status_line->State(hint);
+		ShowState(hint);
 	else if(OpPause())
-		status_line->State("paused");
+		ShowState("paused");
 	else if(Speed() > 1)
 	{
 		char text[8];
 		std::snprintf(text, sizeof(text), "x%d", Speed());
-		status_line->State(text);
+		ShowState(text);
 	}
-	else if(tape.inserted && tape.playing && !FastTapeActive())
+	else if(vazeze && vazeze->Device<eTape>(DEVICE_TAPE)->Started() && !FastTapeActive())
 	{
+		const eTapeStatus tape = TapeStatus(); // only while it is shown
 		char text[64];
 		std::snprintf(text, sizeof(text), "tape block %d/%d  %d%%", tape.block + 1, std::max(tape.blocks, 1), tape.permille / 10);
-		status_line->State(text, tape.permille);
+		ShowState(text, tape.permille);
 	}
 	else
-		status_line->State("");
+		ShowState("");
+}
+
+void eVazezeHandler::ShowState(const char* text, int per_mille)
+{
+	// Most steps have nothing to show, as the step before them.
+	const bool empty = !*text;
+	if(empty && state_empty)
+		return;
+	status_line->State(text, per_mille);
+	state_empty = empty;
 }
 
 void eVazezeHandler::SetMacro(eMacro* m)

@@ -104,6 +104,8 @@ private:
 	// Gives the status line the state of this step: missing resources (until a button is
 	// pressed), the browser's highlighted name that does not fit, "paused", the tape.
 	void UpdateStatus();
+	// Sets the status line's state, with a bar as eStatusLine::State draws it (-1: none).
+	void ShowState(const char* text, int per_mille = -1);
 	// The mix of the three sources' ready samples, in `mix`; its size in bytes.
 	dword Mix() const;
 	// Opens the file; a game's file becomes the last file, a state file of the game leaves it.
@@ -131,6 +133,7 @@ private:
 	int pause_count = 0;
 	eDeviceSound* sound_sources[SOUND_SOURCES] = {};
 	xUi::eStatusLine* status_line = nullptr; // owned by the desktop
+	bool state_empty = false;				 // the status line's state was last set to ""
 	std::string missing_resources;			 // the message, until a button is pressed
 	mutable eSoundMixer mixer;
 	xSnapshot::eRewindRing* rewind = nullptr;

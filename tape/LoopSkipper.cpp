@@ -3,9 +3,11 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "board/Devices.h"
 #include "board/Memory.h"
+#include "tape/Tape.h"
 #include "z80/Flags.h"
 #include "z80/Z80.h"
 
@@ -46,9 +48,10 @@ struct eEdgeRead
 struct ePattern
 {
 	byte bytes[MAX_PATTERN];
-	bool any[MAX_PATTERN];
 	int length;
-	dword head, head_mask; // the first four bytes, first in the low byte, as one word
+	// The pattern as two words of eight bytes, the first byte lowest, and the bits that
+	// must match (none for xx and past the end).
+	std::uint64_t value[2], mask[2];
 	eLoop loop;
 	int cycle;   // T-states of one iteration
 	int fetches; // opcode fetches (R steps) of one iteration
@@ -73,13 +76,11 @@ constexpr ePattern Pattern(const char* text, eLoop loop, int cycle, int fetches,
 	p.jump_at = jump_at;
 	for(; *text; text += text[2] ? 3 : 2, ++p.length)
 	{
-		p.any[p.length] = text[0] == 'x';
-		p.bytes[p.length] = p.any[p.length] ? 0 : byte(HexDigit(text[0]) * 16 + HexDigit(text[1]));
-		if(p.length < 4 && !p.any[p.length])
-		{
-			p.head |= dword(p.bytes[p.length]) << 8 * p.length;
-			p.head_mask |= dword(0xFF) << 8 * p.length;
-		}
+		const bool any = text[0] == 'x';
+		p.bytes[p.length] = any ? 0 : byte(HexDigit(text[0]) * 16 + HexDigit(text[1]));
+		const int word_of = p.length / 8, shift = 8 * (p.length % 8);
+		p.value[word_of] |= std::uint64_t(p.bytes[p.length]) << shift;
+		p.mask[word_of] |= std::uint64_t(any ? 0 : 0xFF) << shift;
 	}
 	return p;
 }
@@ -113,41 +114,51 @@ constexpr std::array<std::uint16_t, 256> StartingWith()
 }
 constexpr std::array<std::uint16_t, 256> starting_with = StartingWith();
 
-// The rest of a pattern whose first four bytes matched.
-bool Matches(const eMemory& memory, word pc, const ePattern& p)
+// The bytes from pc on as the patterns' words hold theirs: the first byte lowest.
+struct eWindow
 {
-	for(int i = 4; i < p.length; ++i)
+	byte bytes[MAX_PATTERN];
+	std::uint64_t Word(int n) const
 	{
-		if(!p.any[i] && memory.ReadByte(word(pc + i)) != p.bytes[i])
-			return false;
+		std::uint64_t w;
+		std::memcpy(&w, bytes + 8 * n, sizeof(w));
+		return w;
 	}
-	return p.jump_at == NO_JUMP ||
-		   (memory.ReadByte(word(pc + p.jump_at)) | memory.ReadByte(word(pc + p.jump_at + 1)) << 8) == pc;
+};
+static_assert(std::endian::native == std::endian::little, "the words hold the first byte lowest");
+
+eWindow WindowAt(const eMemory& memory, word pc)
+{
+	eWindow w;
+	const unsigned offset = pc & (eMemory::PAGE_SIZE - 1);
+	if(offset <= eMemory::PAGE_SIZE - MAX_PATTERN) // within one slot: one copy
+		std::memcpy(w.bytes, memory.Map().read[pc >> 14] + offset, MAX_PATTERN);
+	else
+	{
+		for(int i = 0; i < MAX_PATTERN; ++i)
+			w.bytes[i] = memory.ReadByte(word(pc + i));
+	}
+	return w;
 }
 
-// Whether the edge loop's iteration starting now would leave it, by reading its port at
-// the moment the code does (the tape plays up to there, as the code's IN would make it).
-// The byte read is left in `read`.
-bool EdgeLoopLeaves(eZ80* cpu, const ePattern& p, byte a, byte* read)
+bool Matches(const eWindow& w, word pc, const ePattern& p)
+{
+	if((w.Word(0) & p.mask[0]) != p.value[0] || (w.Word(1) & p.mask[1]) != p.value[1])
+		return false;
+	return p.jump_at == NO_JUMP || (w.bytes[p.jump_at] | w.bytes[p.jump_at + 1] << 8) == pc;
+}
+
+// Whether an edge loop's iteration that reads `v` leaves it.
+bool EdgeLoopLeaves(const eZ80* cpu, const ePattern& p, byte v)
 {
 	const eEdgeRead& e = p.edge;
-	const eMemory& memory = *cpu->memory;
-	const byte high = e.port_high == A_REGISTER ? a : memory.ReadByte(word(cpu->pc + e.port_high));
-	const byte v = cpu->devices->In(word(high << 8 | memory.ReadByte(word(cpu->pc + e.port_low))), cpu->t + e.read_at);
-	*read = v;
 	if(p.loop == EDGE_SIGN)
 		return (v & e.mask) != e.level;
 	return (e.space_leaves && !(v & 0x01)) || ((v >> e.shift ^ cpu->c) & e.mask);
 }
 
-// Whether one more iteration fits before the frame end, where the interrupt may come.
-bool Fits(const eZ80* cpu, const ePattern& p)
-{
-	return cpu->t + p.cycle < cpu->frame_length;
-}
-
 // The iterations a counter allows (the code leaves when it would reach `last`), up to the
-// frame end.
+// frame end, where the interrupt may come.
 int Iterations(const eZ80* cpu, const ePattern& p, byte counter, byte last, int direction)
 {
 	const int allowed = byte((last - counter) * direction);
@@ -155,9 +166,81 @@ int Iterations(const eZ80* cpu, const ePattern& p, byte counter, byte last, int 
 	return room <= 0 ? 0 : allowed < room ? allowed : room;
 }
 
+// The tape, when an edge loop's reads of a port with this low byte can only change where
+// the tape has an edge: port FE, which only the keyboard and the tape answer, and the
+// keyboard changes at frame boundaries only. Not while an input recording plays, which
+// answers every read in turn.
+const eTape* QuietPortTape(const eZ80* cpu, byte port_low)
+{
+	if(port_low != 0xFE || cpu->on_fetch_limit)
+		return nullptr;
+	return cpu->devices->Get<eTape>(DEVICE_TAPE);
+}
+
+// The iterations from now whose reads come before the tape's next edge, so that they read
+// what the read before them did.
+int BeforeEdge(const eZ80* cpu, const ePattern& p, const eTape* tape)
+{
+	const long long first_read = cpu->t + p.edge.read_at;
+	const long long edge = tape->NextEdgeTact(); // a read after it takes it
+	return edge < first_read ? 0 : int((edge - first_read) / p.cycle + 1);
+}
+
+// Skips the edge loop's iterations that do not leave it, up to the one that would leave by
+// its counter or the frame end; returns how many. The first iteration reads its port at the
+// moment the code would (the tape plays up to there, as the code's IN would make it); once
+// an iteration reads the port the one before read, the iterations before the tape's next
+// edge read the same byte and are skipped at once, and the one that reads after the edge
+// reads it again. So the loop stops exactly where the code would see an edge (or BREAK).
+int SkipEdgeIterations(eZ80* cpu, const ePattern& p, const eWindow& code)
+{
+	const eEdgeRead& e = p.edge;
+	const int direction = p.loop == EDGE_DOWN ? -1 : 1;
+	const int allowed = Iterations(cpu, p, cpu->b, p.loop == EDGE_DOWN ? 1 : 0xFF, direction);
+	const byte port_low = code.bytes[e.port_low];
+	const byte fixed_high = e.port_high == A_REGISTER ? 0 : code.bytes[e.port_high];
+	const eTape* tape = QuietPortTape(cpu, port_low);
+	byte a = cpu->a; // A as the next iteration finds it
+	bool quiet = false; // the port to read is the one read last, and only the tape's edge changes it
+	word read_port = 0;
+	int n = 0;
+	while(n < allowed)
+	{
+		const word port = word((e.port_high == A_REGISTER ? a : fixed_high) << 8 | port_low);
+		if(quiet && port == read_port)
+		{
+			int same = BeforeEdge(cpu, p, tape);
+			if(same > 0)
+			{
+				same = same < allowed - n ? same : allowed - n;
+				cpu->b = byte(cpu->b + same * direction);
+				cpu->t += same * p.cycle;
+				n += same;
+				continue;
+			}
+		}
+		const byte v = cpu->devices->In(port, cpu->t + e.read_at);
+		if(EdgeLoopLeaves(cpu, p, v))
+			break;
+		cpu->b = byte(cpu->b + direction);
+		cpu->t += p.cycle;
+		++n;
+		if(p.loop == EDGE_SIGN) // A is the byte read shifted left by ADD A,A, the next port's high byte
+		{
+			cpu->f = xZ80::adcf[v << 8 | v];
+			cpu->a = a = byte(v << 1);
+		}
+		else
+			a = 0; // the iteration ended with an AND that gave 0
+		read_port = port;
+		quiet = tape != nullptr;
+	}
+	return n;
+}
+
 // Skips the iterations that would only repeat; returns how many. Registers that the
 // iterations leave behind are set by the caller.
-int SkipIterations(eZ80* cpu, const ePattern& p)
+int SkipIterations(eZ80* cpu, const ePattern& p, const eWindow& code)
 {
 	int n = 0;
 	switch(p.loop)
@@ -172,38 +255,19 @@ int SkipIterations(eZ80* cpu, const ePattern& p)
 		cpu->b = byte(cpu->b - n);
 		break;
 	case EDGE_UP: // the iteration that times out or sees the edge is left to the code
-		for(byte a = cpu->a, v; cpu->b != 0xFF && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, a, &v); ++n, a = 0)
-		{
-			++cpu->b;
-			cpu->t += p.cycle;
-		}
-		break;
-	case EDGE_SIGN: // A is the byte read, shifted left by ADD A,A, and the next port's high byte
-		for(byte v; cpu->b != 0xFF && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, cpu->a, &v); ++n)
-		{
-			++cpu->b;
-			cpu->t += p.cycle;
-			cpu->f = xZ80::adcf[v << 8 | v];
-			cpu->a = byte(v << 1);
-		}
-		break;
+	case EDGE_SIGN:
 	case EDGE_DOWN:
-		for(byte v; cpu->b != 1 && Fits(cpu, p) && !EdgeLoopLeaves(cpu, p, cpu->a, &v); ++n)
-		{
-			--cpu->b;
-			cpu->t += p.cycle;
-		}
-		break;
+		return SkipEdgeIterations(cpu, p, code);
 	}
-	if(p.loop <= DJNZ_SELF)
-		cpu->t += n * p.cycle;
+	cpu->t += n * p.cycle;
 	return n;
 }
 
-void SkipLoop(eZ80* cpu, const ePattern& p)
+// Out of line, so that an instruction that only looks like a loop's start costs little.
+[[gnu::noinline]] void SkipLoop(eZ80* cpu, const ePattern& p, const eWindow& code)
 {
 	using namespace xZ80;
-	const int n = SkipIterations(cpu, p);
+	const int n = SkipIterations(cpu, p, code);
 	if(!n)
 		return;
 	cpu->r_low = byte(cpu->r_low + n * p.fetches);
@@ -247,14 +311,12 @@ void SkipLoops(eZ80* cpu)
 	unsigned candidates = starting_with[memory.ReadByte(pc)];
 	if(!candidates)
 		return;
-	dword head = 0;
-	for(int i = 0; i < 4; ++i)
-		head |= dword(memory.ReadByte(word(pc + i))) << 8 * i;
+	const eWindow window = WindowAt(memory, pc);
 	for(; candidates; candidates &= candidates - 1)
 	{
 		const ePattern& p = loops[std::countr_zero(candidates)];
-		if((head & p.head_mask) == p.head && Matches(memory, pc, p))
-			return SkipLoop(cpu, p);
+		if(Matches(window, pc, p))
+			return SkipLoop(cpu, p, window);
 	}
 }
 

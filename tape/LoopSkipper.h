@@ -1,10 +1,13 @@
 #pragma once
 // LoopSkipper: in a recognised delay loop or edge-waiting loop, the iterations that would run
 // the same as the one before are done at once, exactly: `t`, R, the loop counter and the
-// registers move on as the code would move them, and for the edge loops the port is read at
-// the moment of each skipped iteration's IN, so the loop stops exactly where the code would
-// see an edge (or BREAK). No skip crosses the frame end, so interrupts come as before. The
-// first opcode at pc picks the loops to compare, by their first four bytes read as one word.
+// registers move on as the code would move them. An edge loop reads its port at the moment
+// of an iteration's IN; while it reads port FE, whose byte changes within a frame only at
+// the tape's edges (the keyboard changes at frame boundaries), the iterations whose IN comes
+// before the tape's next edge are done in one step, and the one after the edge reads again.
+// So the loop stops exactly where the code would see an edge (or BREAK). No skip crosses
+// the frame end, so interrupts come as before. The first opcode at pc picks the loops to
+// compare, by their first four bytes read as one word.
 //
 //   if(loop_starts[memory.ReadByte(cpu->pc)])   // a loop may start at pc
 //       SkipLoops(cpu);                          // before the instruction there

@@ -94,14 +94,17 @@ void eTape::FrameEnd(dword tacts)
 	// A read in this frame took every edge due before it: only a tape that nothing read
 	// has edges due before the frame, and they make no sound.
 	// (A stopped tape has no edge to come.)
-	if(next_edge < FrameStartTime()) [[unlikely]]
-	{
-		++unread_frames;
-		Advance(0);
-	}
+	if(edge_tact < 0) [[unlikely]]
+		PlayUnread();
 	else
 		unread_frames = 0;
 	eDeviceSound::FrameEnd(tacts);
+}
+
+void eTape::PlayUnread()
+{
+	++unread_frames;
+	Advance(0);
 }
 
 void eTape::Start()
@@ -116,7 +119,7 @@ void eTape::Start()
 	start_block = current_block;
 	played = 0;
 	unread_frames = 0;
-	next_edge = FrameStartTime();
+	NextEdgeAt(FrameStartTime());
 	ear = EAR_HIGH;
 	Moved(true);
 }
@@ -186,7 +189,7 @@ void eTape::SkipToEdge(const byte* to, bool high, int tact)
 	const dword length = stream.Length(*play_pos);
 	if(length == xTape::ePulseStream::STOP_MARKER)
 		return;
-	next_edge += length;
+	NextEdgeAt(next_edge + length);
 	Skip(play_pos + 1);
 }
 
@@ -201,7 +204,7 @@ void eTape::Stop()
 {
 	if(Started())
 		current_block = play_pos >= play_end && source->Done() ? 0 : CurrentBlock();
-	next_edge = NEVER;
+	NextEdgeAt(NEVER);
 	ear = EAR_HIGH;
 	play_pos = play_end = refill_at = nullptr;
 	// Silent while stopped; the change takes effect where the sound stands.
@@ -268,7 +271,7 @@ bool eTape::TakeEdge(std::uint64_t frame_start, dword tact)
 		Stop();
 		return false;
 	}
-	next_edge += length;
+	NextEdgeAt(next_edge + length);
 	played += length;
 	return true;
 }

@@ -29,7 +29,10 @@
 //
 // The tape is built with the machine's clock and its ROM device (for the stops meant for a
 // 48K machine only); without them time starts at 0 and the machine counts as a 128K one.
+// Whoever moves the clock on tells the tape (ClockMoved), which keeps its next edge as a
+// tact of the frame for the reads' one comparison.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -122,6 +125,16 @@ public:
 	// time. At the end of the pulses ready, only the level is set.
 	void SkipToEdge(const byte* to, bool high, int tact);
 	std::uint64_t NextEdge() const { return next_edge; }
+	// The next edge as a tact of the current frame: a read at any later tact takes it, one
+	// at this tact or before does not. INT_MAX while none is to come (or beyond an int).
+	int NextEdgeTact() const { return edge_tact; }
+	// The machine's clock has moved on (by a frame): the tact of the next edge is counted
+	// from the new frame start. The machine calls it whenever it moves the clock.
+	void ClockMoved()
+	{
+		if(Started()) // stopped, there is no edge to come (INT_MAX)
+			edge_tact = TactOf(next_edge);
+	}
 
 	// Where the tape stands, for a machine state that is put back later (rewinding): the
 	// block it is in and whether it plays. Pulses are made as the tape plays, so a position
@@ -179,7 +192,7 @@ private:
 	static byte ReadStep(const ePortReadStep* step, word port, byte value, int tact)
 	{
 		const eTape* tape = static_cast<const eTape*>(step->device);
-		if(tape->Started() && tape->next_edge < tape->FrameStartTime() + std::uint64_t(std::int64_t(tact))) [[unlikely]]
+		if(tact > tape->edge_tact) [[unlikely]]
 			return ReadStepTakingEdges(step, port, value, tact);
 		return ReadNext(step, port, byte(value | tape->ear), tact);
 	}
@@ -187,16 +200,33 @@ private:
 	{
 		return ReaderOf<eTape>(step, port, value, tact);
 	}
+	// At a frame's end, the edges due before the frame, which nothing read. Out of line: the
+	// frame's end costs a test when the tape was read.
+	[[gnu::noinline]] void PlayUnread();
 	// Plays the edge at next_edge; false when the tape stopped there.
 	bool TakeEdge(std::uint64_t frame_start, dword tact);
 	std::uint64_t FrameStartTime() const { return clock ? clock->T() : 0; }
+	// A time as a tact of the current frame, held to an int.
+	int TactOf(std::uint64_t time) const
+	{
+		const std::int64_t tact = std::int64_t(time) - std::int64_t(FrameStartTime());
+		return tact < INT_MIN ? INT_MIN : tact > INT_MAX ? INT_MAX : int(tact);
+	}
+	void NextEdgeAt(std::uint64_t time)
+	{
+		next_edge = time;
+		edge_tact = TactOf(time);
+	}
 	// Whether the machine is a 48K one (port 7FFD off), for the stops meant for one only.
 	bool Machine48k() const;
 
 	const eTactClock* clock;
 	const eRom* rom;
 	eMotion on_motion;
-	std::uint64_t next_edge = NEVER;
+	std::uint64_t next_edge = NEVER; // NEVER while stopped
+	// next_edge as a tact of the current frame (TactOf), so that a read tests for an edge
+	// due with one comparison; kept with next_edge and the clock.
+	int edge_tact = INT_MAX;
 	const byte* play_pos = nullptr;
 	const byte* play_end = nullptr;
 	const byte* refill_at = nullptr; // play_pos from here on calls for more pulses

@@ -7,7 +7,6 @@
 namespace
 {
 constexpr word SA_BYTES = 0x04C2;
-constexpr word SA_LEADER = 0x04D8, SA_LEADER_END = 0x04E8;
 constexpr word SA_LD_RET = 0x053F;
 // The first bytes of SA-BYTES (LD HL,SA/LD-RET; PUSH HL) and of SA-LEADER (DJNZ SA-LEADER):
 // the ROM in slot 0 is the one whose addresses these are.
@@ -28,7 +27,7 @@ bool Holds(const eMemory* memory, word at, const byte* code, int n)
 
 bool TakeTapeSave(xZ80::eZ80* cpu, const eMemory* memory, std::vector<byte>* block)
 {
-	if(cpu->pc < SA_LEADER || cpu->pc >= SA_LEADER_END || memory->Page(0) != ROM_48)
+	if(!MaySaveAt(cpu->pc) || memory->Page(0) != ROM_48)
 		return false;
 	if(!Holds(memory, SA_BYTES, SA_BYTES_CODE, 4) || !Holds(memory, SA_LEADER, SA_LEADER_CODE, 2))
 		return false;

@@ -22,3 +22,11 @@ class eZ80;
 }
 
 bool TakeTapeSave(xZ80::eZ80* cpu, const eMemory* memory, std::vector<byte>* block);
+
+// Whether a machine stopped at `pc` may be saving, as TakeTapeSave looks first: a test cheap
+// enough for the frames in which nothing is saved.
+constexpr word SA_LEADER = 0x04D8, SA_LEADER_END = 0x04E8;
+inline bool MaySaveAt(word pc)
+{
+	return pc >= SA_LEADER && pc < SA_LEADER_END;
+}

@@ -199,6 +199,67 @@ TEST_F(FastTape, EdgeLoopEdgeCases)
 	EXPECT_EQ(cpu->t, 1010 + 255 * 59);
 }
 
+// The edge loops skip many iterations at once up to the tape's next edge: the iteration
+// whose IN reads at the edge's own T-state still sees the old level, the one after sees
+// the edge. With the edge at, one before and one after an IN, and with the frame's end
+// (where no further iteration fits) before the edge, each loop must stop at the iteration
+// the code would.
+TEST_F(FastTape, EdgeLoopsStopAtTheIterationThatSeesTheEdge)
+{
+	struct eLoop
+	{
+		const char* name;
+		std::vector<byte> code;
+		int cycle, read_at, fetches, step;
+		byte a; // as the loop finds it: the sign loop's first port differs from the next
+	};
+	const eLoop loops[] = {
+		{"ROM LD-SAMPLE", {0x04, 0xC8, 0x3E, 0x7F, 0xDB, 0xFE, 0x1F, 0xD0, 0xA9, 0xE6, 0x20, 0x28, 0xF3}, 59, 27, 9, 1, 0},
+		{"port from A", {0x04, 0x20, 0x03, 0xC3, 0x00, 0x00, 0xDB, 0xFE, 0x1F, 0xC8, 0xA9, 0xE6, 0x20, 0x28, 0xF1}, 59, 27, 8, 1, 0x7F},
+		{"counting down", {0x3E, 0x7F, 0xDB, 0xFE, 0xA9, 0xE6, 0x40, 0x20, 0x04, 0x05, 0x20, 0xF4}, 52, 18, 7, -1, 0},
+		{"ADD A,A; JP M", {0x04, 0xC8, 0xDB, 0xFE, 0x87, 0xFA, 0x00, 0x80}, 34, 20, 5, 1, 0x00},
+	};
+	constexpr int EDGE = 4000; // HighUntil4000
+	constexpr int K = 20;	   // the iteration whose IN comes near the edge
+	struct eCase
+	{
+		const char* name;
+		int shift;		  // of the loop's start, from where iteration K reads at the edge
+		int frame_end;	  // T-states past the start of iteration `fit` where the frame ends
+		int fit;		  // 0: the frame goes on past the edge
+		int iterations;   // the ones skipped
+	};
+	const eCase cases[] = {
+		{"the IN at the edge", 0, 0, 0, K + 1},
+		{"the IN a T-state before it", -1, 0, 0, K + 1},
+		{"the IN a T-state after it", 1, 0, 0, K},
+		{"an iteration would end at the frame's end", 0, 0, K - 3, K - 4},
+		{"one would end a T-state before it", 0, 1, K - 3, K - 3},
+	};
+	for(const eLoop& l : loops)
+	{
+		for(const eCase& c : cases)
+		{
+			HighUntil4000();
+			Code(l.code);
+			const int start = EDGE - l.read_at - K * l.cycle + c.shift;
+			cpu->t = start;
+			if(c.fit)
+				cpu->frame_length = start + c.fit * l.cycle + c.frame_end;
+			cpu->a = l.a;
+			cpu->c = 0x62; // the level high, as the last edge left it
+			cpu->b = l.step > 0 ? 0 : 200;
+			cpu->r_low = 0;
+			FastTapeEmul(cpu);
+			EXPECT_EQ(cpu->t, start + c.iterations * l.cycle) << l.name << ", " << c.name;
+			EXPECT_EQ(cpu->b, byte(l.step > 0 ? c.iterations : 200 - c.iterations)) << l.name << ", " << c.name;
+			EXPECT_EQ(cpu->r_low, byte(c.iterations * l.fetches)) << l.name << ", " << c.name;
+			EXPECT_EQ(tape->NextEdge(), c.fit ? 4000u : 9000u) << l.name << ", " << c.name << ": the edge is taken by a read after it";
+			cpu->frame_length = eVazeze::FRAME_TACTS;
+		}
+	}
+}
+
 TEST_F(FastTape, TrapLoadsAStandardBlock)
 {
 	Play(Tap({RomBlock(0xFF, {0x12, 0x34})}), "tap");

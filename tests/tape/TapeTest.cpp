@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -79,6 +81,25 @@ TEST_F(TapePlayer, PulsesAlternateTheLevelFromLow)
 	const eRead reads[] = {{0, 0x40}, {1, 0}, {1000, 0}, {1001, 0x40}, {3000, 0x40}, {3001, 0}, {6000, 0}, {6001, 0x40}};
 	for(const eRead& r : reads)
 		EXPECT_EQ(Ear(r.tact), r.ear) << "at " << r.tact;
+}
+
+// A read finds an edge due by the edge's tact in the frame, which must follow the frames:
+// after a frame in which nothing read the tape, its edges are counted from the new frame.
+TEST_F(TapePlayer, EdgesAreDueByTheirTactInTheFrameOfTheRead)
+{
+	constexpr int FRAME = eVazeze::FRAME_TACTS;
+	Open(eTzx().Pulses({40000, 40000, 1000})); // edges at 0, 40000 and 80000
+	tape->Start();
+	ASSERT_EQ(Ear(1), 0);
+	EXPECT_EQ(tape->NextEdgeTact(), 40000);
+	IdleFrames(1);
+	EXPECT_EQ(tape->NextEdgeTact(), 40000 - FRAME);
+	EXPECT_EQ(Ear(80000 - FRAME), 0x40) << "the edge of the frame before, not the one at the read's tact";
+	EXPECT_EQ(tape->NextEdgeTact(), 80000 - FRAME);
+	EXPECT_EQ(Ear(80001 - FRAME), 0) << "a read after the edge's tact sees it";
+	EXPECT_EQ(tape->NextEdgeTact(), 81000 - FRAME);
+	tape->Stop();
+	EXPECT_EQ(tape->NextEdgeTact(), INT_MAX);
 }
 
 TEST_F(TapePlayer, ALateReadTakesEveryEdgeDue)
