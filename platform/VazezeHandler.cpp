@@ -1,6 +1,9 @@
 #include "platform/VazezeHandler.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -413,6 +416,9 @@ void eVazezeHandler::ResumeAtStart()
 	if(!state_name)
 		return; // no file opened before: nothing to resume
 	const std::string state = state_name, game = OpLastFile();
+	struct stat kept;
+	if(stat(state.c_str(), &kept) != 0 && errno == ENOENT)
+		return; // never kept: the last run ended without its exit (a crash, a flat battery)
 	xIo::eFileBytes data;
 	eLoadError why;
 	if(!data.Read(state.c_str(), xIo::MAX_FILE_SIZE, &why))
@@ -446,8 +452,8 @@ void eVazezeHandler::StoreResume()
 	eLoadError why;
 	if(!MakeStateFolder(name, &why))
 		ReportError("cannot keep the machine for resume: %s", why.c_str());
-	else if(!xSnapshot::Store(vazeze, name))
-		ReportError("cannot keep the machine for resume in %s", xIo::BaseName(name));
+	else if(!xSnapshot::Store(vazeze, name, &why))
+		ReportError("cannot keep the machine for resume in %s: %s", xIo::BaseName(name), why.c_str());
 }
 
 bool eVazezeHandler::StoreFile(const char* name)

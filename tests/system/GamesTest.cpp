@@ -205,6 +205,14 @@ TEST_F(Games, ResumeBringsTheGameBackAtTheNextStartOrSaysWhyNot)
 	EXPECT_FALSE(Machine().Device<eTape>(DEVICE_TAPE)->Inserted()) << "nothing opened";
 	EXPECT_EQ(Machine().Device<eRom>(DEVICE_ROM)->Page(), ROM_SERVICE) << "the boot menu";
 
+	// None kept (the last run never reached its exit): a start as any other, without a word.
+	h.reset();
+	std::remove(state.c_str());
+	Start();
+	h->RunFrames(2);
+	EXPECT_EQ(Status(), "") << "no state: nothing to say";
+	EXPECT_EQ(Machine().Device<eRom>(DEVICE_ROM)->Page(), ROM_SERVICE) << "the boot menu";
+
 	h.reset();
 	std::remove(state.c_str());
 	Option("resume")->Value("off");
