@@ -67,18 +67,43 @@ void FakeSleep(xPlatform::eAudioPacer::eTime until)
 }
 } // namespace
 
+// The audio side without a sound device, on a clock that moves only by the rests it takes;
+// `said` holds what starting it wrote on standard error.
+class AudioLoop : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+		ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
+		xPlatform::SetAudioClock({FakeNow, FakeSleep});
+		testing::internal::CaptureStderr();
+		const bool device = xPlatform::InitAudio();
+		said = testing::internal::GetCapturedStderr();
+		ASSERT_FALSE(device);
+	}
+	void TearDown() override { Stop(); }
+	// Idempotent, so that a test can stop the audio side before its checks.
+	void Stop()
+	{
+		if(stopped)
+			return;
+		stopped = true;
+		xPlatform::DoneAudio();
+		SDL_Quit();
+		xPlatform::SetAudioClock({std::chrono::steady_clock::now, [](xPlatform::eAudioPacer::eTime t) { std::this_thread::sleep_until(t); }});
+	}
+
+	eFakeHandler handler;
+	std::string said;
+	bool stopped = false;
+};
+
 // Without a sound device the audio side paces the machine by its clock: on a clock that moves
 // only by the rests it takes, 48.83 frames a second, each rest ending where a frame is due,
 // and the missing device said once.
-TEST(AudioLoop, WithoutADeviceTheClockPacesTheMachine)
+TEST_F(AudioLoop, WithoutADeviceTheClockPacesTheMachine)
 {
-	setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-	ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
-	xPlatform::SetAudioClock({FakeNow, FakeSleep});
-	eFakeHandler handler;
-	testing::internal::CaptureStderr();
-	ASSERT_FALSE(xPlatform::InitAudio());
-	const std::string said = testing::internal::GetCapturedStderr();
 	const auto start = fake_now;
 	int frames = 0, steps = 0;
 	const auto run = [&](std::chrono::seconds span) {
@@ -97,9 +122,7 @@ TEST(AudioLoop, WithoutADeviceTheClockPacesTheMachine)
 	run(std::chrono::seconds(1));
 	const int before = frames, rests = rests_taken;
 	run(std::chrono::seconds(20));
-	xPlatform::DoneAudio();
-	SDL_Quit();
-	xPlatform::SetAudioClock({std::chrono::steady_clock::now, [](xPlatform::eAudioPacer::eTime t) { std::this_thread::sleep_until(t); }});
+	Stop();
 	EXPECT_GT(fake_now, start);
 	EXPECT_NEAR((frames - before) / 20.0, 3500000.0 / 71680.0, 0.1);
 	// The loop rests between frames, not more than about once a frame.
@@ -111,15 +134,8 @@ TEST(AudioLoop, WithoutADeviceTheClockPacesTheMachine)
 // A machine that stands still (a menu open: no frame, no sound) costs a rest per wake-up:
 // 50 ms rests while only the rest's end lets the loop see a button, and the longer rest the
 // program sets when a button ends it: five times fewer wake-ups.
-TEST(AudioLoop, APausedMachineRestsAsLongAsItIsAllowed)
+TEST_F(AudioLoop, APausedMachineRestsAsLongAsItIsAllowed)
 {
-	setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-	ASSERT_EQ(SDL_Init(0), 0) << SDL_GetError();
-	xPlatform::SetAudioClock({FakeNow, FakeSleep});
-	eFakeHandler handler;
-	testing::internal::CaptureStderr();
-	ASSERT_FALSE(xPlatform::InitAudio());
-	testing::internal::GetCapturedStderr();
 	const auto rests_in = [&](std::chrono::seconds span) {
 		const int before = rests_taken;
 		for(const auto end = fake_now + span; fake_now < end;)
@@ -136,9 +152,7 @@ TEST(AudioLoop, APausedMachineRestsAsLongAsItIsAllowed)
 	xPlatform::SetPausedRest(std::chrono::milliseconds(250));
 	const int long_rests = rests_in(std::chrono::seconds(10));
 	xPlatform::SetPausedRest(std::chrono::milliseconds(50));
-	xPlatform::DoneAudio();
-	SDL_Quit();
-	xPlatform::SetAudioClock({std::chrono::steady_clock::now, [](xPlatform::eAudioPacer::eTime t) { std::this_thread::sleep_until(t); }});
+	Stop();
 	EXPECT_NEAR(short_rests, 200, 2);
 	EXPECT_NEAR(long_rests, 40, 2);
 	EXPECT_TRUE(handler.pauses.empty() || !handler.pauses.back()) << "the throttle held a machine that made no sound";
